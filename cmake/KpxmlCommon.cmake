@@ -1,0 +1,29 @@
+# Language level, warnings and Qt defines shared by every target.
+add_library(kpxml_common INTERFACE)
+target_compile_features(kpxml_common INTERFACE cxx_std_20)
+set(CMAKE_CXX_EXTENSIONS OFF)
+target_compile_options(kpxml_common INTERFACE
+    -Wall -Wextra -Wpedantic -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor)
+target_compile_definitions(kpxml_common INTERFACE
+    QT_USE_QSTRINGBUILDER
+    QT_RESTRICTED_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+target_include_directories(kpxml_common INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+if(KPXML_SANITIZE)
+    target_compile_options(kpxml_common INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(kpxml_common INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One test executable per test file, registered with CTest.
+function(kpxml_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE kpxml_common Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KPXML_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        TIMEOUT 300)
+endfunction()

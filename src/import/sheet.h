@@ -1,0 +1,89 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kpxml {
+
+// What a workbook cell holds, as the spreadsheet stores it (not as it displays it).
+enum class CellKind : std::uint8_t {
+    Empty,
+    Text,         // text(): the text, never trimmed
+    Number,       // number(): the value
+    Boolean,      // number(): 0 or 1
+    DateTime,     // number(): serial days in the 1900 date system (readers convert 1904 files)
+    Error,        // text(): the error's code as the spreadsheet shows it, e.g. "#N/A"
+    MissingValue, // a formula whose result the file does not store
+};
+
+struct CellValue
+{
+    CellKind kind = CellKind::Empty;
+    double number = 0;
+    QStringView text; // valid as long as the Sheet
+};
+
+// The active sheet of a workbook as typed values, filled by a reader and read by the import.
+// Only cells present in the file are stored (a sheet claiming a huge size costs nothing), and the
+// total number of cells and characters is capped, so a hostile file cannot exhaust memory.
+class Sheet
+{
+public:
+    static constexpr int MaxRows = 1048576;
+    static constexpr int MaxCols = 16384;
+    static constexpr std::size_t MaxCells = 8'000'000;
+    static constexpr std::size_t MaxTextChars = 128'000'000;
+
+    struct TextRef
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+
+    QString name; // the sheet's name, for messages
+
+    // Stores a text once; a cell or many cells (shared strings) then refer to it.
+    // Throws kpxml::Error when the caps are exceeded.
+    TextRef addText(QStringView text);
+    // Rows and columns from 0. A later cell at the same place replaces an earlier one.
+    // Throws kpxml::Error on a place outside MaxRows x MaxCols or beyond MaxCells.
+    void addValue(int row, int col, CellKind kind, double number = 0);
+    void addText(int row, int col, CellKind kind, TextRef text); // kind Text or Error
+    // Called by the reader when the sheet is complete: sorts and indexes the cells.
+    void finish();
+
+    // Any place; Empty outside the stored cells.
+    CellValue cell(int row, int col) const;
+
+private:
+    struct Entry
+    {
+        std::int32_t row;
+        std::int32_t col;
+        double number;
+        TextRef text;
+        CellKind kind;
+    };
+    void push(const Entry &e);
+
+    std::vector<Entry> m_entries;
+    std::vector<char16_t> m_text;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> m_rowStarts; // (row, first entry)
+    bool m_sorted = true;
+};
+
+// Opens a workbook by its content (a zip package is .xlsx, a compound file is .xls), whatever its
+// name ends with, and reads its active sheet. Throws kpxml::Error with a message naming the file
+// and what is wrong.
+std::unique_ptr<Sheet> readActiveSheet(const QString &path);
+
+// "A1"-style name of a cell, rows and columns from 0.
+QString cellName(int row, int col);
+
+} // namespace kpxml

@@ -1,0 +1,309 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/number.h"
+
+#include "model/error.h"
+#include "model/text_rules.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
+#include <vector>
+
+namespace kpxml {
+
+namespace {
+
+constexpr bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
+// strtold in the "C" locale, whatever LC_NUMERIC the process runs with.
+locale_t cLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+QString notANumber(QStringView text)
+{
+    return QCoreApplication::translate("kpxml", "“%1”不是有效的数字").arg(text);
+}
+
+QString notAnInteger(QStringView text)
+{
+    return QCoreApplication::translate("kpxml", "“%1”不是有效的整数").arg(text);
+}
+
+// A non-negative whole number of any size, for the exact decimal expansion of an extended value.
+class BigNat
+{
+public:
+    explicit BigNat(std::uint64_t v)
+    {
+        m_limbs.push_back(static_cast<std::uint32_t>(v));
+        m_limbs.push_back(static_cast<std::uint32_t>(v >> 32));
+        trim();
+    }
+    void mulSmall(std::uint32_t m)
+    {
+        std::uint64_t carry = 0;
+        for (std::uint32_t &l : m_limbs) {
+            const std::uint64_t p = std::uint64_t(l) * m + carry;
+            l = static_cast<std::uint32_t>(p);
+            carry = p >> 32;
+        }
+        if (carry)
+            m_limbs.push_back(static_cast<std::uint32_t>(carry));
+    }
+    void mulPow5(int k)
+    {
+        constexpr std::uint32_t pow5_13 = 1220703125; // largest power of 5 below 2^32
+        for (; k >= 13; k -= 13)
+            mulSmall(pow5_13);
+        std::uint32_t rest = 1;
+        for (; k > 0; --k)
+            rest *= 5;
+        if (rest != 1)
+            mulSmall(rest);
+    }
+    void shiftLeft(int bits)
+    {
+        const int words = bits / 32;
+        const int rest = bits % 32;
+        if (rest) {
+            std::uint32_t carry = 0;
+            for (std::uint32_t &l : m_limbs) {
+                const std::uint32_t next = l >> (32 - rest);
+                l = (l << rest) | carry;
+                carry = next;
+            }
+            if (carry)
+                m_limbs.push_back(carry);
+        }
+        m_limbs.insert(m_limbs.begin(), static_cast<std::size_t>(words), 0u);
+    }
+    // Decimal digits, most significant first, no leading zeros ("0" for zero).
+    std::string toDecimal() const
+    {
+        std::vector<std::uint32_t> n = m_limbs;
+        std::vector<std::uint32_t> chunks; // base 10^9, least significant first
+        while (!n.empty()) {
+            std::uint64_t rem = 0;
+            for (std::size_t i = n.size(); i-- > 0;) {
+                const std::uint64_t cur = (rem << 32) | n[i];
+                n[i] = static_cast<std::uint32_t>(cur / 1000000000u);
+                rem = cur % 1000000000u;
+            }
+            chunks.push_back(static_cast<std::uint32_t>(rem));
+            while (!n.empty() && n.back() == 0)
+                n.pop_back();
+        }
+        if (chunks.empty())
+            return "0";
+        std::string out = std::to_string(chunks.back());
+        for (std::size_t i = chunks.size() - 1; i-- > 0;) {
+            const std::string part = std::to_string(chunks[i]);
+            out.append(9 - part.size(), '0');
+            out += part;
+        }
+        return out;
+    }
+
+private:
+    void trim()
+    {
+        while (!m_limbs.empty() && m_limbs.back() == 0)
+            m_limbs.pop_back();
+    }
+    std::vector<std::uint32_t> m_limbs;
+};
+
+// The exact value of a finite, positive extended number as digits D and a count k of decimal
+// places: value = D x 10^-k.
+void exactDecimal(Extended a, std::string &digits, int &places)
+{
+    int e = 0;
+    const Extended f = std::frexp(a, &e); // a = f * 2^e, f in [0.5, 1)
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    int exp2 = e - 64;
+    while (exp2 < 0 && (mantissa & 1u) == 0) {
+        mantissa >>= 1;
+        ++exp2;
+    }
+    BigNat n(mantissa);
+    if (exp2 >= 0) {
+        n.shiftLeft(exp2);
+        places = 0;
+    } else {
+        n.mulPow5(-exp2); // m / 2^k = m * 5^k / 10^k
+        places = -exp2;
+    }
+    digits = n.toDecimal();
+}
+
+} // namespace
+
+std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep)
+{
+    // Validate the whole text first, building a plain "C" form for strtold.
+    std::string plain;
+    plain.reserve(static_cast<std::size_t>(text.size()) + 1);
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        plain += static_cast<char>(text[i++].unicode());
+    int mantissaDigits = 0;
+    while (i < n && isDigit(text[i].unicode())) {
+        plain += static_cast<char>(text[i++].unicode());
+        ++mantissaDigits;
+    }
+    if (!decimalSep.isEmpty() && text.sliced(i).startsWith(decimalSep)) {
+        i += decimalSep.size();
+        plain += '.';
+        while (i < n && isDigit(text[i].unicode())) {
+            plain += static_cast<char>(text[i++].unicode());
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        plain += 'e';
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            plain += static_cast<char>(text[i++].unicode());
+        int expDigits = 0;
+        while (i < n && isDigit(text[i].unicode())) {
+            plain += static_cast<char>(text[i++].unicode());
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+
+    errno = 0;
+    char *end = nullptr;
+    const Extended value = strtold_l(plain.c_str(), &end, cLocale());
+    if (end != plain.c_str() + plain.size())
+        return std::nullopt;
+    // Amounts beyond the range of a double cannot be carried through the invoice arithmetic.
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<Extended>(DBL_MAX))
+        return std::nullopt;
+    return value;
+}
+
+Extended parseExtended(QStringView text, QStringView decimalSep)
+{
+    if (const auto v = tryParseExtended(text, decimalSep))
+        return *v;
+    throw ConversionError(notANumber(text));
+}
+
+Extended parseExtended(QStringView text)
+{
+    return parseExtended(text, decimalSeparator());
+}
+
+std::optional<std::int32_t> tryParseInt32(QStringView text)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (!isDigit(text[i].unicode()))
+            return std::nullopt;
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > std::int64_t(INT32_MAX) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX || value < INT32_MIN)
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::int32_t parseInt32(QStringView text)
+{
+    if (const auto v = tryParseInt32(text))
+        return *v;
+    throw ConversionError(notAnInteger(text));
+}
+
+QString formatFixed(Extended value, int decimals, QStringView decimalSep)
+{
+    decimals = std::max(decimals, 0);
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+
+    const bool negative = std::signbit(value);
+    const Extended a = std::fabs(value);
+
+    // scaled: the value times 10^decimals, rounded, as decimal digits.
+    std::string scaled = "0";
+    if (a != 0) {
+        std::string digits;
+        int places = 0;
+        exactDecimal(a, digits, places);
+        const int len = static_cast<int>(digits.size());
+        // Digits of weight 10^-decimals and above, and never more than 18 significant ones.
+        const int keep = std::min({18, len - places + decimals, len});
+        if (keep >= 0) {
+            std::string kept = digits.substr(0, static_cast<std::size_t>(keep));
+            const bool roundUp = keep < len && digits[static_cast<std::size_t>(keep)] >= '5';
+            if (roundUp) {
+                int j = keep - 1;
+                for (; j >= 0 && kept[static_cast<std::size_t>(j)] == '9'; --j)
+                    kept[static_cast<std::size_t>(j)] = '0';
+                if (j >= 0)
+                    ++kept[static_cast<std::size_t>(j)];
+                else
+                    kept.insert(kept.begin(), '1');
+            }
+            // Weight of the last kept digit is 10^(len - places - keep); pad with zeros down to
+            // 10^-decimals.
+            const int zeros = decimals - (places - len + keep);
+            if (!kept.empty()) {
+                kept.append(static_cast<std::size_t>(std::max(zeros, 0)), '0');
+                const auto nz = kept.find_first_not_of('0');
+                scaled = nz == std::string::npos ? "0" : kept.substr(nz);
+            }
+        }
+    }
+
+    if (scaled.size() <= static_cast<std::size_t>(decimals))
+        scaled.insert(0, static_cast<std::size_t>(decimals) + 1 - scaled.size(), '0');
+    const std::size_t intLen = scaled.size() - static_cast<std::size_t>(decimals);
+    const bool isZero = scaled.find_first_not_of('0') == std::string::npos;
+
+    QString out;
+    out.reserve(static_cast<qsizetype>(scaled.size()) + 2 + decimalSep.size());
+    if (negative && !isZero)
+        out += u'-';
+    out += QLatin1StringView(scaled.data(), static_cast<qsizetype>(intLen));
+    if (decimals > 0) {
+        out += decimalSep;
+        out += QLatin1StringView(scaled.data() + intLen, decimals);
+    }
+    return out;
+}
+
+QString formatFixed(Extended value, int decimals)
+{
+    return formatFixed(value, decimals, decimalSeparator());
+}
+
+} // namespace kpxml

@@ -1,0 +1,59 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Numbers of the invoice: parsing texts with the locale's decimal separator into 80-bit extended
+// values, the tax factor 1.17 and its arithmetic, and the fixed formats "0.000", "0.00000" and
+// "0.000000000000000". Every amount the program reads or writes passes through here.
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace kpxml {
+
+// The 80-bit x87 extended type (64-bit mantissa). GCC and Clang on x86-64 give it as long double;
+// a build where long double is narrower must not silently compute different amounts.
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "amounts are computed at 80-bit extended precision; long double must be the x87 type");
+
+// The tax-included amount is the amount without tax times 1.17, with 1.17 held as the extended
+// value nearest to it.
+inline constexpr Extended TaxFactor = 1.17L;
+
+// A decimal number: optional sign, digits with the given decimal separator (digits on at least one
+// side), optional exponent (e or E, optional sign, digits). No blanks, no thousands separators;
+// the caller trims first. Infinities, NaN and values beyond the range of a double are refused.
+std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep);
+
+// As above with the locale's separator; throws ConversionError whose text names the offending text.
+Extended parseExtended(QStringView text);
+Extended parseExtended(QStringView text, QStringView decimalSep);
+
+// A 32-bit signed decimal integer with an optional sign; nothing else.
+std::optional<std::int32_t> tryParseInt32(QStringView text);
+// Throws ConversionError whose text names the offending text.
+std::int32_t parseInt32(QStringView text);
+
+// Tax arithmetic at extended precision.
+inline Extended withTax(Extended withoutTaxAmount) { return withoutTaxAmount * TaxFactor; }
+inline Extended withoutTax(Extended taxIncluded) { return taxIncluded / TaxFactor; }
+
+// Formats with a pattern of the form "0.000...": a minus sign for a negative value, at least one
+// digit before the separator, exactly `decimals` digits after it, no thousands separators. At most
+// 18 significant digits are taken from the value, rounded half away from zero at the last digit
+// kept; places beyond the 18th significant digit are written as 0. A value that rounds to zero
+// is written without a sign.
+QString formatFixed(Extended value, int decimals, QStringView decimalSep);
+QString formatFixed(Extended value, int decimals); // the locale's separator
+
+// The three patterns the program uses.
+inline QString format3(Extended v) { return formatFixed(v, 3); }   // "0.000"
+inline QString format5(Extended v) { return formatFixed(v, 5); }   // "0.00000"
+inline QString format15(Extended v) { return formatFixed(v, 15); } // "0.000000000000000"
+
+} // namespace kpxml

@@ -1,0 +1,63 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace kpxml {
+
+// The sales list: a table of texts addressed (column, row) from 0. Row 0 holds the sheet's
+// captions, rows 1 and up the items. Only the import writes it; the grid shows it.
+//
+// A workbook of 100,000 rows x 13 columns gives 1.3 million texts. One QString each would cost a
+// heap block per cell, so all texts live in one UTF-16 pool and a cell is an (offset, length)
+// pair into it: 8 bytes per cell plus the characters.
+class TSalesList
+{
+public:
+    static constexpr int InitialColCount = 30;
+    static constexpr int InitialRowCount = 500;
+
+    TSalesList();
+
+    int RowCount() const noexcept { return m_rows; }
+    int ColCount() const noexcept { return m_cols; }
+    // The import sets the row count first, then the column count. Cells inside the new size keep
+    // their texts; every cell outside it reads empty afterwards, also after a later growth.
+    void setRowCount(int rows);
+    void setColCount(int cols);
+
+    // The empty text outside the table.
+    QString cell(int col, int row) const;
+    // A view into the pool, valid until the list next changes.
+    QStringView cellView(int col, int row) const noexcept;
+    // Writes inside the table only; a write outside it is ignored.
+    void setCell(int col, int row, QStringView text);
+
+    // Empties every cell and gives back the pool's memory.
+    void clear();
+
+    // A list is present when cell (0, 0), trimmed, is not empty.
+    bool isPresent() const noexcept;
+
+private:
+    struct Slot
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    void resize(int cols, int rows);
+    void compactIfWasteful();
+
+    int m_cols = 0;
+    int m_rows = 0;
+    std::vector<Slot> m_slots; // row-major: index row * m_cols + col
+    std::vector<char16_t> m_pool;
+    std::size_t m_liveChars = 0; // characters referenced by slots; the rest of the pool is garbage
+};
+
+} // namespace kpxml

@@ -1,0 +1,94 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/sales_list.h"
+
+#include <QTest>
+
+using namespace kpxml;
+
+class SalesListTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testCreatedEmpty()
+    {
+        TSalesList list;
+        QCOMPARE(list.ColCount(), 30);
+        QCOMPARE(list.RowCount(), 500);
+        QVERIFY(!list.isPresent());
+        QCOMPARE(list.cell(29, 499), QString());
+    }
+
+    void testReadOutsideIsEmpty()
+    {
+        TSalesList list;
+        list.setCell(0, 0, u"名称");
+        QCOMPARE(list.cell(-1, 0), QString());
+        QCOMPARE(list.cell(30, 0), QString());
+        QCOMPARE(list.cell(0, 500), QString());
+        list.setCell(30, 0, u"ignored");
+        QCOMPARE(list.cell(30, 0), QString());
+    }
+
+    // A cell of an earlier, larger list never shows through after a shrink and a regrowth.
+    void testShrinkForgetsCells()
+    {
+        TSalesList list;
+        list.setCell(12, 3, u"旧");
+        list.setCell(1, 1, u"keep");
+        list.setRowCount(3);
+        list.setColCount(10);
+        QCOMPARE(list.cell(12, 3), QString());
+        QCOMPARE(list.cell(1, 1), QStringLiteral("keep"));
+        list.setRowCount(5);
+        list.setColCount(13);
+        QCOMPARE(list.cell(12, 3), QString());
+        QCOMPARE(list.cell(1, 1), QStringLiteral("keep"));
+    }
+
+    void testPresence_data()
+    {
+        QTest::addColumn<QString>("a1");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("caption") << QStringLiteral("名称") << true;
+        QTest::newRow("blanks") << QStringLiteral("  \t") << false;
+        QTest::newRow("ideographic space") << QStringLiteral("\u3000") << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void testPresence()
+    {
+        QFETCH(QString, a1);
+        QFETCH(bool, present);
+        TSalesList list;
+        list.setCell(0, 0, a1);
+        QCOMPARE(list.isPresent(), present);
+    }
+
+    void testOverwriteAndClear()
+    {
+        TSalesList list;
+        list.setRowCount(2000);
+        list.setColCount(13);
+        for (int round = 0; round < 3; ++round)
+            for (int r = 0; r < 2000; ++r)
+                list.setCell(5, r, QString::number(r * 10 + round));
+        QCOMPARE(list.cell(5, 1999), QStringLiteral("19992"));
+        QCOMPARE(list.cell(5, 7), QStringLiteral("72"));
+        list.setCell(5, 7, QString());
+        QCOMPARE(list.cell(5, 7), QString());
+        list.clear();
+        QCOMPARE(list.RowCount(), 2000);
+        QCOMPARE(list.cell(5, 1999), QString());
+    }
+
+    void testUntrimmedTexts()
+    {
+        TSalesList list;
+        list.setCell(3, 1, u" 12.50 ");
+        QCOMPARE(list.cell(3, 1), QStringLiteral(" 12.50 "));
+    }
+};
+
+QTEST_GUILESS_MAIN(SalesListTest)
+#include "sales_list_test.moc"
