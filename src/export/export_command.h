@@ -1,0 +1,51 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kpxml {
+
+class Clock;
+class Messenger;
+class TSalesList;
+struct TInvoiceHeader;
+
+// What the export changes in the window. The command calls these in the order the user must see
+// them (for example the caption turns red only after the box about it is closed).
+class ExportView
+{
+public:
+    virtual ~ExportView() = default;
+    virtual void setErrorLine(const QString &text) = 0; // Label13
+    virtual void setBuyerCaptionRed(bool red) = 0;      // Label2's font colour (false = normal)
+    virtual void focusBuyerName() = 0;                  // ComboBox2 gets the focus
+    virtual void setCurrentCell(int col, int row) = 0;  // the grid's current cell
+};
+
+struct ExportSettings
+{
+    QString programDir;    // the folder beside the program, without a trailing separator
+    bool indented = false; // the hidden switch for indented invoice files
+};
+
+// What an export left on disk, for callers that report it (the command line).
+struct ExportResult
+{
+    bool completed = false; // false when the user said No or a check stopped the command
+    QString folder;         // the base folder shown in the summary
+    QStringList files;      // every invoice file written, in invoice order
+};
+
+// The work of the export button: confirmation, checks, split, mode question, folders, one file
+// per invoice, summary. dXMLDeftSvFlg is the program-wide export mode (false = manual import); it
+// is set from the answer to the mode question. A number that does not parse or a file that
+// cannot be written ends the command by throwing kpxml::Error; files written before it stay.
+// A caller without a user (the command line) answers the confirmation and the mode question
+// through its Messenger.
+ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
+                       const ExportSettings &settings, const Clock &clock, Messenger &messenger,
+                       ExportView &view, bool &dXMLDeftSvFlg);
+
+} // namespace kpxml
