@@ -1,0 +1,54 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kpxml {
+
+class Messenger;
+class Sheet;
+class TSalesList;
+
+// What the import does to the window. The window implements it over its grid, status bar and
+// progress bar; the command line and the benchmark use a silent one.
+class ImportView
+{
+public:
+    virtual ~ImportView() = default;
+
+    virtual void setStatusText(const QString &text) = 0; // status panel 2
+    // Around the resize and the clearing of the list (the grid model resets).
+    virtual void listAboutToBeReset() = 0;
+    virtual void listReset() = 0;
+    // The cells of these rows were written (repaint them).
+    virtual void rowsCopied(int firstRow, int lastRow) = 0;
+    // Widths in pixels of columns 0..12, given only when the sheet has 13 columns or more.
+    virtual void setColumnWidths(const QList<int> &widths) = 0;
+    virtual void showProgress(int maximum) = 0;
+    virtual void setProgress(int position) = 0;
+    virtual void hideProgress() = 0;
+    // Lets pending window events through. Called every few milliseconds of work, not per cell.
+    virtual void processEvents() = 0;
+};
+
+struct ImportResult
+{
+    int rowCount = 0; // rows found, header row included
+    int colCount = 0; // header cells found
+    double total = 0; // sum of the item rows' amounts including tax
+    QString statusText; // the summary line, empty when there is no item row
+};
+
+// The import from opening the workbook to the summary: reads the active sheet of the workbook at
+// `path`, counts it, sizes and fills `list`, and with at least one item row shows the summary in
+// the status text and, when `messenger` is not null, in the "导入提示" box.
+// Throws kpxml::Error (ConversionError for a cell or an amount that does not convert) after the
+// progress display has been taken down; the list then keeps what the failure left in it.
+ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger);
+
+// The same from an already read sheet.
+ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger);
+
+} // namespace kpxml
