@@ -1,0 +1,105 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/buyer_commands.h"
+
+#include "buyers/buyer_database.h"
+#include "model/messenger.h"
+#include "model/text_rules.h"
+
+namespace kpxml {
+
+namespace {
+
+// The record the window shows, every text trimmed; the ID stays empty.
+TBuyerRecord shownRecord(const BuyerView &view)
+{
+    TBuyerRecord record;
+    record.Gfmc = trimmed(view.comboText());
+    record.Gfsh = trimmed(view.fieldText(BuyerField::Edit3));
+    record.Gfyhzh = trimmed(view.fieldText(BuyerField::Edit4));
+    record.Gfdzdh = trimmed(view.fieldText(BuyerField::Edit5));
+    record.Fhr = trimmed(view.fieldText(BuyerField::Edit7));
+    record.Skr = trimmed(view.fieldText(BuyerField::Edit8));
+    return record;
+}
+
+void showDone(Messenger &messenger, const QString &text, const QString &title)
+{
+    messenger.messageBox(text, title, MessageIcon::None, MessageButtons::Ok);
+}
+
+} // namespace
+
+BuyerEditor::BuyerEditor(BuyerView &view, TBuyerDatabase &database, Messenger &messenger)
+    : m_view(view)
+    , m_database(database)
+    , m_messenger(messenger)
+{
+}
+
+void BuyerEditor::ComboBox2FreshItems()
+{
+    m_view.replaceComboItems(m_database.ListBuyerNames());
+}
+
+void BuyerEditor::ComboBox2Select()
+{
+    m_view.setLabel2ColourNormal();
+    const TBuyerRecord record = m_database.FindBuyerByName(trimmed(m_view.comboText()));
+    const std::pair<BuyerField, const QString *> fills[] = {
+        {BuyerField::Edit3, &record.Gfsh}, {BuyerField::Edit4, &record.Gfyhzh},
+        {BuyerField::Edit5, &record.Gfdzdh}, {BuyerField::Edit7, &record.Fhr},
+        {BuyerField::Edit8, &record.Skr},
+    };
+    for (const auto &[field, value] : fills) {
+        m_view.setFieldText(field, QString());
+        m_view.setFieldText(field, *value);
+    }
+    // No match leaves every field of the record empty, ID included.
+    m_gGfInfoNo = record.ID;
+}
+
+void BuyerEditor::Button3Click()
+{
+    const TBuyerRecord record = shownRecord(m_view);
+    if (record.Gfmc.isEmpty() || record.Gfsh.isEmpty() || record.Gfyhzh.isEmpty()
+        || record.Gfdzdh.isEmpty()) {
+        m_messenger.plainMessage(QStringLiteral(
+            "“购方名称”、“购方税号”、“购方银行帐号”、“购方地址电话”不能为空！"));
+        return;
+    }
+    // Compared here, exactly, rather than by the store: "ABC" is a new buyer beside a stored
+    // "abc", and a stored name keeps whatever blanks another program left around it.
+    if (m_database.ListBuyerNames().contains(record.Gfmc, Qt::CaseSensitive)) {
+        m_messenger.plainMessage(QStringLiteral("数据库中已存在“") + record.Gfmc
+                                 + QStringLiteral("”！"));
+        return;
+    }
+    m_database.AppendBuyer(record);
+    ComboBox2FreshItems();
+    showDone(m_messenger, QStringLiteral("保存成功！"), QStringLiteral("发票信息保存"));
+}
+
+void BuyerEditor::Button7Click()
+{
+    const TBuyerRecord record = shownRecord(m_view);
+    if (record.Gfmc.isEmpty())
+        return;
+    // Targets the record of the last pick whatever the combo shows now; no pick, a pick that
+    // matched nothing or a record deleted since all leave nothing to change.
+    if (m_database.UpdateBuyerById(m_gGfInfoNo, record))
+        showDone(m_messenger, QStringLiteral("更改成功！"), QStringLiteral("发票信息更新"));
+}
+
+void BuyerEditor::Button4Click()
+{
+    const QString name = trimmed(m_view.comboText());
+    if (name.isEmpty() || m_database.CountBuyersByName(name) == 0)
+        return;
+    m_database.DeleteBuyersByName(name);
+    ComboBox2FreshItems();
+    m_view.setComboText(QString());
+    showDone(m_messenger, QStringLiteral("删除成功！"), QStringLiteral("发票信息删除"));
+}
+
+} // namespace kpxml

@@ -1,0 +1,103 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/register_file.h"
+
+#include "buyers/buyer_database.h"
+#include "buyers/register_sql.h"
+#include "model/error.h"
+#include "model/messenger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <atomic>
+
+namespace kpxml {
+
+namespace {
+
+std::atomic<unsigned> gBuildCounter{0};
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Creates the table in the (empty) file at path through a connection that lives only here.
+// Answers the store's text on failure, empty text on success.
+QString buildTable(const QString &path)
+{
+    const QString connectionName = QStringLiteral("kpxml_register_build_")
+        + QString::number(gBuildCounter.fetch_add(1));
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(sql::createTable()))
+                failure = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return failure;
+}
+
+} // namespace
+
+QString registerPath(const QString &appPath)
+{
+    return appPath + kRegisterFileName;
+}
+
+void createEmptyRegister(const QString &path)
+{
+    // A dangling symbolic link is "something there" too: exists() would follow it and say no.
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink())
+        throw Error(QStringLiteral("购方信息库文件已存在，未作任何改动：%1").arg(nativePath(path)));
+
+    // The temporary file sits in the same folder, so the final rename stays on one file system.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.")
+                             + target.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temporary.open()) {
+        throw Error(QStringLiteral("无法在文件夹中创建购方信息库：%1（%2）")
+                        .arg(nativePath(target.absolutePath()), temporary.errorString()));
+    }
+    temporary.close();
+    const QString failure = buildTable(temporary.fileName());
+    if (!failure.isEmpty()) {
+        throw Error(QStringLiteral("无法创建购方信息库：%1（%2）").arg(nativePath(path), failure));
+    }
+    // QTemporaryFile creates the file for its owner only; a register is an ordinary file.
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                             | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // rename() never replaces an existing file, so a file that appeared meanwhile is kept.
+    if (!temporary.rename(path)) {
+        throw Error(QStringLiteral("无法创建购方信息库：%1（%2）")
+                        .arg(nativePath(path), temporary.errorString()));
+    }
+    temporary.setAutoRemove(false);
+}
+
+QString registerConnectionMessage()
+{
+    return QStringLiteral("数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！");
+}
+
+bool openRegisterAtStartup(TBuyerDatabase &database, const QString &appPath, Messenger &messenger)
+{
+    if (database.OpenDatabase(registerPath(appPath)))
+        return true;
+    messenger.plainMessage(registerConnectionMessage());
+    return false;
+}
+
+} // namespace kpxml
