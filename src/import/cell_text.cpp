@@ -1,0 +1,148 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "import/cell_text.h"
+
+#include "import/sheet.h"
+#include "model/error.h"
+#include "model/text_rules.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+
+namespace kpxml {
+
+namespace {
+
+constexpr int SignificantDigits = 15;
+constexpr double MsPerDay = 86'400'000.0;
+constexpr double LastSerial = 2'958'466.0; // 10000-01-01: beyond it no year has four digits
+
+} // namespace
+
+QString numberText(double x, QStringView decimalSep)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NAN");
+    if (std::isinf(x))
+        return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (x == 0)
+        return QStringLiteral("0"); // also for -0
+
+    // Correctly rounded 15 significant digits: "d.ddddddddddddde+XX". The rounding may carry into
+    // the exponent (9.999999999999999 -> 1.00000000000000e+01), so the decision between fixed and
+    // scientific form is taken on the rounded exponent.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
+                                   SignificantDigits - 1);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[SignificantDigits];
+    int count = 0;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9' && count < SignificantDigits)
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+
+    QString out;
+    out.reserve(24);
+    if (negative)
+        out += QLatin1Char('-');
+    if (exponent >= -5 && exponent < SignificantDigits) {
+        if (exponent < 0) {
+            out += QLatin1Char('0');
+            out += decimalSep;
+            for (int i = -1; i > exponent; --i)
+                out += QLatin1Char('0');
+            for (int i = 0; i < count; ++i)
+                out += QLatin1Char(digits[i]);
+        } else {
+            for (int i = 0; i <= exponent; ++i)
+                out += QLatin1Char(i < count ? digits[i] : '0');
+            if (count > exponent + 1) {
+                out += decimalSep;
+                for (int i = exponent + 1; i < count; ++i)
+                    out += QLatin1Char(digits[i]);
+            }
+        }
+        return out;
+    }
+    out += QLatin1Char(digits[0]);
+    if (count > 1) {
+        out += decimalSep;
+        for (int i = 1; i < count; ++i)
+            out += QLatin1Char(digits[i]);
+    }
+    out += exponent < 0 ? QLatin1String("E-") : QLatin1String("E+");
+    out += QString::number(exponent < 0 ? -exponent : exponent);
+    return out;
+}
+
+QString numberText(double x)
+{
+    return numberText(x, decimalSeparator());
+}
+
+QString dateTimeText(double serial, const QLocale &locale)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= LastSerial)
+        return numberText(serial, locale.decimalPoint());
+
+    // Whole milliseconds, rounded, so that 0.999999999 of a day turns into the next midnight
+    // instead of 23:59:59.
+    const auto totalMs = static_cast<qint64>(std::llround(serial * MsPerDay));
+    const qint64 day = totalMs / 86'400'000;
+    const int msOfDay = static_cast<int>(totalMs % 86'400'000);
+    const QString time = QTime::fromMSecsSinceStartOfDay(msOfDay).toString(QStringLiteral("HH:mm:ss"));
+    if (day == 0)
+        return time;
+
+    // The 1900 date system counts a 29 February 1900 that never was (serial 60): serials before it
+    // are one day later than days since 1899-12-30 would say.
+    const QDate date = day < 61 ? QDate(1899, 12, 31).addDays(day) : QDate(1899, 12, 30).addDays(day);
+    const QString dateText = locale.toString(date, QLocale::ShortFormat);
+    if (msOfDay == 0)
+        return dateText;
+    return dateText + QLatin1Char(' ') + time;
+}
+
+QString dateTimeText(double serial)
+{
+    return dateTimeText(serial, QLocale());
+}
+
+QString cellText(const CellValue &value, int row, int col, const QString &sheetName)
+{
+    switch (value.kind) {
+    case CellKind::Empty:
+        return {};
+    case CellKind::Text:
+        return value.text.toString();
+    case CellKind::Number:
+        return numberText(value.number);
+    case CellKind::Boolean:
+        return value.number != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case CellKind::DateTime:
+        return dateTimeText(value.number);
+    case CellKind::Error:
+        throw ConversionError(QStringLiteral("工作表“%1”的单元格%2是错误值“%3”，无法转换为文字。")
+                                  .arg(sheetName, cellName(row, col), value.text.toString()));
+    case CellKind::MissingValue:
+        throw ConversionError(
+            QStringLiteral("工作表“%1”的单元格%2是公式，但文件中没有保存它的计算结果，其值未知。"
+                           "请先在电子表格程序（如Excel或WPS表格）中打开并保存该工作簿，再导入。")
+                .arg(sheetName, cellName(row, col)));
+    }
+    return {};
+}
+
+} // namespace kpxml
