@@ -1,0 +1,97 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/export_command.h"
+
+#include "export/export_checks.h"
+#include "export/invoice_xml.h"
+#include "export/safe_name.h"
+#include "export/split.h"
+#include "model/invoice_header.h"
+#include "model/messenger.h"
+#include "model/number.h"
+#include "model/text_rules.h"
+
+#include <QDir>
+
+namespace kpxml {
+
+namespace {
+
+QString summaryText(const QString &FilePath, const InvoiceSplit &split)
+{
+    QStringList lines{
+        QStringLiteral("导出状态：导出成功！"),
+        QStringLiteral("文件存放路径：") + QDir::toNativeSeparators(FilePath),
+        QStringLiteral("文件数量：共计") + QString::number(split.IntTotalPage) + u'份',
+        QStringLiteral("每份发票总金额如下："),
+    };
+    for (int i = 1; i <= split.IntTotalPage; ++i) {
+        const auto k = static_cast<std::size_t>(i - 1);
+        lines.append(u'第' + QString::number(i) + QStringLiteral("份发票共")
+                     + QString::number(split.IntXmlRow[k])
+                     + QStringLiteral("条数据，总金额(不含税)为：")
+                     + format5(withoutTax(split.FloatSumArr[k])) + u'元');
+    }
+    lines.append(QStringLiteral("增值税发票清单导入方法请参考本软件的配套教程或使用说明文件。"));
+    return joinLines(lines);
+}
+
+} // namespace
+
+ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
+                       const ExportSettings &settings, const Clock &clock, Messenger &messenger,
+                       ExportView &view, bool &dXMLDeftSvFlg)
+{
+    ExportResult result;
+    view.setErrorLine(QString());
+    view.setBuyerCaptionRed(false);
+    if (messenger.messageBox(QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
+                             QStringLiteral("提示"), MessageIcon::Question,
+                             MessageButtons::YesNo)
+        != Answer::Yes)
+        return result;
+
+    const std::optional<CheckedList> checked = checkForExport(list, header, messenger, view);
+    if (!checked)
+        return result;
+    const InvoiceSplit split = splitInvoices(checked->amounts, checked->FloatLimt);
+
+    dXMLDeftSvFlg = messenger.messageBox(
+                        joinLines({QStringLiteral("请选择开票软件发票数据的导入方式："),
+                                   QStringLiteral("手工导入请选择“是”，自动批量导入请选择“否”")}),
+                        QStringLiteral("数据保存路径选择"), MessageIcon::Question,
+                        MessageButtons::YesNo)
+        != Answer::Yes;
+
+    // The buyer name becomes a folder (manual mode) and part of every file name; a name that
+    // cannot be one is refused before any folder is made.
+    const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
+    QString FilePath = settings.programDir + QStringLiteral("/开票软件手工导入数据/") + buyerFolder;
+    if (dXMLDeftSvFlg) {
+        const QString TempFilePath = settings.programDir + QStringLiteral("/开票软件自动导入数据/");
+        FilePath = TempFilePath + QStringLiteral("DataIN");
+        // The client's batch import expects these beside DataIN; whether they could be made
+        // does not matter to the export.
+        QDir().mkpath(TempFilePath + QStringLiteral("DataOut"));
+        QDir().mkpath(TempFilePath + QStringLiteral("BakUp"));
+    }
+    result.folder = FilePath;
+
+    InvoicePage page;
+    page.TotalPage = split.IntTotalPage;
+    page.CurrentRow = 1;
+    for (int i = 1; i <= split.IntTotalPage; ++i) {
+        page.CurrentPage = i;
+        page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i - 1)];
+        result.files.append(XmlDocCreat(list, header, page, FilePath, dXMLDeftSvFlg,
+                                        settings.indented, clock));
+        page.CurrentRow += page.XmlRowCount;
+    }
+
+    messenger.messageBox(summaryText(FilePath, split), QStringLiteral("导出提示"),
+                         MessageIcon::None, MessageButtons::Ok);
+    result.completed = true;
+    return result;
+}
+
+} // namespace kpxml

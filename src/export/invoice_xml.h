@@ -1,0 +1,50 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The invoice file that the invoicing client imports: one invoice of an export as an XML 1.0
+// document in GBK, named after the buyer, the minute of writing and the invoice's number out of
+// the export's total.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+namespace kpxml {
+
+class Clock;
+class TSalesList;
+struct TInvoiceHeader;
+
+// One invoice of an export: invoice CurrentPage of TotalPage, holding the item rows CurrentRow
+// to CurrentRow + XmlRowCount - 1.
+struct InvoicePage
+{
+    int CurrentPage = 1;
+    int TotalPage = 1;
+    int XmlRowCount = 0;
+    int CurrentRow = 1;
+};
+
+// The whole file: the declaration <?xml version="1.0" encoding="GBK"?> and the tree under Kp,
+// either with nothing between the tags or indented by two spaces per level with LF line breaks.
+// Characters GBK cannot hold become character references. Throws ConversionError for a unit
+// price or an amount that does not parse.
+QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
+                           const InvoicePage &page, bool indented);
+
+// "<buyer>-yyyyMMddhhmm第i页共n页.xml" with the buyer name made safe as a file name.
+QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const InvoicePage &page);
+// The day folder of manual mode, "yyyy年MM月dd日".
+QString dayFolderName(const QDateTime &at);
+
+// Writes one invoice file under FilePath (automatic mode) or under FilePath's day folder (manual
+// mode, dXMLDeftSvFlg false), making the folders it needs, and returns the file's path. The clock
+// is read for the file name and again for the day folder. Throws kpxml::Error when the file
+// cannot be written; nothing is left under the final name then.
+QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
+                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented,
+                    const Clock &clock);
+
+} // namespace kpxml

@@ -1,0 +1,48 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "export/split.h"
+
+#include "model/error.h"
+#include "model/number.h"
+#include "model/text_rules.h"
+
+#include <QString>
+
+namespace kpxml {
+
+double taxIncludedLimit(QStringView limitText)
+{
+    const QString sep = decimalSeparator();
+    const std::optional<Extended> limit = tryParseExtended(trimmedView(limitText), sep);
+    if (!limit)
+        throw ConversionError(
+            QStringLiteral("发票限额“%1”不是有效的数字").arg(trimmedView(limitText)));
+    return static_cast<double>(withTax(*limit));
+}
+
+InvoiceSplit splitInvoices(const std::vector<double> &amounts, double FloatLimt)
+{
+    InvoiceSplit split;
+    std::size_t row = 0;
+    while (row < amounts.size()) {
+        // The running total is a double, rounded after every addition like the checks' total.
+        double FloatSum = 0;
+        int rows = 0;
+        double kept = 0;
+        for (; row < amounts.size(); ++row) {
+            FloatSum += amounts[row];
+            if (FloatSum >= FloatLimt)
+                break;
+            ++rows;
+            kept = FloatSum;
+        }
+        if (rows == 0)
+            throw Error(QStringLiteral("第%1行的金额超过发票限额，无法拆分发票").arg(row + 1));
+        split.IntXmlRow.push_back(rows);
+        split.FloatSumArr.push_back(kept);
+    }
+    split.IntTotalPage = static_cast<int>(split.IntXmlRow.size());
+    return split;
+}
+
+} // namespace kpxml
