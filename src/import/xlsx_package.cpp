@@ -1,0 +1,318 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "import/xlsx_package.h"
+
+#include "model/error.h"
+
+#include <QUrl>
+
+#include <expat.h>
+#include <zip.h>
+
+#include <cstring>
+#include <exception>
+#include <memory>
+
+namespace kpxml::xlsx {
+
+namespace {
+
+constexpr std::string_view PackageRelationshipsNs =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::uint64_t MaxRelationshipsBytes = 16u * 1024 * 1024;
+constexpr std::size_t MaxRelationships = 100000;
+constexpr int ChunkSize = 256 * 1024;
+
+struct ParserDeleter
+{
+    void operator()(XML_ParserStruct *p) const noexcept { XML_ParserFree(p); }
+};
+struct ZipFileDeleter
+{
+    void operator()(zip_file_t *f) const noexcept { zip_fclose(f); }
+};
+
+// Carries the handler and the first exception thrown inside a callback: exceptions must not
+// unwind through expat's C frames, so the callback stores it and stops the parser.
+struct ParseContext
+{
+    XML_Parser parser = nullptr;
+    XmlHandler *handler = nullptr;
+    std::exception_ptr error;
+    bool hasDoctype = false;
+};
+
+template<typename F>
+void guarded(void *userData, F &&f)
+{
+    auto *ctx = static_cast<ParseContext *>(userData);
+    if (ctx->error)
+        return;
+    try {
+        f(*ctx);
+    } catch (...) {
+        ctx->error = std::current_exception();
+        XML_StopParser(ctx->parser, XML_FALSE);
+    }
+}
+
+void XMLCALL onStart(void *userData, const XML_Char *name, const XML_Char **atts)
+{
+    guarded(userData, [&](ParseContext &c) { c.handler->startElement(name, atts); });
+}
+
+void XMLCALL onEnd(void *userData, const XML_Char *name)
+{
+    guarded(userData, [&](ParseContext &c) { c.handler->endElement(name); });
+}
+
+void XMLCALL onText(void *userData, const XML_Char *s, int len)
+{
+    guarded(userData, [&](ParseContext &c) {
+        c.handler->characters(std::string_view(s, static_cast<std::size_t>(len)));
+    });
+}
+
+// A workbook part has no business declaring a DTD; refusing it shuts out entity expansion.
+void XMLCALL onDoctype(void *userData, const XML_Char *, const XML_Char *, const XML_Char *, int)
+{
+    auto *ctx = static_cast<ParseContext *>(userData);
+    ctx->hasDoctype = true;
+    XML_StopParser(ctx->parser, XML_FALSE);
+}
+
+QString zipErrorText(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+class RelationshipsHandler final : public XmlHandler
+{
+public:
+    RelationshipsHandler(const std::string &source, std::vector<Relationship> &out)
+        : m_source(source), m_out(out)
+    {
+    }
+
+    void startElement(const char *name, const char **atts) override
+    {
+        const char *local = localNameIn(name, PackageRelationshipsNs);
+        if (!local || std::strcmp(local, "Relationship") != 0)
+            return;
+        const char *id = attribute(atts, "Id");
+        const char *type = attribute(atts, "Type");
+        const char *target = attribute(atts, "Target");
+        const char *mode = attribute(atts, "TargetMode");
+        if (!id || !type || !target)
+            return;
+        if (m_out.size() >= MaxRelationships)
+            throw Error(QStringLiteral("工作簿的关系条目过多。"));
+        Relationship rel;
+        rel.id = id;
+        rel.type = type;
+        rel.external = mode && std::strcmp(mode, "External") == 0;
+        if (!rel.external)
+            rel.target = resolveTarget(m_source, target);
+        m_out.push_back(std::move(rel));
+    }
+    void endElement(const char *) override {}
+    void characters(std::string_view) override {}
+
+private:
+    const std::string &m_source;
+    std::vector<Relationship> &m_out;
+};
+
+} // namespace
+
+const char *localNameIn(const char *name, std::string_view uri) noexcept
+{
+    if (std::strncmp(name, uri.data(), uri.size()) != 0 || name[uri.size()] != NamespaceSeparator)
+        return nullptr;
+    return name + uri.size() + 1;
+}
+
+const char *attribute(const char **atts, std::string_view name) noexcept
+{
+    for (; *atts; atts += 2) {
+        if (name == *atts)
+            return atts[1];
+    }
+    return nullptr;
+}
+
+QString partLabel(const std::string &partName)
+{
+    return QStringLiteral("“/") + QString::fromStdString(partName) + QStringLiteral("”");
+}
+
+Package::Package(const QByteArray &bytes)
+    : m_bytes(bytes)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(m_bytes.constData(),
+                                                    static_cast<zip_uint64_t>(m_bytes.size()), 0,
+                                                    &error);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
+    if (!m_zip) {
+        const QString reason = zipErrorText(&error);
+        zip_error_fini(&error);
+        throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。").arg(reason));
+    }
+    zip_error_fini(&error);
+}
+
+Package::~Package()
+{
+    zip_discard(m_zip);
+}
+
+std::optional<std::uint64_t> Package::indexOf(const std::string &partName) const
+{
+    // Part names compare without regard to case.
+    const zip_int64_t index = zip_name_locate(m_zip, partName.c_str(), ZIP_FL_NOCASE);
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(index);
+}
+
+bool Package::hasPart(const std::string &partName) const
+{
+    return indexOf(partName).has_value();
+}
+
+void Package::parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const
+{
+    const auto index = indexOf(partName);
+    if (!index)
+        throw Error(QStringLiteral("工作簿缺少部件%1。").arg(partLabel(partName)));
+
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, *index, 0, &st) != 0)
+        throw Error(QStringLiteral("无法读取工作簿部件%1。").arg(partLabel(partName)));
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+        throw Error(QStringLiteral("工作簿部件%1已加密，无法读取。").arg(partLabel(partName)));
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+        throw Error(QStringLiteral("工作簿部件%1的压缩方式不受支持。").arg(partLabel(partName)));
+    const QString tooLarge = QStringLiteral("工作簿部件%1过大（超过%2 MB），无法读入。")
+                                 .arg(partLabel(partName))
+                                 .arg(maxBytes / (1024 * 1024));
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
+        throw Error(tooLarge);
+
+    std::unique_ptr<zip_file_t, ZipFileDeleter> file(zip_fopen_index(m_zip, *index, 0));
+    if (!file)
+        throw Error(QStringLiteral("无法打开工作簿部件%1（%2）。")
+                        .arg(partLabel(partName), QString::fromUtf8(zip_strerror(m_zip))));
+
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
+        XML_ParserCreateNS(nullptr, NamespaceSeparator));
+    if (!parser)
+        throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
+    ParseContext ctx;
+    ctx.parser = parser.get();
+    ctx.handler = &handler;
+    XML_SetUserData(parser.get(), &ctx);
+    XML_SetElementHandler(parser.get(), onStart, onEnd);
+    XML_SetCharacterDataHandler(parser.get(), onText);
+    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
+
+    const auto xmlError = [&] {
+        if (ctx.error)
+            std::rethrow_exception(ctx.error);
+        if (ctx.hasDoctype)
+            throw Error(QStringLiteral("工作簿部件%1含有文档类型声明，不予读取。").arg(partLabel(partName)));
+        throw Error(QStringLiteral("工作簿部件%1不是有效的XML（第%2行：%3）。")
+                        .arg(partLabel(partName))
+                        .arg(XML_GetCurrentLineNumber(parser.get()))
+                        .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+    };
+
+    std::uint64_t total = 0;
+    for (;;) {
+        void *buffer = XML_GetBuffer(parser.get(), ChunkSize);
+        if (!buffer)
+            throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
+        const zip_int64_t got = zip_fread(file.get(), buffer, ChunkSize);
+        if (got < 0)
+            throw Error(QStringLiteral("工作簿部件%1已损坏（%2）。")
+                            .arg(partLabel(partName),
+                                 QString::fromUtf8(zip_file_strerror(file.get()))));
+        total += static_cast<std::uint64_t>(got);
+        if (total > maxBytes)
+            throw Error(tooLarge);
+        const bool last = got == 0;
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(got), last) != XML_STATUS_OK)
+            xmlError();
+        if (last)
+            break;
+    }
+    if (ctx.error) // raised by a handler during the final call
+        std::rethrow_exception(ctx.error);
+}
+
+std::vector<Relationship> Package::relationships(const std::string &sourcePart) const
+{
+    // The relationships of folder/name sit in folder/_rels/name.rels.
+    const auto slash = sourcePart.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? sourcePart : sourcePart.substr(slash + 1);
+    const std::string relsPart = folder + "_rels/" + name + ".rels";
+    std::vector<Relationship> out;
+    if (!hasPart(relsPart))
+        return out;
+    RelationshipsHandler handler(sourcePart, out);
+    parse(relsPart, handler, MaxRelationshipsBytes);
+    return out;
+}
+
+std::string resolveTarget(const std::string &sourcePart, std::string_view target)
+{
+    // Targets are URIs: %20 and the like stand for the characters of the zip entry's name.
+    const std::string decoded =
+        QUrl::fromPercentEncoding(QByteArray(target.data(), qsizetype(target.size()))).toStdString();
+    std::vector<std::string> segments;
+    std::string_view rest = decoded;
+    if (!rest.empty() && rest.front() == '/') {
+        rest.remove_prefix(1);
+    } else {
+        std::string_view base = sourcePart;
+        const auto slash = base.rfind('/');
+        base = slash == std::string_view::npos ? std::string_view() : base.substr(0, slash);
+        while (!base.empty()) {
+            const auto cut = base.find('/');
+            segments.emplace_back(base.substr(0, cut));
+            base = cut == std::string_view::npos ? std::string_view() : base.substr(cut + 1);
+        }
+    }
+    while (true) {
+        const auto cut = rest.find('/');
+        const std::string_view seg = rest.substr(0, cut);
+        if (seg == "..") {
+            if (segments.empty())
+                throw Error(QStringLiteral("工作簿的关系指向包外的位置“%1”。")
+                                .arg(QString::fromStdString(decoded)));
+            segments.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            segments.emplace_back(seg);
+        }
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    std::string out;
+    for (const auto &s : segments) {
+        if (!out.empty())
+            out += '/';
+        out += s;
+    }
+    return out;
+}
+
+} // namespace kpxml::xlsx

@@ -1,0 +1,81 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The zip package of an .xlsx workbook held in memory: finding its parts, streaming a part
+// through a namespace-aware XML parser, and following its relationships.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct zip;
+
+namespace kpxml::xlsx {
+
+// Element and attribute names reach the handlers as "namespace-URI local-name" (one space between),
+// or as the bare local name when they have no namespace.
+inline constexpr char NamespaceSeparator = ' ';
+
+// Receives the events of one part. A handler may throw kpxml::Error; the parse stops there and the
+// error reaches the caller of Package::parse.
+class XmlHandler
+{
+public:
+    virtual ~XmlHandler() = default;
+    // atts: name, value, name, value, ..., nullptr.
+    virtual void startElement(const char *name, const char **atts) = 0;
+    virtual void endElement(const char *name) = 0;
+    virtual void characters(std::string_view text) = 0;
+};
+
+// The local name when `name` is in namespace `uri`, else nullptr.
+const char *localNameIn(const char *name, std::string_view uri) noexcept;
+// The value of attribute `name` (as the parser names it), or nullptr.
+const char *attribute(const char **atts, std::string_view name) noexcept;
+
+struct Relationship
+{
+    std::string id;
+    std::string type;
+    std::string target; // the part name it points to, resolved, without a leading '/'
+    bool external = false;
+};
+
+class Package
+{
+public:
+    explicit Package(const QByteArray &bytes); // throws kpxml::Error when it is no readable zip
+    ~Package();
+    Package(const Package &) = delete;
+    Package &operator=(const Package &) = delete;
+
+    bool hasPart(const std::string &partName) const;
+    // Streams the part through the parser. Throws kpxml::Error when it is missing, larger than
+    // maxBytes once uncompressed, damaged, encrypted, or not well-formed XML.
+    void parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const;
+
+    // The relationships of a part (those of the package itself for ""); none when it has no
+    // relationships part.
+    std::vector<Relationship> relationships(const std::string &sourcePart) const;
+
+private:
+    std::optional<std::uint64_t> indexOf(const std::string &partName) const;
+
+    QByteArray m_bytes; // the zip reads from this buffer for as long as it is open
+    zip *m_zip = nullptr;
+};
+
+// The part a relative or absolute target of `sourcePart` names ("" for the package root).
+// Throws kpxml::Error when it leaves the package.
+std::string resolveTarget(const std::string &sourcePart, std::string_view target);
+
+// Quoted part name for messages.
+QString partLabel(const std::string &partName);
+
+} // namespace kpxml::xlsx
