@@ -1,0 +1,383 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "import/import_command.h"
+
+#include "import/sheet.h"
+#include "model/error.h"
+#include "model/sales_list.h"
+#include "support/recording_messenger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kpxml;
+using kpxml::test::RecordingMessenger;
+
+namespace {
+
+// Records what the import did to the window.
+class RecordingView final : public ImportView
+{
+public:
+    QStringList statuses;
+    QList<int> widths;
+    int widthCalls = 0;
+    int progressMaximum = -1;
+    int progressPosition = 0;
+    bool progressVisible = false;
+    int resets = 0;
+    bool inReset = false;
+    int lastRowCopied = -1;
+
+    void setStatusText(const QString &text) override { statuses.append(text); }
+    void listAboutToBeReset() override { inReset = true; }
+    void listReset() override
+    {
+        QVERIFY(inReset);
+        inReset = false;
+        ++resets;
+    }
+    void rowsCopied(int firstRow, int lastRow) override
+    {
+        QVERIFY(firstRow <= lastRow);
+        lastRowCopied = std::max(lastRowCopied, lastRow);
+    }
+    void setColumnWidths(const QList<int> &w) override
+    {
+        widths = w;
+        ++widthCalls;
+    }
+    void showProgress(int maximum) override
+    {
+        progressMaximum = maximum;
+        progressVisible = true;
+    }
+    void setProgress(int position) override { progressPosition = position; }
+    void hideProgress() override { progressVisible = false; }
+    void processEvents() override {}
+
+    QString lastStatus() const { return statuses.isEmpty() ? QString() : statuses.last(); }
+};
+
+QString fixture(const QString &name)
+{
+    return QDir(qEnvironmentVariable("KPXML_TEST_DATA")).filePath(QStringLiteral("import/") + name);
+}
+
+const QList<int> Widths13 = {113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46};
+
+} // namespace
+
+class ImportCommandTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void testCountsAndSizes_data();
+    void testCountsAndSizes();
+    void testCellTextsOfEveryKind();
+    void testSummaryTexts();
+    void testSmallerListReplacesLarger();
+    void testFailuresStopAtTheCell_data();
+    void testFailuresStopAtTheCell();
+    void testUnreadableFileLeavesListAlone_data();
+    void testUnreadableFileLeavesListAlone();
+    void testNoEarlierCellSurvivesAFailure();
+    void testHugeClaimedSizeIsRefused();
+};
+
+void ImportCommandTest::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+void ImportCommandTest::testCountsAndSizes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QString>("lastCaption");
+    QTest::addColumn<QString>("lastName");
+
+    QTest::newRow("empty A1") << "empty_a1_xw.xlsx" << 0 << 0 << "" << "";
+    QTest::newRow("header only") << "header_only_xw.xlsx" << 1 << 13 << "折扣额" << "名称";
+    QTest::newRow("10 columns") << "cols10_xw.xlsx" << 4 << 10 << "零税率标识" << "品3";
+    QTest::newRow("12 columns") << "cols12_xw.xlsx" << 4 << 12 << "优惠政策说明" << "品3";
+    QTest::newRow("13 columns") << "cols13_xw.xlsx" << 4 << 13 << "折扣额" << "品3";
+    QTest::newRow("20 columns") << "cols20_xw.xlsx" << 4 << 20 << "备注7" << "品3";
+    QTest::newRow("20 columns xls") << "cols20_xlwt.xls" << 4 << 20 << "备注7" << "品3";
+    QTest::newRow("gaps in column A and row 1") << "gaps_xw.xlsx" << 4 << 8 << "商品编码" << "丙";
+    QTest::newRow("gaps xls") << "gaps_xlwt.xls" << 4 << 8 << "商品编码" << "丙";
+    QTest::newRow("caption of one space counts") << "space_caption_xw.xlsx" << 2 << 8 << " " << "甲";
+    QTest::newRow("second sheet active") << "second_sheet_active_xw.xlsx" << 3 << 13 << "折扣额" << "乙";
+    QTest::newRow("second sheet active openpyxl") << "second_sheet_active_op.xlsx" << 2 << 13 << "折扣额" << "甲";
+    QTest::newRow("second sheet active xls") << "second_sheet_active_xlwt.xls" << 3 << 13 << "折扣额" << "乙";
+}
+
+void ImportCommandTest::testCountsAndSizes()
+{
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(QString, lastCaption);
+    QFETCH(QString, lastName);
+
+    TSalesList list;
+    RecordingView view;
+    RecordingMessenger messenger;
+    const ImportResult result = runImport(fixture(file), list, view, &messenger);
+
+    QCOMPARE(result.rowCount, rows);
+    QCOMPARE(result.colCount, cols);
+    QCOMPARE(list.RowCount(), rows);
+    QCOMPARE(list.ColCount(), cols);
+    QCOMPARE(list.cell(cols - 1, 0), lastCaption);
+    QCOMPARE(list.cell(0, rows - 1), lastName);
+    QCOMPARE(view.widths, cols >= 13 ? Widths13 : QList<int>());
+    QCOMPARE(view.progressMaximum, rows * cols);
+    QCOMPARE(view.progressPosition, rows * cols);
+    QVERIFY(!view.progressVisible);
+    QVERIFY(!view.inReset);
+    if (rows <= 1) {
+        // No item row: no row status, no summary, no box.
+        QVERIFY(view.statuses.isEmpty());
+        QVERIFY(result.statusText.isEmpty());
+        QVERIFY(messenger.shown.isEmpty());
+    } else {
+        QCOMPARE(view.lastStatus(), result.statusText);
+        QCOMPARE(messenger.shown.size(), 1);
+        QCOMPARE(view.lastRowCopied, rows - 1);
+    }
+}
+
+void ImportCommandTest::testCellTextsOfEveryKind()
+{
+    TSalesList list;
+    RecordingView view;
+    const ImportResult result = runImport(fixture(QStringLiteral("types_xw.xlsx")), list, view, nullptr);
+    QCOMPARE(result.rowCount, 5);
+    QCOMPARE(result.colCount, 13);
+
+    const struct
+    {
+        int col, row;
+        QString text;
+    } expected[] = {
+        {0, 0, QStringLiteral(" 名称 ")},
+        {0, 1, QStringLiteral("  复印纸\u3000")}, // never trimmed
+        {3, 1, QStringLiteral("0.3")},           // 0.1 + 0.2 at 15 digits
+        {6, 1, QStringLiteral("2025/12/15")},
+        {10, 1, QStringLiteral("0.17")}, // the stored value, not the "17%" shown
+        {0, 2, QStringLiteral("中性笔")}, // rich text runs joined
+        {5, 2, QStringLiteral("117")},   // the formula's stored result
+        {9, 2, QStringLiteral("True")},
+        {10, 2, QStringLiteral("False")},
+        {1, 3, QStringLiteral("2025/12/15 18:30:05")},
+        {2, 3, QStringLiteral("12:00:00")},
+        {5, 3, QStringLiteral("-50.25")},
+        {12, 3, QStringLiteral("1.23456789012346E+15")},
+        {1, 4, QStringLiteral("A4")}, // a formula's text result
+        {3, 4, QStringLiteral(" 12.50 ")},
+        {4, 4, QStringLiteral("0.00005")},
+        {6, 4, QStringLiteral("1E-6")},
+    };
+    for (const auto &e : expected)
+        QCOMPARE(list.cell(e.col, e.row), e.text);
+    // 1170 + 117 - 50.25 + " 12.50 ": a negative amount keeps its sign, blanks around an amount pass.
+    QCOMPARE(result.total, 1249.25);
+}
+
+void ImportCommandTest::testSummaryTexts()
+{
+    TSalesList list;
+    RecordingView view;
+    RecordingMessenger messenger;
+    const ImportResult result = runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, view, &messenger);
+
+    QCOMPARE(result.total, 1170.0);
+    const QString status = QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元");
+    QCOMPARE(result.statusText, status);
+    QCOMPARE(view.lastStatus(), status);
+    QVERIFY(view.statuses.contains(QStringLiteral("正在导入第2行")));
+    QCOMPARE(messenger.shown.size(), 1);
+    const RecordingMessenger::Shown &box = messenger.shown.first();
+    QCOMPARE(box.kind, RecordingMessenger::Kind::Box);
+    QCOMPARE(box.title, QStringLiteral("导入提示"));
+    QCOMPARE(box.icon, MessageIcon::Information);
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QCOMPARE(box.text, QStringLiteral("Excel数据导入完成！共计2行;\r不含税总金额为：1000.000元\r"
+                                      "含税总金额为：1170.000元\r请核对！"));
+}
+
+void ImportCommandTest::testSmallerListReplacesLarger()
+{
+    TSalesList list;
+    RecordingView view;
+    runImport(fixture(QStringLiteral("large_xw.xlsx")), list, view, nullptr);
+    QCOMPARE(list.RowCount(), 30);
+    QCOMPARE(list.ColCount(), 20);
+    QCOMPARE(view.widths, Widths13);
+
+    RecordingView second;
+    runImport(fixture(QStringLiteral("cols10_xw.xlsx")), list, second, nullptr);
+    QCOMPARE(list.RowCount(), 4);
+    QCOMPARE(list.ColCount(), 10);
+    QCOMPARE(second.widthCalls, 0);
+    QCOMPARE(list.cell(0, 3), QStringLiteral("品3"));
+    QCOMPARE(list.cell(10, 1), QString());
+    QCOMPARE(list.cell(0, 4), QString());
+    // Growing again shows nothing of the earlier list.
+    list.setRowCount(30);
+    list.setColCount(20);
+    QCOMPARE(list.cell(15, 20), QString());
+    QCOMPARE(list.cell(12, 1), QString());
+}
+
+void ImportCommandTest::testFailuresStopAtTheCell_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("conversion");
+    QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("failRow");
+    QTest::addColumn<int>("failCol");
+
+    QTest::newRow("error value") << "error_value_xw.xlsx" << true << "单元格C3是错误值“#N/A”"
+                                 << "正在导入第2行" << 3 << 2 << 2;
+    QTest::newRow("formula without result")
+        << "formula_without_result_op.xlsx" << true << "单元格F3是公式，但文件中没有保存它的计算结果"
+        << "正在导入第2行" << 3 << 2 << 5;
+    QTest::newRow("empty amount") << "empty_amount_xw.xlsx" << true
+                                  << "第3行的金额(含税)（单元格F4）是空的" << "正在导入第3行" << 5 << 3 << 5;
+    QTest::newRow("amount not a number") << "bad_amount_xw.xlsx" << true
+                                         << "第3行的金额(含税)（单元格F4）“12元”不是有效的数字"
+                                         << "正在导入第3行" << 5 << 3 << 5;
+}
+
+void ImportCommandTest::testFailuresStopAtTheCell()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, conversion);
+    QFETCH(QString, messagePart);
+    QFETCH(QString, status);
+    QFETCH(int, rows);
+    QFETCH(int, failRow);
+    QFETCH(int, failCol);
+
+    TSalesList list;
+    runImport(fixture(QStringLiteral("large_xw.xlsx")), list, *std::make_unique<RecordingView>(), nullptr);
+
+    RecordingView view;
+    RecordingMessenger messenger;
+    try {
+        runImport(fixture(file), list, view, &messenger);
+        QFAIL("the import did not fail");
+    } catch (const ConversionError &e) {
+        QVERIFY(conversion);
+        QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+    } catch (const Error &e) {
+        QVERIFY2(!conversion, qPrintable(e.message()));
+    }
+    QVERIFY(!view.progressVisible);
+    QVERIFY(messenger.shown.isEmpty());
+    QCOMPARE(view.lastStatus(), status);
+    // The list keeps its new size, the cells copied so far and nothing else.
+    QCOMPARE(list.RowCount(), rows);
+    QCOMPARE(list.ColCount(), 13);
+    QCOMPARE(list.cell(0, 1), QStringLiteral("甲"));
+    QVERIFY(!list.cell(0, failRow).isEmpty());
+    QCOMPARE(list.cell(failCol + 1, failRow), QString());
+    QCOMPARE(list.cell(0, failRow + 1), QString());
+}
+
+void ImportCommandTest::testUnreadableFileLeavesListAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("messagePart");
+
+    QTest::newRow("missing") << QByteArray() << "无法打开文件";
+    QTest::newRow("text file") << QByteArray("名称,型号\n甲,1\n") << "不是Excel工作簿";
+    QTest::newRow("empty file") << QByteArray("") << "不是Excel工作簿";
+    QTest::newRow("truncated zip") << QByteArray("PK\x03\x04\x14\x00", 6) << "";
+    QTest::newRow("truncated compound file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << "";
+}
+
+void ImportCommandTest::testUnreadableFileLeavesListAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, messagePart);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("清单.xlsx"));
+    if (QTest::currentDataTag() != QByteArray("missing")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    TSalesList list;
+    runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, *std::make_unique<RecordingView>(), nullptr);
+    RecordingView view;
+    try {
+        runImport(path, list, view, nullptr);
+        QFAIL("the import did not fail");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
+    }
+    QCOMPARE(list.RowCount(), 3);
+    QCOMPARE(list.cell(0, 2), QStringLiteral("乙"));
+    QVERIFY(view.statuses.isEmpty());
+    QCOMPARE(view.resets, 0);
+}
+
+void ImportCommandTest::testNoEarlierCellSurvivesAFailure()
+{
+    // An earlier list whose first cell is blank does not count as present, but its other cells
+    // must not stand beside a half-copied new list either.
+    TSalesList list;
+    list.setCell(0, 0, u" ");
+    list.setCell(7, 4, u"旧的");
+    RecordingView view;
+    QVERIFY_THROWS_EXCEPTION(ConversionError,
+                             runImport(fixture(QStringLiteral("bad_amount_xw.xlsx")), list, view, nullptr));
+    QCOMPARE(list.cell(0, 3), QStringLiteral("丙"));
+    QCOMPARE(list.cell(7, 4), QString());
+}
+
+void ImportCommandTest::testHugeClaimedSizeIsRefused()
+{
+    // Few stored cells, but column A and row 1 claim a grid of 20,000 x 1,000 cells.
+    Sheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    const Sheet::TextRef text = sheet.addText(u"x");
+    for (int c = 0; c < 1000; ++c)
+        sheet.addText(0, c, CellKind::Text, text);
+    for (int r = 1; r < 20000; ++r)
+        sheet.addText(r, 0, CellKind::Text, text);
+    sheet.finish();
+
+    TSalesList list;
+    list.setCell(0, 0, u"名称");
+    RecordingView view;
+    try {
+        importSheet(sheet, list, view, nullptr);
+        QFAIL("the import did not fail");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("工作表“Sheet1”有20000行、1000列，共20000000个单元格，"
+                                             "超过了程序能导入的16777216个单元格。"));
+    }
+    QCOMPARE(list.RowCount(), TSalesList::InitialRowCount);
+    QCOMPARE(list.cell(0, 0), QStringLiteral("名称"));
+}
+
+QTEST_GUILESS_MAIN(ImportCommandTest)
+#include "import_command_test.moc"
