@@ -1,0 +1,64 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kpxml {
+
+// A read-only view of a compound file (the container of .xls workbooks): a small file system of
+// sectors chained through a table, with a directory of named streams. Every sector number, chain
+// and size read from the file is checked against the file itself, so a damaged or hostile file
+// ends in a kpxml::Error and never in a crash, a hang or an allocation larger than the file.
+class CompoundFile
+{
+public:
+    // Whether the bytes start with the compound file signature.
+    static bool hasSignature(const QByteArray &bytes) noexcept;
+
+    // Reads the header, the sector table and the directory. Throws kpxml::Error when the
+    // container is damaged.
+    explicit CompoundFile(const QByteArray &bytes);
+
+    // The content of the stream with this name directly below the root (names compare without
+    // regard to case, as in the container's own rules), or nothing when there is none.
+    // Throws kpxml::Error when the stream's sectors are damaged.
+    std::optional<QByteArray> rootStream(QStringView name) const;
+
+private:
+    struct DirEntry
+    {
+        QString name;
+        std::uint8_t type = 0;
+        std::uint32_t left = 0;
+        std::uint32_t right = 0;
+        std::uint32_t child = 0;
+        std::uint32_t start = 0;
+        std::uint64_t size = 0;
+    };
+
+    std::vector<std::uint32_t> chain(const std::vector<std::uint32_t> &table, std::uint32_t start,
+                                     std::uint64_t limit, std::optional<std::size_t> needed) const;
+    QByteArrayView sector(std::uint32_t index) const;
+    void readFat();
+    void readDirectory(std::uint32_t firstSector);
+    QByteArray readRegular(std::uint32_t start, std::uint64_t size) const;
+    QByteArray readMini(std::uint32_t start, std::uint64_t size) const;
+
+    QByteArray m_bytes;
+    int m_sectorShift = 9;
+    std::uint32_t m_sectorSize = 512;
+    std::uint64_t m_sectorCount = 0; // sectors that start inside the file
+    std::uint32_t m_miniCutoff = 4096;
+    std::uint32_t m_firstMiniFatSector = 0;
+    std::vector<std::uint32_t> m_fat;
+    std::vector<DirEntry> m_dir;
+};
+
+} // namespace kpxml
