@@ -1,0 +1,116 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "model/invoice_header.h"
+#include "model/sales_list.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace kpxml {
+
+class ClickableLabel;
+class Clock;
+class Messenger;
+class SalesGrid;
+class StatusBar;
+
+// What the window works with besides its widgets. Left empty, the window uses the running
+// program's folder, real message boxes and the system clock; tests pass their own.
+struct FormServices
+{
+    QString appDir;                 // the program's folder
+    Messenger *messenger = nullptr; // not owned
+    const Clock *clock = nullptr;   // not owned
+};
+
+// The main window: the invoice header fields, the sales list grid, the command buttons, the red
+// error line and the status bar with its progress bar. Handlers are named after their control
+// and event; every one runs inside runHandler, which turns an escaping error into the error box.
+class TForm1 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    static constexpr int ClientWidth = 984;
+    static constexpr int ClientHeight = 606;
+
+    explicit TForm1(const FormServices &services = {}, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The header fields as they stand now.
+    TInvoiceHeader invoiceHeader() const;
+    // The list the grid shows. Call salesListChanged() after changing it outside the import.
+    TSalesList &salesList() { return m_salesList; }
+    void salesListChanged();
+
+    const QString &appPath() const { return gAppPath; }
+    bool exportsToBatchFolder() const { return dXMLDeftSvFlg; }
+    bool writesIndentedXml() const { return m_indentedXml; }
+
+    // Runs one handler; an error escaping it is shown in the error box and the window goes on.
+    void runHandler(const std::function<void()> &handler) noexcept;
+
+protected:
+    void closeEvent(QCloseEvent *event) override; // FormClose
+
+private:
+    void FormCreate(const FormServices &services);
+    void createControls();
+    void connectHandlers();
+
+    void Label1Click();
+    void ComboBox3Change();
+    void Button2Click();
+    void StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect);
+
+    TSalesList m_salesList;
+    std::unique_ptr<Messenger> m_ownMessenger;
+    std::unique_ptr<Clock> m_ownClock;
+    Messenger *m_messenger = nullptr;
+    const Clock *m_clock = nullptr;
+
+    QString gAppPath;            // the program's folder with a trailing separator
+    bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder
+    int gBtn5ClickCount = 0;     // clicks on the hidden switch
+    bool m_indentedXml = false;  // the hidden switch's state
+
+    QFrame *Panel1 = nullptr;
+    QLabel *Panel2 = nullptr;
+    SalesGrid *StringGrid1 = nullptr;
+    StatusBar *StatusBar1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+
+    ClickableLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label13 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QComboBox *ComboBox3 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QLineEdit *Edit4 = nullptr;
+    QLineEdit *Edit5 = nullptr;
+    QLineEdit *Edit6 = nullptr;
+    QLineEdit *Edit7 = nullptr;
+    QLineEdit *Edit8 = nullptr;
+    QLineEdit *Edit9 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    QPushButton *Button4 = nullptr;
+    QPushButton *Button7 = nullptr;
+};
+
+} // namespace kpxml

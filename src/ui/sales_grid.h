@@ -1,0 +1,45 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QList>
+#include <QTableView>
+
+namespace kpxml {
+
+class SalesListModel;
+class TSalesList;
+
+// The sales list grid: one fixed header row (the list's row 0), no fixed column, columns 68 px
+// and rows 20 px by default, one rectangular range selection, columns resizable by dragging, no
+// editing. Cells are addressed as the list addresses them: (column, row) with row 0 the header.
+class SalesGrid final : public QTableView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SalesGrid)
+
+public:
+    static constexpr int DefaultColWidth = 68;
+    static constexpr int DefaultRowHeight = 20;
+
+    explicit SalesGrid(const TSalesList &list, QWidget *parent = nullptr);
+
+    SalesListModel *listModel() const { return m_model; }
+
+    // Around a change of the list's size or content. Column widths survive the reset.
+    void beginListReset();
+    void endListReset();
+    void listRowsChanged(int firstRow, int lastRow);
+    // Widths of the first columns, in pixels.
+    void setColumnWidths(const QList<int> &widths);
+    // Makes cell (col, row) current and visible. The header row cannot be current.
+    void setCurrentCell(int col, int row);
+    // The current cell as (col, row) of the list; (-1, -1) when there is none.
+    QPoint currentCell() const;
+
+private:
+    SalesListModel *m_model;
+    QList<int> m_savedWidths;
+};
+
+} // namespace kpxml

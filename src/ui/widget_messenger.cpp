@@ -1,0 +1,108 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/widget_messenger.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+#include <utility>
+
+namespace kpxml {
+
+namespace {
+
+// A Yes/No box must be answered with one of its buttons: Escape and the title bar's close button
+// would otherwise pick No, and for the export's mode question No means the batch import folders.
+class AnswerRequiredBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    bool answerRequired = false;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (answerRequired && event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (answerRequired) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
+QMessageBox::Icon toQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::None:
+        return QMessageBox::NoIcon;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer show(QWidget *parent, const QString &text, const QString &title, MessageIcon icon,
+            MessageButtons buttons)
+{
+    AnswerRequiredBox box(parent);
+    box.setWindowTitle(title);
+    // Texts carry user data (buyer names, cell texts): never let them be read as markup.
+    box.setTextFormat(Qt::PlainText);
+    // Lines are joined by a bare carriage return, which a Qt label does not break on.
+    QString shown = text;
+    shown.replace(QChar(u'\r'), QChar(u'\n'));
+    box.setText(shown);
+    box.setIcon(toQtIcon(icon));
+    if (buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.answerRequired = true;
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    box.exec();
+    if (buttons == MessageButtons::Ok)
+        return Answer::Ok;
+    return box.clickedButton() == box.button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
+}
+
+} // namespace
+
+WidgetMessenger::WidgetMessenger(QWidget *parent, QString programTitle)
+    : m_parent(parent)
+    , m_programTitle(std::move(programTitle))
+{
+}
+
+Answer WidgetMessenger::messageBox(const QString &text, const QString &title, MessageIcon icon,
+                                   MessageButtons buttons)
+{
+    return show(m_parent, text, title, icon, buttons);
+}
+
+void WidgetMessenger::plainMessage(const QString &text)
+{
+    show(m_parent, text, m_programTitle, MessageIcon::None, MessageButtons::Ok);
+}
+
+void WidgetMessenger::errorBox(const QString &text)
+{
+    show(m_parent, text, m_programTitle, MessageIcon::Error, MessageButtons::Ok);
+}
+
+} // namespace kpxml

@@ -1,0 +1,408 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/main_window.h"
+
+#include "model/clock.h"
+#include "model/error.h"
+#include "support/recording_messenger.h"
+#include "ui/sales_grid.h"
+#include "ui/status_bar.h"
+#include "widget_test_main.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace kpxml;
+using kpxml::test::RecordingMessenger;
+
+namespace {
+
+class FixedClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)); }
+};
+
+// Throws from the first message box, as a failing command would.
+class ThrowingMessenger final : public Messenger
+{
+public:
+    QStringList errors;
+    Answer messageBox(const QString &, const QString &, MessageIcon, MessageButtons) override
+    {
+        throw Error(QStringLiteral("磁盘已满"));
+    }
+    void plainMessage(const QString &) override {}
+    void errorBox(const QString &text) override { errors.append(text); }
+};
+
+QString statusText(const TForm1 &form)
+{
+    return form.findChild<StatusBar *>(QStringLiteral("StatusBar1"))->panelText(2);
+}
+
+// Header row plus item rows whose amount column holds the given texts.
+void fillList(TForm1 &form, const QStringList &amounts)
+{
+    TSalesList &list = form.salesList();
+    const QStringList captions{QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位"),
+                               QStringLiteral("数量"), QStringLiteral("单价(含税)"),
+                               QStringLiteral("金额(含税)")};
+    list.setRowCount(static_cast<int>(amounts.size()) + 1);
+    list.setColCount(13);
+    for (int c = 0; c < captions.size(); ++c)
+        list.setCell(c, 0, captions[c]);
+    for (int r = 1; r <= amounts.size(); ++r) {
+        list.setCell(0, r, QStringLiteral("商品%1").arg(r));
+        list.setCell(3, r, QStringLiteral("1"));
+        list.setCell(4, r, amounts[r - 1]);
+        list.setCell(5, r, amounts[r - 1]);
+        list.setCell(6, r, QStringLiteral("0.17"));
+    }
+    form.salesListChanged();
+}
+
+QStringList filesUnder(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next().mid(dir.size() + 1));
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testLayout_data();
+    void testLayout();
+    void testWindowFrame();
+    void testStatusBarAndProgressPanel();
+    void testTabOrder();
+    void testHiddenSwitchCycle();
+    void testLimitChangeClearsOnlyTheErrorLine();
+    void testExportThroughButton_data();
+    void testExportThroughButton();
+    void testMissingBuyerMarksCaptionAndFocus();
+    void testErrorEscapingHandlerIsShown_data();
+    void testErrorEscapingHandlerIsShown();
+
+private:
+    template<typename T>
+    T *widget(const char *name) const
+    {
+        T *w = m_form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    void click(const char *name) { QTest::mouseClick(widget<QWidget>(name), Qt::LeftButton); }
+
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    RecordingMessenger m_messenger;
+    FixedClock m_clock;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void MainWindowTest::init()
+{
+    m_appDir = std::make_unique<QTemporaryDir>();
+    m_messenger = RecordingMessenger();
+    m_form = std::make_unique<TForm1>(FormServices{m_appDir->path(), &m_messenger, &m_clock});
+}
+
+void MainWindowTest::cleanup()
+{
+    m_form.reset();
+    m_appDir.reset();
+}
+
+void MainWindowTest::testLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("items");
+
+    auto row = [](const char *name, int x, int y, int w, int h, const QString &text,
+                  const QStringList &items = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << text << items;
+    };
+    row("Panel1", 0, 0, 984, 153, {});
+    row("Panel2", 0, 153, 984, 30, QStringLiteral("销货清单预览"));
+    row("StringGrid1", 0, 183, 984, 404, {});
+    row("StatusBar1", 0, 587, 984, 19, {});
+    row("Label11", 448, 9, 84, 17, QStringLiteral("发票基本信息"));
+    row("Label1", 895, 15, 81, 13, QStringLiteral("                         _"));
+    row("Label2", 4, 37, 60, 13, QStringLiteral("购方名称："));
+    row("ComboBox2", 62, 34, 219, 21, {});
+    row("Label4", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
+    row("Edit4", 385, 34, 248, 21, {});
+    row("Label7", 650, 37, 48, 13, QStringLiteral("复核人："));
+    row("Edit7", 696, 34, 121, 21, {});
+    row("Label9", 832, 37, 96, 13, QStringLiteral("商品编码版本号："));
+    row("Edit9", 926, 34, 50, 21, QStringLiteral("1"));
+    row("Label3", 4, 64, 60, 13, QStringLiteral("购方税号："));
+    row("Edit3", 62, 61, 219, 21, {});
+    row("Label5", 303, 64, 84, 13, QStringLiteral("购方地址电话："));
+    row("Edit5", 385, 61, 248, 21, {});
+    row("Label8", 650, 64, 48, 13, QStringLiteral("收款人："));
+    row("Edit8", 696, 61, 121, 21, {});
+    row("Label10", 832, 64, 60, 13, QStringLiteral("含税标志："));
+    row("ComboBox1", 895, 61, 81, 21, QStringLiteral("含税税率"),
+        {QStringLiteral("不含税税率"), QStringLiteral("含税税率"), QStringLiteral("差额税")});
+    row("Label6", 4, 92, 57, 13, QStringLiteral("备       注："));
+    row("Edit6", 62, 88, 219, 21, {});
+    row("Label12", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
+    row("ComboBox3", 405, 88, 72, 21, QStringLiteral("100000"),
+        {QStringLiteral("10000"), QStringLiteral("100000"), QStringLiteral("1000000"),
+         QStringLiteral("10000000")});
+    row("Button3", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
+    row("Button7", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
+    row("Button4", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
+    row("Label14", 303, 123, 60, 13, QStringLiteral("错误信息："));
+    // Sized to its text, which start-up clears.
+    row("Label13", 369, 123, 0, 13, {});
+    row("Button1", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
+    row("Button2", 887, 104, 89, 32, QStringLiteral("数据导出"));
+}
+
+void MainWindowTest::testLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QStringList, items);
+
+    QWidget *w = m_form->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->geometry(), geometry);
+    const bool inHeader = name.startsWith(u"Label") || name.startsWith(u"Edit")
+                          || name.startsWith(u"ComboBox") || name.startsWith(u"Button");
+    QCOMPARE(w->parentWidget()->objectName(), inHeader ? QStringLiteral("Panel1") : QString());
+
+    if (auto *label = qobject_cast<QLabel *>(w)) {
+        QCOMPARE(label->text(), text);
+    } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        QCOMPARE(edit->text(), text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        QCOMPARE(combo->currentText(), text);
+        QStringList actual;
+        for (int i = 0; i < combo->count(); ++i)
+            actual.append(combo->itemText(i));
+        QCOMPARE(actual, items);
+        // The two lists allow no free text; the buyer name does.
+        QCOMPARE(combo->isEditable(), name == u"ComboBox2");
+    }
+    if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
+        QCOMPARE(w->palette().color(QPalette::Text), QColor(Qt::blue));
+}
+
+void MainWindowTest::testWindowFrame()
+{
+    QCOMPARE(m_form->size(), QSize(984, 606));
+    QCOMPARE(m_form->minimumSize(), QSize(984, 606));
+    QCOMPARE(m_form->maximumSize(), QSize(984, 606));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!m_form->windowTitle().isEmpty());
+    QCOMPARE(m_form->appPath(), m_appDir->path() + u'/');
+    QVERIFY(!m_form->exportsToBatchFolder());
+    QCOMPARE(widget<QLabel>("Label13")->palette().color(QPalette::WindowText), QColor(Qt::red));
+
+    auto *grid = widget<SalesGrid>("StringGrid1");
+    QCOMPARE(grid->model()->columnCount(), 30);
+    QCOMPARE(grid->model()->rowCount(), 499); // list row 0 is the header
+    QCOMPARE(grid->columnWidth(0), 68);
+    QCOMPARE(grid->rowHeight(0), 20);
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void MainWindowTest::testStatusBarAndProgressPanel()
+{
+    auto *bar = widget<StatusBar>("StatusBar1");
+    auto *progress = widget<QProgressBar>("ProgressBar1");
+    QCOMPARE(bar->panelCount(), 4);
+    QCOMPARE(bar->panelWidth(0), 180);
+    QCOMPARE(bar->panelWidth(1), 180);
+    QCOMPARE(bar->panelWidth(2), 400);
+    QCOMPARE(bar->panelText(0), QStringLiteral("V1.1(正式版)  2017-05-13"));
+    QVERIFY(!bar->panelText(1).isEmpty());
+    QCOMPARE(bar->panelText(2), QString());
+    QVERIFY(progress->isHidden());
+
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QTRY_COMPARE(bar->panelWidth(3), 253);
+    QCOMPARE(progress->parentWidget(), bar);
+    QCOMPARE(progress->geometry(), QRect(bar->panelRect(3).topLeft(), QSize(253, 17)));
+    QVERIFY(progress->isHidden()); // painting never shows it
+}
+
+void MainWindowTest::testTabOrder()
+{
+    const QStringList expected{"Edit3",     "Edit4",   "Edit5",   "Edit6",   "Edit7",
+                               "Edit8",     "Edit9",   "ComboBox1", "Button1", "Button2",
+                               "ComboBox2", "Button3", "Button4", "ComboBox3", "Button7",
+                               "StringGrid1", "Edit3"};
+    QStringList actual{QStringLiteral("Edit3")};
+    QWidget *w = widget<QWidget>("Edit3");
+    do {
+        w = w->nextInFocusChain();
+        // The editable combo's line edit is the combo's own focus proxy, not a stop of its own.
+        if ((w->focusPolicy() & Qt::TabFocus) && w->objectName().size() > 0
+            && (w->parentWidget() == m_form.get() || w->parentWidget()->objectName() == u"Panel1"))
+            actual.append(w->objectName());
+    } while (w->objectName() != u"Edit3");
+    QCOMPARE(actual, expected);
+}
+
+void MainWindowTest::testHiddenSwitchCycle()
+{
+    // Status text and indentation after each of eleven clicks on the hidden label.
+    const QStringList texts{{}, {}, {}, QStringLiteral("已单击4次"), QStringLiteral("已单击5次"),
+                            QStringLiteral("XML格式已打开"), {}, {}, {}, {},
+                            QStringLiteral("已单击4次")};
+    for (int i = 0; i < texts.size(); ++i) {
+        click("Label1");
+        QCOMPARE(statusText(*m_form), texts[i]);
+        QCOMPARE(m_form->writesIndentedXml(), i == 5);
+    }
+}
+
+void MainWindowTest::testLimitChangeClearsOnlyTheErrorLine()
+{
+    fillList(*m_form, {QStringLiteral("5000"), QStringLiteral("200000")});
+    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    click("Button2");
+
+    const QString overLimit = QStringLiteral("第2行的金额超过发票限额，请更改发票清单或调整发票限额！");
+    QCOMPARE(m_messenger.shown.last().title, QStringLiteral("单行金额超限提示"));
+    auto *errorLine = widget<QLabel>("Label13");
+    QCOMPARE(errorLine->text(), overLimit);
+    QVERIFY(errorLine->width() > 200); // sized to its text
+    auto *grid = widget<SalesGrid>("StringGrid1");
+    QCOMPARE(grid->currentCell(), QPoint(5, 2));
+
+    const int shown = static_cast<int>(m_messenger.shown.size());
+    widget<QComboBox>("ComboBox3")->setCurrentIndex(2);
+    QCOMPARE(errorLine->text(), QString());
+    QCOMPARE(grid->currentCell(), QPoint(5, 2));
+    QCOMPARE(m_form->invoiceHeader().buyerName, QStringLiteral("甲公司"));
+    QCOMPARE(m_messenger.shown.size(), shown);
+}
+
+void MainWindowTest::testExportThroughButton_data()
+{
+    QTest::addColumn<int>("switchClicks");
+    QTest::addColumn<bool>("indented");
+    QTest::newRow("plain") << 0 << false;
+    QTest::newRow("indented by the hidden switch") << 6 << true;
+    QTest::newRow("switched off again") << 7 << false;
+}
+
+void MainWindowTest::testExportThroughButton()
+{
+    QFETCH(int, switchClicks);
+    QFETCH(bool, indented);
+    for (int i = 0; i < switchClicks; ++i)
+        click("Label1");
+
+    // Three rows of 5000 under the limit 10000: two invoices (rows 1-2, then row 3).
+    fillList(*m_form, {QStringLiteral("5000"), QStringLiteral("5000"), QStringLiteral("5000")});
+    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral(" 甲公司 "));
+    widget<QComboBox>("ComboBox3")->setCurrentIndex(0);
+    widget<QLineEdit>("Edit3")->setText(QStringLiteral("91110000123456789X"));
+    m_messenger.answers = {Answer::Yes, Answer::Yes}; // confirmed, manual import
+    click("Button2");
+
+    const QString folder = m_appDir->path() + QStringLiteral("/开票软件手工导入数据/甲公司");
+    const QStringList files = filesUnder(folder);
+    QCOMPARE(files.size(), 2);
+    QFile first(folder + u'/' + files.first());
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    const QByteArray xml = first.readAll();
+    QVERIFY(xml.contains("91110000123456789X"));
+    QCOMPARE(xml.count('\n') > 4, indented);
+
+    QVERIFY(!m_form->exportsToBatchFolder());
+    const RecordingMessenger::Shown &summary = m_messenger.shown.last();
+    QCOMPARE(summary.title, QStringLiteral("导出提示"));
+    QCOMPARE(summary.icon, MessageIcon::None);
+    const QStringList lines = summary.text.split(u'\r');
+    QCOMPARE(lines.value(0), QStringLiteral("导出状态：导出成功！"));
+    QCOMPARE(lines.value(1), QStringLiteral("文件存放路径：") + folder);
+    QCOMPARE(lines.value(2), QStringLiteral("文件数量：共计2份"));
+    QCOMPARE(lines.value(4), QStringLiteral("第1份发票共2条数据，总金额(不含税)为：8547.00855元"));
+    QCOMPARE(lines.value(5), QStringLiteral("第2份发票共1条数据，总金额(不含税)为：4273.50427元"));
+}
+
+void MainWindowTest::testMissingBuyerMarksCaptionAndFocus()
+{
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("  "));
+    click("Button2");
+
+    QCOMPARE(m_messenger.texts().last(), QStringLiteral("购方名称不能为空"));
+    QCOMPARE(widget<QLabel>("Label2")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QTRY_VERIFY(widget<QComboBox>("ComboBox2")->hasFocus());
+}
+
+void MainWindowTest::testErrorEscapingHandlerIsShown_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("fragment");
+    QTest::newRow("amount that does not parse") << QStringLiteral("12,5元") << QStringLiteral("12,5元");
+    QTest::newRow("empty amount") << QString() << QString();
+}
+
+void MainWindowTest::testErrorEscapingHandlerIsShown()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, fragment);
+
+    fillList(*m_form, {QStringLiteral("100"), amount});
+    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    click("Button2");
+    QCOMPARE(m_messenger.shown.last().kind, RecordingMessenger::Kind::Error);
+    QVERIFY2(m_messenger.shown.last().text.contains(fragment), qPrintable(m_messenger.shown.last().text));
+    QVERIFY(!QDir(m_appDir->path() + QStringLiteral("/开票软件手工导入数据")).exists());
+
+    // The window goes on: the next handler runs normally.
+    click("Label1");
+    click("Label1");
+    click("Label1");
+    click("Label1");
+    QCOMPARE(statusText(*m_form), QStringLiteral("已单击4次"));
+
+    // An error from below the command (here: the message seam itself) and one that is not ours.
+    ThrowingMessenger throwing;
+    TForm1 form(FormServices{m_appDir->path(), &throwing, &m_clock});
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Button2")), Qt::LeftButton);
+    form.runHandler([] { throw std::runtime_error("bad_alloc"); });
+    QCOMPARE(throwing.errors, QStringList({QStringLiteral("磁盘已满"), QStringLiteral("bad_alloc")}));
+}
+
+KPXML_WIDGET_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
