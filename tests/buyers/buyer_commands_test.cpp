@@ -1,0 +1,376 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/buyer_commands.h"
+
+#include "buyers/buyer_database.h"
+#include "model/error.h"
+#include "model/text_rules.h"
+#include "register_fixture.h"
+#include "support/recording_messenger.h"
+
+#include <QMap>
+#include <QTest>
+
+using namespace kpxml;
+using namespace Qt::StringLiterals;
+using kpxml::test::RecordingMessenger;
+using kpxml::test::RegisterFixture;
+
+namespace {
+
+// The window as the commands see it.
+class FakeBuyerView final : public BuyerView
+{
+public:
+    QString text;
+    QStringList items;
+    int reloads = 0;
+    QMap<BuyerField, QString> fields;
+    bool label2Red = true;
+
+    QString comboText() const override { return text; }
+    void setComboText(const QString &value) override { text = value; }
+    void replaceComboItems(const QStringList &names) override
+    {
+        items = names;
+        ++reloads;
+    }
+    QString fieldText(BuyerField field) const override { return fields.value(field); }
+    void setFieldText(BuyerField field, const QString &value) override { fields[field] = value; }
+    void setLabel2ColourNormal() override { label2Red = false; }
+
+    // The five fields in the order Edit3, Edit4, Edit5, Edit7, Edit8.
+    QStringList shownFields() const
+    {
+        QStringList out;
+        for (BuyerField field : {BuyerField::Edit3, BuyerField::Edit4, BuyerField::Edit5,
+                                 BuyerField::Edit7, BuyerField::Edit8})
+            out.append(fields.value(field));
+        return out;
+    }
+    void type(const QString &name, const QStringList &five)
+    {
+        text = name;
+        const BuyerField order[] = {BuyerField::Edit3, BuyerField::Edit4, BuyerField::Edit5,
+                                    BuyerField::Edit7, BuyerField::Edit8};
+        for (int i = 0; i < 5; ++i)
+            fields[order[i]] = five.value(i);
+    }
+};
+
+// A register, the view and the editor, started as the program starts: register open, list loaded.
+struct Window
+{
+    RegisterFixture fixture;
+    TBuyerDatabase database;
+    FakeBuyerView view;
+    RecordingMessenger messenger;
+    BuyerEditor editor{view, database, messenger};
+
+    explicit Window(const QList<QStringList> &records = {})
+    {
+        for (const QStringList &r : records) {
+            fixture.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh, Gfyhzh, Gfdzdh, "
+                                        "Fhr, Skr) VALUES (?, ?, ?, ?, ?, ?)"),
+                         {r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5)});
+        }
+        if (!database.OpenDatabase(fixture.path()))
+            qFatal("register did not open");
+        editor.ComboBox2FreshItems();
+    }
+};
+
+QString required()
+{
+    return QStringLiteral("“购方名称”、“购方税号”、“购方银行帐号”、“购方地址电话”不能为空！");
+}
+
+const QStringList kA = {QStringLiteral("甲公司"), QStringLiteral("TA"), QStringLiteral("BA"),
+                        QStringLiteral("DA"), QStringLiteral("FA"), QStringLiteral("SA")};
+const QStringList kB = {QStringLiteral("乙公司"), QStringLiteral("TB"), QStringLiteral("BB"),
+                        QStringLiteral("DB"), QStringLiteral("FB"), QStringLiteral("SB")};
+
+} // namespace
+
+class BuyerCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The list is replaced in the store's order, a name stored twice twice, and the typed text stays.
+    void testFreshItemsKeepsTypedText()
+    {
+        Window w({kB, kA, kB});
+        w.view.text = QStringLiteral("正在输入");
+        w.editor.ComboBox2FreshItems();
+        QCOMPARE(w.view.items, (QStringList{kB[0], kA[0], kB[0]}));
+        QCOMPARE(w.view.text, QStringLiteral("正在输入"));
+    }
+
+    void testPickFillsFieldsAndRemembersId()
+    {
+        Window w({kA, kB});
+        w.view.type(QStringLiteral(" 乙公司\t"), {u"x"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s});
+        w.editor.ComboBox2Select();
+        QCOMPARE(w.view.shownFields(), kB.mid(1));
+        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("2"));
+        QVERIFY(!w.view.label2Red);
+        QCOMPARE(w.messenger.texts(), QStringList());
+    }
+
+    // A name that matches nothing (a stale list entry, another letter case) empties the five
+    // fields and forgets the pick.
+    void testPickOfUnknownNameEmptiesFields()
+    {
+        Window w({kA});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
+        w.view.text = QStringLiteral("甲公司 有限");
+        w.editor.ComboBox2Select();
+        QCOMPARE(w.view.shownFields(), QStringList(5, QString()));
+        QCOMPARE(w.editor.gGfInfoNo(), QString());
+    }
+
+    void testPickOfNameStoredTwiceTakesFirst()
+    {
+        Window w({kB, {kA[0], u"first"_s}, {kA[0], u"second"_s}});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        QCOMPARE(w.view.fields.value(BuyerField::Edit3), QStringLiteral("first"));
+        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("2"));
+    }
+
+    void testSaveRequiresFourFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("five");
+        const QStringList full = kA.mid(1);
+        QTest::newRow("name empty") << QString() << full;
+        QTest::newRow("name blanks") << QStringLiteral(" \t\r\n") << full;
+        QStringList taxBlank = full;
+        taxBlank[0] = QStringLiteral("   ");
+        QTest::newRow("tax number blanks") << kA[0] << taxBlank;
+        QStringList bankEmpty = full;
+        bankEmpty[1].clear();
+        QTest::newRow("bank account empty") << kA[0] << bankEmpty;
+        QStringList addressControl = full;
+        addressControl[2] = QStringLiteral("\x01\x1f");
+        QTest::newRow("address control characters") << kA[0] << addressControl;
+    }
+
+    void testSaveRequiresFourFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, five);
+        Window w;
+        w.view.type(name, five);
+        w.editor.Button3Click();
+        QCOMPARE(w.messenger.shown.size(), 1);
+        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
+        QCOMPARE(w.messenger.shown[0].text, required());
+        QCOMPARE(w.fixture.dump(), QStringList());
+        QCOMPARE(w.view.reloads, 1);
+    }
+
+    // Reviewer and payee may be empty; everything is stored trimmed while the window keeps what
+    // was typed, and the list is reloaded with the new name.
+    void testSaveStoresTrimmedRecord()
+    {
+        Window w({kB});
+        w.view.type(QStringLiteral("  甲公司\u3000 "), {u" TA"_s, u"BA\t"_s, u"DA"_s, u" "_s, {}});
+        w.editor.Button3Click();
+        QCOMPARE(w.fixture.dump(),
+                 (QStringList{u"1|乙公司|TB|BB|DB|FB|SB"_s, u"2|甲公司\u3000|TA|BA|DA||"_s}));
+        QCOMPARE(w.view.items, (QStringList{kB[0], QStringLiteral("甲公司\u3000")}));
+        QCOMPARE(w.view.text, QStringLiteral("  甲公司\u3000 "));
+        QCOMPARE(w.view.fields.value(BuyerField::Edit4), QStringLiteral("BA\t"));
+        QCOMPARE(w.editor.gGfInfoNo(), QString());
+        QCOMPARE(w.messenger.shown.size(), 1);
+        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
+        QCOMPARE(w.messenger.shown[0].text, QStringLiteral("保存成功！"));
+        QCOMPARE(w.messenger.shown[0].title, QStringLiteral("发票信息保存"));
+        QCOMPARE(w.messenger.shown[0].icon, MessageIcon::None);
+        QCOMPARE(w.messenger.shown[0].buttons, MessageButtons::Ok);
+    }
+
+    void testSaveDuplicateTest_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("duplicateMessage"); // empty: saved as a new record
+        QTest::newRow("same name") << u"abc"_s << u"abc"_s << u"数据库中已存在“abc”！"_s;
+        QTest::newRow("blanks around the typed name")
+            << u"abc"_s << u"  abc\t"_s << u"数据库中已存在“abc”！"_s;
+        QTest::newRow("other letter case") << u"abc"_s << u"ABC"_s << QString();
+        QTest::newRow("stored with blanks by another program")
+            << u" abc "_s << u"abc"_s << QString();
+        QTest::newRow("full-width space is part of the name")
+            << u"abc"_s << u"\u3000abc"_s << QString();
+    }
+
+    void testSaveDuplicateTest()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, duplicateMessage);
+        Window w({{stored, u"T0"_s, u"B0"_s, u"D0"_s}});
+        w.view.type(typed, {u"T1"_s, u"B1"_s, u"D1"_s});
+        w.editor.Button3Click();
+        if (!duplicateMessage.isEmpty()) {
+            QCOMPARE(w.messenger.texts(), QStringList{duplicateMessage});
+            QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
+            QCOMPARE(w.fixture.dump().size(), 1);
+            QCOMPARE(w.view.reloads, 1);
+        } else {
+            QCOMPARE(w.messenger.texts(), QStringList{u"保存成功！"_s});
+            QCOMPARE(w.fixture.dump().size(), 2);
+            QCOMPARE(w.view.items, (QStringList{stored, trimmed(typed)}));
+        }
+    }
+
+    void testModifyBeforeAnyPickDoesNothing()
+    {
+        Window w({kA});
+        w.view.type(kA[0], {u"new"_s});
+        const QStringList before = w.fixture.dump();
+        w.editor.Button7Click();
+        QCOMPARE(w.fixture.dump(), before);
+        QCOMPARE(w.messenger.texts(), QStringList());
+    }
+
+    void testModifyWithBlankNameDoesNothing()
+    {
+        Window w({kA});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        w.view.text = QStringLiteral(" \t");
+        const QStringList before = w.fixture.dump();
+        w.editor.Button7Click();
+        QCOMPARE(w.fixture.dump(), before);
+        QCOMPARE(w.messenger.texts(), QStringList());
+    }
+
+    // Pick A, type B, modify: A's record becomes B (no duplicate test, empty fields written
+    // empty); the list is not reloaded, so its stale A then matches nothing.
+    void testPickTypeModifyRenamesPickedRecord()
+    {
+        Window w({kA, kB});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        w.view.type(QStringLiteral(" 乙公司 "), {u"T9 "_s, {}, u"D9"_s});
+        w.editor.Button7Click();
+        QCOMPARE(w.fixture.dump(),
+                 (QStringList{u"1|乙公司|T9||D9||"_s, u"2|乙公司|TB|BB|DB|FB|SB"_s}));
+        QCOMPARE(w.messenger.shown.size(), 1);
+        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
+        QCOMPARE(w.messenger.shown[0].text, QStringLiteral("更改成功！"));
+        QCOMPARE(w.messenger.shown[0].title, QStringLiteral("发票信息更新"));
+        QCOMPARE(w.messenger.shown[0].icon, MessageIcon::None);
+        QCOMPARE(w.view.items, (QStringList{kA[0], kB[0]}));
+        QCOMPARE(w.view.reloads, 1);
+
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        QCOMPARE(w.view.shownFields(), QStringList(5, QString()));
+        QCOMPARE(w.editor.gGfInfoNo(), QString());
+    }
+
+    void testModifyAfterPickedRecordWasDeleted()
+    {
+        Window w({kA, kB});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        w.editor.Button4Click();
+        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
+        w.messenger.shown.clear();
+        w.view.type(QStringLiteral("丙公司"), kA.mid(1));
+        w.editor.Button7Click();
+        QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
+        QCOMPARE(w.messenger.texts(), QStringList());
+    }
+
+    // Delete removes every record of the trimmed name, reloads, empties the combo's text and
+    // leaves the five fields and the remembered pick alone.
+    void testDeleteNameStoredTwice()
+    {
+        Window w({kA, kB, kA});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        w.view.text = QStringLiteral("\t甲公司 ");
+        w.editor.Button4Click();
+        QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
+        QCOMPARE(w.view.items, QStringList{kB[0]});
+        QCOMPARE(w.view.text, QString());
+        QCOMPARE(w.view.shownFields(), kA.mid(1));
+        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
+        QCOMPARE(w.messenger.shown.size(), 1);
+        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
+        QCOMPARE(w.messenger.shown[0].text, QStringLiteral("删除成功！"));
+        QCOMPARE(w.messenger.shown[0].title, QStringLiteral("发票信息删除"));
+        QCOMPARE(w.messenger.shown[0].icon, MessageIcon::None);
+        QCOMPARE(w.messenger.shown[0].buttons, MessageButtons::Ok);
+    }
+
+    void testDeleteOfNoStoredNameDoesNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("unknown name") << QStringLiteral("丙公司");
+        QTest::newRow("other letter case") << QStringLiteral("ABC");
+        QTest::newRow("blank") << QStringLiteral("  ");
+    }
+
+    void testDeleteOfNoStoredNameDoesNothing()
+    {
+        QFETCH(QString, typed);
+        Window w({kA, {u"abc"_s}});
+        w.view.text = typed;
+        const QStringList before = w.fixture.dump();
+        w.editor.Button4Click();
+        QCOMPARE(w.fixture.dump(), before);
+        QCOMPARE(w.view.text, typed);
+        QCOMPARE(w.view.reloads, 1);
+        QCOMPARE(w.messenger.texts(), QStringList());
+    }
+
+    void testStoreErrorEndsCommand_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<int>("button");
+        QTest::newRow("save") << QStringLiteral("INSERT") << 3;
+        QTest::newRow("modify") << QStringLiteral("UPDATE") << 7;
+        QTest::newRow("delete") << QStringLiteral("DELETE") << 4;
+    }
+
+    // The store's error reaches the caller; no success message, no reload, text and record kept.
+    void testStoreErrorEndsCommand()
+    {
+        QFETCH(QString, refused);
+        QFETCH(int, button);
+        Window w({kA});
+        w.view.text = kA[0];
+        w.editor.ComboBox2Select();
+        w.view.type(button == 3 ? kB[0] : kA[0], kB.mid(1));
+        w.fixture.refuse(refused);
+        const QStringList before = w.fixture.dump();
+        try {
+            if (button == 3)
+                w.editor.Button3Click();
+            else if (button == 7)
+                w.editor.Button7Click();
+            else
+                w.editor.Button4Click();
+            QFAIL("no error raised");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(QStringLiteral("refused by test")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(w.fixture.dump(), before);
+        QCOMPARE(w.messenger.texts(), QStringList());
+        QCOMPARE(w.view.reloads, 1);
+        QCOMPARE(w.view.text, button == 3 ? kB[0] : kA[0]);
+    }
+};
+
+QTEST_GUILESS_MAIN(BuyerCommandsTest)
+#include "buyer_commands_test.moc"
