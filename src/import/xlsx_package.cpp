@@ -165,6 +165,11 @@ Package::Package(const QByteArray &bytes)
         throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。").arg(reason));
     }
     zip_error_fini(&error);
+    // libzip takes an empty buffer for an empty archive.
+    if (zip_get_num_entries(m_zip, 0) <= 0) {
+        zip_discard(m_zip);
+        throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（文件为空）。"));
+    }
 }
 
 Package::~Package()

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <unordered_map>
 
 namespace kpxml::xlsx {
@@ -59,18 +60,29 @@ bool isTrue(const char *value)
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
 
-// Keeps the local names of the open SpreadsheetML elements (nullptr for other namespaces).
+// Keeps the open elements as far as a handler cares about them: each is one of the handler's
+// known local names (a static string) or nullptr.
 class ElementPath
 {
 public:
+    explicit ElementPath(std::initializer_list<const char *> known)
+        : m_known(known)
+    {
+    }
     const char *push(const char *name)
     {
         const char *local = spreadsheetLocalName(name);
-        m_path.push_back(local);
-        return local;
+        const char *interned = nullptr;
+        if (local) {
+            for (const char *k : m_known) {
+                if (std::strcmp(k, local) == 0)
+                    interned = k;
+            }
+        }
+        m_path.push_back(interned);
+        return interned;
     }
     void pop() { m_path.pop_back(); }
-    std::size_t depth() const { return m_path.size(); }
     // Whether the element `up` levels above the current one (0: the current one) is `local`.
     bool is(std::size_t up, const char *local) const
     {
@@ -79,7 +91,8 @@ public:
     }
 
 private:
-    std::vector<const char *> m_path; // point into static strings only: see push()
+    std::vector<const char *> m_known;
+    std::vector<const char *> m_path; // the parser's names live only during its callback
 };
 
 class WorkbookHandler final : public XmlHandler
@@ -182,7 +195,7 @@ public:
     }
 
 private:
-    ElementPath m_path;
+    ElementPath m_path{"numFmts", "numFmt", "cellXfs", "xf"};
     std::unordered_map<int, bool> m_customDate;
     std::vector<int> m_xfFormats;
 };
@@ -234,7 +247,7 @@ public:
 private:
     Sheet &m_sheet;
     std::vector<Sheet::TextRef> &m_out;
-    ElementPath m_path;
+    ElementPath m_path{"sst", "si", "r", "t", "rPh"};
     std::string m_utf8;
     std::u16string m_utf16;
     bool m_inItem = false;
