@@ -5,7 +5,6 @@
 #include "import/sheet.h"
 #include "model/error.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QtEndian>
@@ -550,23 +549,55 @@ void XlsReaderTest::testRejectsDamagedFiles()
 void XlsReaderTest::testFixtures_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
 
-    const QDir dir(qEnvironmentVariable("KPXML_TEST_DATA") + u"/import"_qs);
-    const QStringList files = dir.entryList({u"*.xls"_qs}, QDir::Files);
-    if (files.isEmpty())
-        QSKIP("no .xls fixtures");
-    for (const QString &f : files)
-        QTest::newRow(qPrintable(f)) << dir.filePath(f);
+    const int text = int(CellKind::Text), num = int(CellKind::Number);
+    // Written by LibreOffice, which stores formula results.
+    const QString lo = u"formulas_lo.xls"_qs;
+    QTest::newRow("lo: caption") << lo << u"清单"_qs << 0 << 5 << text << 0.0 << u"金额(含税)"_qs;
+    QTest::newRow("lo: formula amount") << lo << u"清单"_qs << 1 << 5 << num << 351.0 << QString();
+    QTest::newRow("lo: formula text") << lo << u"清单"_qs << 1 << 7 << text << 0.0 << u"1060201070000000000"_qs;
+    QTest::newRow("lo: formula empty text") << lo << u"清单"_qs << 1 << 8 << text << 0.0 << QString();
+    QTest::newRow("lo: formula boolean") << lo << u"清单"_qs << 1 << 9 << int(CellKind::Boolean) << 1.0 << QString();
+    QTest::newRow("lo: date") << lo << u"清单"_qs << 1 << 10 << int(CellKind::DateTime) << 46006.0 << QString();
+    QTest::newRow("lo: formula #N/A") << lo << u"清单"_qs << 1 << 11 << int(CellKind::Error) << 0.0 << u"#N/A"_qs;
+    QTest::newRow("lo: negative formula") << lo << u"清单"_qs << 2 << 5 << num << -50.25 << QString();
+    QTest::newRow("lo: long text") << lo << u"清单"_qs << 2 << 11 << text << 0.0 << QString(5000, u'长');
+    QTest::newRow("lo: last shared string") << lo << u"清单"_qs << 3004 << 1 << text << 0.0 << u"品名2999"_qs;
+    // Written by xlwt.
+    const QString types = u"types_xlwt.xls"_qs;
+    QTest::newRow("xlwt: blanks kept") << types << u"清单"_qs << 1 << 0 << text << 0.0 << u"  复印纸\u3000"_qs;
+    QTest::newRow("xlwt: date and time") << types << u"清单"_qs << 3 << 1 << int(CellKind::DateTime)
+                                         << 46006.0 + (18 * 3600 + 30 * 60 + 5) / 86400.0 << QString();
+    QTest::newRow("xlwt: tiny number") << types << u"清单"_qs << 4 << 4 << num << 0.00005 << QString();
+    QTest::newRow("xlwt: 16 digits") << types << u"清单"_qs << 3 << 12 << num << 1234567890123456.0 << QString();
+    QTest::newRow("xlwt: second sheet active")
+        << u"second_sheet_active_xlwt.xls"_qs << u"清单"_qs << 2 << 5 << num << 170.0 << QString();
 }
 
 void XlsReaderTest::testFixtures()
 {
-    // Every workbook written by a real program reads without an error and has a first cell.
     QFETCH(QString, file);
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const auto sheet = readXls(f.readAll());
-    QVERIFY(sheet);
+    QFETCH(QString, sheet);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, kind);
+    QFETCH(double, number);
+    QFETCH(QString, text);
+
+    QFile f(qEnvironmentVariable("KPXML_TEST_DATA") + u"/import/"_qs + file);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    const auto read = readXls(f.readAll());
+    QCOMPARE(read->name, sheet);
+    const CellValue v = read->cell(row, col);
+    QCOMPARE(int(v.kind), kind);
+    QCOMPARE(v.number, number);
+    QCOMPARE(v.text.toString(), text);
 }
 
 QTEST_GUILESS_MAIN(XlsReaderTest)
