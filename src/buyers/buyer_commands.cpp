@@ -6,6 +6,8 @@
 #include "model/messenger.h"
 #include "model/text_rules.h"
 
+#include <utility>
+
 namespace kpxml {
 
 namespace {

@@ -17,7 +17,7 @@ namespace kpxml {
 
 namespace {
 
-std::atomic<unsigned> gConnectionCounter{0};
+std::atomic<unsigned> nextConnectionNumber{0};
 
 // A null QString binds as SQL NULL; the register stores empty text instead.
 QVariant textValue(const QString &text)
@@ -31,11 +31,26 @@ QString fieldText(const QSqlQuery &query, const char *column)
     return query.value(QLatin1StringView(column)).toString();
 }
 
+// Runs one statement with its bound values; a failure ends the command with the store's text.
+QSqlQuery run(const QString &connectionName, const QString &statement,
+              std::initializer_list<QVariant> values)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        throw Error(query.lastError().text());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw Error(query.lastError().text());
+    return query;
+}
+
 } // namespace
 
 TBuyerDatabase::TBuyerDatabase()
     : m_connectionName(QStringLiteral("kpxml_buyers_")
-                       + QString::number(gConnectionCounter.fetch_add(1)))
+                       + QString::number(nextConnectionNumber.fetch_add(1)))
 {
 }
 
@@ -92,25 +107,6 @@ QString TBuyerDatabase::openError() const
 {
     return m_openError;
 }
-
-namespace {
-
-// Runs one statement with its bound values; a failure ends the command with the store's text.
-QSqlQuery run(const QString &connectionName, const QString &statement,
-              std::initializer_list<QVariant> values)
-{
-    QSqlQuery query(QSqlDatabase::database(connectionName, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(statement))
-        throw Error(query.lastError().text());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw Error(query.lastError().text());
-    return query;
-}
-
-} // namespace
 
 QStringList TBuyerDatabase::ListBuyerNames()
 {

@@ -20,7 +20,7 @@ namespace kpxml {
 
 namespace {
 
-std::atomic<unsigned> gBuildCounter{0};
+std::atomic<unsigned> nextBuildNumber{0};
 
 QString nativePath(const QString &path)
 {
@@ -32,7 +32,7 @@ QString nativePath(const QString &path)
 QString buildTable(const QString &path)
 {
     const QString connectionName = QStringLiteral("kpxml_register_build_")
-        + QString::number(gBuildCounter.fetch_add(1));
+        + QString::number(nextBuildNumber.fetch_add(1));
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
