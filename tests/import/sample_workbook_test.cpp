@@ -1,0 +1,183 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The sample workbooks ship beside the program and the format message sends users to them, so
+// each must import and export cleanly: the only message besides the export's own questions and
+// summary is the import summary, and the 19-digit codes keep every digit.
+#include "export/export_command.h"
+#include "import/import_command.h"
+#include "model/clock.h"
+#include "model/invoice_header.h"
+#include "model/sales_list.h"
+#include "support/recording_messenger.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kpxml;
+using test::RecordingMessenger;
+
+namespace {
+
+class SilentImportView final : public ImportView
+{
+public:
+    void setStatusText(const QString &text) override { status = text; }
+    void listAboutToBeReset() override {}
+    void listReset() override {}
+    void rowsCopied(int, int) override {}
+    void setColumnWidths(const QList<int> &) override {}
+    void showProgress(int) override {}
+    void setProgress(int) override {}
+    void hideProgress() override {}
+    void processEvents() override {}
+
+    QString status;
+};
+
+class RecordingExportView final : public ExportView
+{
+public:
+    void setErrorLine(const QString &text) override { errorLine = text; }
+    void setBuyerCaptionRed(bool red) override { captionRed = red; }
+    void focusBuyerName() override {}
+    void setCurrentCell(int, int) override {}
+
+    QString errorLine;
+    bool captionRed = false;
+};
+
+class FixedClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(9, 30)); }
+};
+
+QString samplePath(const QString &suffix)
+{
+    return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.") + suffix;
+}
+
+const QStringList Captions = {
+    QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位"), QStringLiteral("数量"),
+    QStringLiteral("单价(含税)"), QStringLiteral("金额(含税)"), QStringLiteral("税率"),
+    QStringLiteral("商品编码"), QStringLiteral("企业商品编码"), QStringLiteral("是否优惠政策标志"),
+    QStringLiteral("零税率标识"), QStringLiteral("优惠政策说明"), QStringLiteral("折扣额")};
+
+TSalesList importSample(const QString &suffix, RecordingMessenger &messenger)
+{
+    TSalesList list;
+    SilentImportView view;
+    const ImportResult result = runImport(samplePath(suffix), list, view, &messenger);
+    if (result.rowCount != 4 || result.colCount != 13)
+        qWarning("sample imported as %d rows x %d columns", result.rowCount, result.colCount);
+    return list;
+}
+
+} // namespace
+
+class SampleWorkbookTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testImportShowsOnlyTheSummary_data();
+    void testImportShowsOnlyTheSummary();
+    void testExportPassesEveryCheck_data();
+    void testExportPassesEveryCheck();
+};
+
+void SampleWorkbookTest::testImportShowsOnlyTheSummary_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+    QTest::newRow("xls") << QStringLiteral("xls");
+}
+
+void SampleWorkbookTest::testImportShowsOnlyTheSummary()
+{
+    QFETCH(QString, suffix);
+    RecordingMessenger messenger;
+    TSalesList list;
+    SilentImportView view;
+    const ImportResult result = runImport(samplePath(suffix), list, view, &messenger);
+
+    QCOMPARE(result.rowCount, 4);
+    QCOMPARE(result.colCount, 13);
+    for (int c = 0; c < Captions.size(); ++c)
+        QCOMPARE(list.cell(c, 0), Captions.at(c));
+
+    // Codes stored as text keep all 19 digits; numbers come out as their stored values.
+    const QStringList codes = {QStringLiteral("1060201070000000000"),
+                               QStringLiteral("1060201080000000000"),
+                               QStringLiteral("1060201090000000000")};
+    for (int r = 1; r <= 3; ++r) {
+        QCOMPARE(list.cell(7, r), codes.at(r - 1));
+        QCOMPARE(list.cell(9, r), QStringLiteral("0"));
+        QCOMPARE(list.cell(10, r), QString());
+        QCOMPARE(list.cell(6, r), QStringLiteral("0.17"));
+    }
+    QCOMPARE(list.cell(4, 2), QStringLiteral("23.4"));
+    QCOMPARE(list.cell(5, 3), QStringLiteral("585"));
+
+    QCOMPARE(messenger.shown.size(), 1);
+    const RecordingMessenger::Shown &summary = messenger.shown.first();
+    QCOMPARE(summary.title, QStringLiteral("导入提示"));
+    QCOMPARE(summary.icon, MessageIcon::Information);
+    QCOMPARE(summary.text, QStringLiteral("Excel数据导入完成！共计3行;\r不含税总金额为：3500.000元\r"
+                                          "含税总金额为：4095.000元\r请核对！"));
+    QCOMPARE(view.status, QStringLiteral("已导入3行，总金额3500.000(不含税)/4095.000(含税)元"));
+}
+
+void SampleWorkbookTest::testExportPassesEveryCheck_data()
+{
+    testImportShowsOnlyTheSummary_data();
+}
+
+// The smallest limit item is chosen, so every row of the sample stays below any limit a user picks.
+void SampleWorkbookTest::testExportPassesEveryCheck()
+{
+    QFETCH(QString, suffix);
+    RecordingMessenger importMessages;
+    const TSalesList list = importSample(suffix, importMessages);
+
+    TInvoiceHeader header;
+    header.buyerName = QStringLiteral("甲公司");
+    header.taxNumber = QStringLiteral("91110000000000000X");
+    header.limitText = QStringLiteral("10000");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ExportSettings settings;
+    settings.programDir = dir.path();
+    RecordingMessenger messenger; // answers Yes: go on, then manual import
+    RecordingExportView view;
+    bool dXMLDeftSvFlg = true;
+    const ExportResult result =
+        runExport(list, header, settings, FixedClock(), messenger, view, dXMLDeftSvFlg);
+
+    QVERIFY(result.completed);
+    QCOMPARE(messenger.shown.size(), 3);
+    QCOMPARE(messenger.shown.at(0).title, QStringLiteral("提示"));
+    QCOMPARE(messenger.shown.at(1).title, QStringLiteral("数据保存路径选择"));
+    QCOMPARE(messenger.shown.at(2).title, QStringLiteral("导出提示"));
+    QVERIFY(view.errorLine.isEmpty());
+    QVERIFY(!view.captionRed);
+
+    QCOMPARE(result.files.size(), 1);
+    QFile file(result.files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    for (const char *expected :
+         {"<Spbm>1060201070000000000</Spbm>", "<Spbm>1060201080000000000</Spbm>",
+          "<Spbm>1060201090000000000</Spbm>", "<Dj>100.000000000000000</Dj>",
+          "<Je>2000.000000000000000</Je>", "<Dj>20.000000000000000</Dj>",
+          "<Je>1000.000000000000000</Je>", "<Dj>5.000000000000000</Dj>",
+          "<Je>500.000000000000000</Je>", "<Syyhzcbz>0</Syyhzcbz>"})
+        QVERIFY2(xml.contains(expected), expected);
+}
+
+QTEST_GUILESS_MAIN(SampleWorkbookTest)
+#include "sample_workbook_test.moc"
