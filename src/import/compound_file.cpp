@@ -28,7 +28,7 @@ const unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0x
 
 [[noreturn]] void damaged(const QString &what)
 {
-    throw Error(u"Excel文件已损坏或不完整（" + what + u"），无法读取。");
+    throw Error(u"Excel文件已损坏或不完整（"_qs + what + u"），无法读取。"_qs);
 }
 
 template<typename T>

@@ -51,7 +51,7 @@ constexpr double Offset1904 = 1462;
 
 [[noreturn]] void damaged(const QString &what)
 {
-    throw Error(u"Excel文件已损坏或不完整（" + what + u"），无法读取。");
+    throw Error(u"Excel文件已损坏或不完整（"_qs + what + u"），无法读取。"_qs);
 }
 
 [[noreturn]] void oldFormat()
@@ -456,7 +456,7 @@ private:
             const int row = field<std::uint16_t>(r.data, 0);
             const int col = field<std::uint16_t>(r.data, 2);
             if (index >= m_g.sst.size())
-                damaged(u"单元格" + cellName(row, col) + u"引用的共享字符串不存在");
+                damaged(u"单元格"_qs + cellName(row, col) + u"引用的共享字符串不存在"_qs);
             m_sheet.addText(row, col, CellKind::Text, m_g.sst[index]);
             break;
         }
@@ -531,7 +531,7 @@ private:
     void addNumber(int row, int col, std::uint16_t xf, double value)
     {
         if (!std::isfinite(value))
-            damaged(u"单元格" + cellName(row, col) + u"的数值无效");
+            damaged(u"单元格"_qs + cellName(row, col) + u"的数值无效"_qs);
         if (xf < m_g.xfIsDate.size() && m_g.xfIsDate[xf])
             m_sheet.addValue(row, col, CellKind::DateTime, m_g.date1904 ? value + Offset1904 : value);
         else
