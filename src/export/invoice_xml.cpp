@@ -14,11 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <libxml/tree.h>
-#include <libxml/xmlsave.h>
+#include <libxml/encoding.h>
+#include <libxml/xmlIO.h>
 
-#include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace kpxml {
 
@@ -27,20 +28,6 @@ namespace {
 const xmlChar *xml(const char *latin) noexcept
 {
     return reinterpret_cast<const xmlChar *>(latin);
-}
-
-struct DocFree
-{
-    void operator()(xmlDoc *doc) const noexcept { xmlFreeDoc(doc); }
-};
-using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
-
-template <typename T>
-T *checked(T *p)
-{
-    if (!p)
-        throw std::bad_alloc();
-    return p;
 }
 
 // XML 1.0 has no way to carry control characters other than tab, LF and CR, nor U+FFFE and
@@ -67,69 +54,139 @@ QByteArray xmlText(QStringView text)
     return text.toUtf8();
 }
 
-// Builds the tree top-down in document order. In the indented layout every element appended
-// to an element is surrounded by whitespace text: a line break and the parent's indentation
-// before the first child, one unit before each child, a line break and the parent's indentation
-// after it. So an element with children closes on a line of its own, and an element with a text
-// stays on one line.
-class Builder
-{
-public:
-    explicit Builder(bool indented) : m_indented(indented) {}
-
-    xmlNode *element(xmlNode *parent, int parentLevel, const char *name)
-    {
-        xmlNode *node = checked(xmlNewNode(nullptr, xml(name)));
-        if (m_indented && !parent->children)
-            addText(parent, lineBreak(parentLevel));
-        if (m_indented)
-            addText(parent, QByteArrayLiteral("  "));
-        xmlAddChild(parent, node);
-        if (m_indented)
-            addText(parent, lineBreak(parentLevel));
-        return node;
-    }
-
-    void textElement(xmlNode *parent, int parentLevel, const char *name, QStringView text)
-    {
-        xmlNode *node = element(parent, parentLevel, name);
-        if (!text.isEmpty())
-            addText(node, xmlText(text));
-    }
-
-private:
-    static QByteArray lineBreak(int level)
-    {
-        return '\n' + QByteArray(2 * level, ' ');
-    }
-    static void addText(xmlNode *parent, const QByteArray &utf8)
-    {
-        xmlNode *text = checked(xmlNewTextLen(xml(utf8.constData()), static_cast<int>(utf8.size())));
-        xmlAddChild(parent, text); // merges into a preceding text node and frees `text` then
-    }
-
-    bool m_indented;
-};
-
 int writeToByteArray(void *context, const char *buffer, int len)
 {
     static_cast<QByteArray *>(context)->append(buffer, len);
     return len;
 }
 
-QByteArray saveAsGbk(xmlDoc *doc)
+// Writes the document in order straight into libxml2's output buffer, which escapes texts and
+// encodes to GBK exactly as its tree serializer does (characters outside GBK become numeric
+// character references), without a node allocated per element: an invoice of 100,000 rows holds
+// 1.5 million elements.
+//
+// In the indented layout every element appended to an element is surrounded by whitespace text:
+// a line break and the parent's indentation before the first child, one unit before each child,
+// a line break and the parent's indentation after it. So an element with children closes on a
+// line of its own, and an element with a text stays on one line.
+class Writer
 {
-    QByteArray out;
-    // Empty elements are written as a start and an end tag, as the invoicing client's own
-    // exports do; libxml2 turns characters outside GBK into numeric character references.
-    xmlSaveCtxt *ctxt = xmlSaveToIO(writeToByteArray, nullptr, &out, "GBK", XML_SAVE_NO_EMPTY);
-    if (!ctxt)
-        throw Error(QStringLiteral("无法生成GBK编码的发票文件：系统缺少GBK编码转换"));
-    const long saved = xmlSaveDoc(ctxt, doc);
-    if (xmlSaveClose(ctxt) < 0 || saved < 0)
-        throw Error(QStringLiteral("无法生成GBK编码的发票文件：编码转换失败"));
-    return out;
-}
+public:
+    explicit Writer(bool indented) : m_indented(indented)
+    {
+        xmlCharEncodingHandler *gbk = xmlFindCharEncodingHandler("GBK");
+        if (!gbk)
+            throw Error(QStringLiteral("无法生成GBK编码的发票文件：系统缺少GBK编码转换"));
+        m_out = xmlOutputBufferCreateIO(writeToByteArray, nullptr, &m_bytes, gbk);
+        if (!m_out)
+            throw std::bad_alloc();
+        raw("<?xml version=\"1.0\" encoding=\"GBK\"?>\n");
+    }
+    ~Writer()
+    {
+        if (m_out)
+            xmlOutputBufferClose(m_out);
+    }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // Kp, the document element: no whitespace around it.
+    void openRoot(const char *name)
+    {
+        startTag(name);
+        m_hasChild.push_back(false);
+    }
+    void closeRoot(const char *name)
+    {
+        m_hasChild.pop_back();
+        endTag(name);
+        raw("\n");
+    }
+
+    // An element with children, appended to the innermost open element.
+    void open(const char *name)
+    {
+        before();
+        startTag(name);
+        m_hasChild.push_back(false);
+    }
+    void close(const char *name)
+    {
+        m_hasChild.pop_back();
+        endTag(name);
+        after();
+    }
+
+    // An element with one text, which may be empty.
+    void textElement(const char *name, QStringView text)
+    {
+        before();
+        startTag(name);
+        if (!text.isEmpty()) {
+            const QByteArray utf8 = xmlText(text);
+            if (xmlOutputBufferWriteEscape(m_out, xml(utf8.constData()), nullptr) < 0)
+                m_failed = true;
+        }
+        endTag(name);
+        after();
+    }
+
+    QByteArray finish()
+    {
+        const int closed = xmlOutputBufferClose(m_out);
+        m_out = nullptr;
+        if (closed < 0 || m_failed)
+            throw Error(QStringLiteral("无法生成GBK编码的发票文件：编码转换失败"));
+        return std::move(m_bytes);
+    }
+
+private:
+    void raw(const char *text)
+    {
+        if (xmlOutputBufferWriteString(m_out, text) < 0)
+            m_failed = true;
+    }
+    void startTag(const char *name)
+    {
+        raw("<");
+        raw(name);
+        raw(">");
+    }
+    void endTag(const char *name)
+    {
+        raw("</");
+        raw(name);
+        raw(">");
+    }
+    void lineBreak()
+    {
+        static constexpr char spaces[] = "\n                              ";
+        const std::size_t level = m_hasChild.size() - 1;
+        static_assert(sizeof spaces > 2 * 6 + 1, "deepest parent is Sph at level 5");
+        if (xmlOutputBufferWrite(m_out, static_cast<int>(1 + 2 * level), spaces) < 0)
+            m_failed = true;
+    }
+    void before()
+    {
+        if (!m_indented)
+            return;
+        if (!m_hasChild.back())
+            lineBreak();
+        m_hasChild.back() = true;
+        raw("  ");
+    }
+    void after()
+    {
+        if (m_indented)
+            lineBreak();
+    }
+
+    bool m_indented;
+    bool m_failed = false;
+    QByteArray m_bytes;
+    xmlOutputBuffer *m_out = nullptr;
+    std::vector<bool> m_hasChild; // one entry per open element
+};
 
 QString twoDigits(int n)
 {
@@ -142,28 +199,24 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
                            const InvoicePage &page, bool indented)
 {
     const QString sep = decimalSeparator();
-    DocPtr doc(checked(xmlNewDoc(xml("1.0"))));
-    doc->encoding = xmlStrdup(xml("GBK"));
-
-    Builder b(indented);
-    xmlNode *kp = checked(xmlNewNode(nullptr, xml("Kp")));
-    xmlDocSetRootElement(doc.get(), kp);
-    b.textElement(kp, 0, "Version", u"2.0");
-    xmlNode *fpxx = b.element(kp, 0, "Fpxx");
-    b.textElement(fpxx, 1, "Zsl", u"1");
-    xmlNode *fpsj = b.element(fpxx, 1, "Fpsj");
-    xmlNode *fp = b.element(fpsj, 2, "Fp");
-    b.textElement(fp, 3, "Djh", QString::number(page.CurrentPage));
-    b.textElement(fp, 3, "Gfmc", trimmedView(header.buyerName));
-    b.textElement(fp, 3, "Gfsh", trimmedView(header.taxNumber));
-    b.textElement(fp, 3, "Gfyhzh", trimmedView(header.bankAccount));
-    b.textElement(fp, 3, "Gfdzdh", trimmedView(header.addressPhone));
-    b.textElement(fp, 3, "Bz", trimmedView(header.remarks));
-    b.textElement(fp, 3, "Fhr", trimmedView(header.reviewer));
-    b.textElement(fp, 3, "Skr", trimmedView(header.payee));
-    b.textElement(fp, 3, "Spbmbbh", trimmedView(header.codeVersion));
-    b.textElement(fp, 3, "Hsbz", QString::number(header.taxFlag));
-    xmlNode *spxx = b.element(fp, 3, "Spxx");
+    Writer w(indented);
+    w.openRoot("Kp");
+    w.textElement("Version", u"2.0");
+    w.open("Fpxx");
+    w.textElement("Zsl", u"1");
+    w.open("Fpsj");
+    w.open("Fp");
+    w.textElement("Djh", QString::number(page.CurrentPage));
+    w.textElement("Gfmc", trimmedView(header.buyerName));
+    w.textElement("Gfsh", trimmedView(header.taxNumber));
+    w.textElement("Gfyhzh", trimmedView(header.bankAccount));
+    w.textElement("Gfdzdh", trimmedView(header.addressPhone));
+    w.textElement("Bz", trimmedView(header.remarks));
+    w.textElement("Fhr", trimmedView(header.reviewer));
+    w.textElement("Skr", trimmedView(header.payee));
+    w.textElement("Spbmbbh", trimmedView(header.codeVersion));
+    w.textElement("Hsbz", QString::number(header.taxFlag));
+    w.open("Spxx");
 
     // Amounts without tax: the parsed extended value divided by 1.17, only the quotient rounded.
     const auto withoutTaxText = [&](int col, int row) {
@@ -174,27 +227,33 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
     QString code;
     for (int i = 0; i < page.XmlRowCount; ++i) {
         const int row = page.CurrentRow + i;
-        xmlNode *sph = b.element(spxx, 4, "Sph");
-        b.textElement(sph, 5, "Xh", QString::number(i + 1));
-        b.textElement(sph, 5, "Spmc", cell(Column::Name, row));
-        b.textElement(sph, 5, "Ggxh", cell(Column::Model, row));
-        b.textElement(sph, 5, "Jldw", cell(Column::Unit, row));
+        w.open("Sph");
+        w.textElement("Xh", QString::number(i + 1));
+        w.textElement("Spmc", cell(Column::Name, row));
+        w.textElement("Ggxh", cell(Column::Model, row));
+        w.textElement("Jldw", cell(Column::Unit, row));
         // The client wants a 19-character classification code; shorter ones get zeros after.
         code = cell(Column::Code, row).toString();
         if (code.size() < 19)
             code.append(QString(19 - code.size(), u'0'));
-        b.textElement(sph, 5, "Spbm", code);
-        b.textElement(sph, 5, "Qyspbm", cell(Column::OwnCode, row));
-        b.textElement(sph, 5, "Syyhzcbz", cell(Column::PolicyFlag, row));
-        b.textElement(sph, 5, "Lslbz", cell(Column::ZeroRateFlag, row));
-        b.textElement(sph, 5, "Yhzcsm", cell(Column::PolicyText, row));
-        b.textElement(sph, 5, "Dj", withoutTaxText(Column::Price, row));
-        b.textElement(sph, 5, "Sl", cell(Column::Quantity, row));
-        b.textElement(sph, 5, "Je", withoutTaxText(Column::Amount, row));
-        b.textElement(sph, 5, "Slv", cell(Column::TaxRate, row));
-        b.textElement(sph, 5, "Kce", cell(Column::Discount, row));
+        w.textElement("Spbm", code);
+        w.textElement("Qyspbm", cell(Column::OwnCode, row));
+        w.textElement("Syyhzcbz", cell(Column::PolicyFlag, row));
+        w.textElement("Lslbz", cell(Column::ZeroRateFlag, row));
+        w.textElement("Yhzcsm", cell(Column::PolicyText, row));
+        w.textElement("Dj", withoutTaxText(Column::Price, row));
+        w.textElement("Sl", cell(Column::Quantity, row));
+        w.textElement("Je", withoutTaxText(Column::Amount, row));
+        w.textElement("Slv", cell(Column::TaxRate, row));
+        w.textElement("Kce", cell(Column::Discount, row));
+        w.close("Sph");
     }
-    return saveAsGbk(doc.get());
+    w.close("Spxx");
+    w.close("Fp");
+    w.close("Fpsj");
+    w.close("Fpxx");
+    w.closeRoot("Kp");
+    return w.finish();
 }
 
 QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const InvoicePage &page)

@@ -1,0 +1,149 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Times the export of a 100,000-row sales list held in memory: the checks and the split on their
+// own, building the invoice documents in memory, and the whole command with its files written
+// into a temporary folder. Prints the figures; asserts nothing.
+
+#include "export/export_checks.h"
+#include "export/export_command.h"
+#include "export/invoice_xml.h"
+#include "export/split.h"
+#include "model/clock.h"
+#include "model/invoice_header.h"
+#include "model/messenger.h"
+#include "model/sales_list.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+using namespace kpxml;
+
+namespace {
+
+constexpr int Rows = 100000;
+
+class YesMessenger final : public Messenger
+{
+public:
+    // Yes to the confirmation, then m_mode to the mode question.
+    Answer messageBox(const QString &, const QString &title, MessageIcon,
+                      MessageButtons buttons) override
+    {
+        if (buttons == MessageButtons::Ok)
+            return Answer::Ok;
+        return title == QStringLiteral("数据保存路径选择") ? m_mode : Answer::Yes;
+    }
+    void plainMessage(const QString &) override {}
+    void errorBox(const QString &) override {}
+    Answer m_mode = Answer::No; // automatic mode: one folder, no day folder
+};
+
+class NoView final : public ExportView
+{
+public:
+    void setErrorLine(const QString &) override {}
+    void setBuyerCaptionRed(bool) override {}
+    void focusBuyerName() override {}
+    void setCurrentCell(int, int) override {}
+};
+
+TSalesList makeList()
+{
+    static const char16_t *const captions[] = {u"名称", u"型号", u"单位", u"数量", u"单价(含税)",
+                                               u"金额(含税)", u"税率", u"商品编码", u"企业商品编码",
+                                               u"是否优惠政策标志", u"零税率标识", u"优惠政策说明", u"折扣额"};
+    TSalesList list;
+    list.setRowCount(Rows + 1);
+    list.setColCount(13);
+    for (int c = 0; c < 13; ++c)
+        list.setCell(c, 0, QString::fromUtf16(captions[c]));
+    for (int r = 1; r <= Rows; ++r) {
+        list.setCell(0, r, QStringLiteral("六角螺栓M%1").arg(r % 30));
+        list.setCell(1, r, QStringLiteral("GB/T 5782"));
+        list.setCell(2, r, QStringLiteral("个"));
+        list.setCell(3, r, QString::number(r % 97 + 1));
+        list.setCell(4, r, QStringLiteral("1.17"));
+        list.setCell(5, r, QStringLiteral("%1.%2").arg(100 + r % 50).arg(r % 100));
+        list.setCell(6, r, QStringLiteral("13%"));
+        list.setCell(7, r, QStringLiteral("1080101"));
+        list.setCell(9, r, QStringLiteral("0"));
+    }
+    return list;
+}
+
+// Wall time and the process's CPU time: on a shared machine the wall time mostly measures the
+// neighbours, the CPU time what the export itself costs.
+class Stopwatch
+{
+public:
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = std::clock();
+    }
+    QString figures() const
+    {
+        const double cpuMs = 1000.0 * static_cast<double>(std::clock() - m_cpu) / CLOCKS_PER_SEC;
+        return QStringLiteral("%1 ms wall, %2 ms CPU")
+            .arg(static_cast<double>(m_wall.nsecsElapsed()) / 1e6, 8, 'f', 1)
+            .arg(cpuMs, 8, 'f', 1);
+    }
+
+private:
+    QElapsedTimer m_wall;
+    std::clock_t m_cpu = 0;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const TSalesList list = makeList();
+    const SystemClock clock;
+    YesMessenger messenger;
+    NoView view;
+
+    for (const char *limit : {"100000", "10000000"}) {
+        TInvoiceHeader header;
+        header.buyerName = QStringLiteral("甲公司");
+        header.limitText = QString::fromLatin1(limit);
+
+        Stopwatch t;
+        const std::optional<CheckedList> checked = checkForExport(list, header, messenger, view);
+        const InvoiceSplit split = splitInvoices(checked->amounts, checked->FloatLimt);
+        const QString checkTime = t.figures();
+
+        t.restart();
+        qsizetype bytes = 0;
+        InvoicePage page{1, split.IntTotalPage, 0, 1};
+        for (int i = 0; i < split.IntTotalPage; ++i) {
+            page.CurrentPage = i + 1;
+            page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i)];
+            bytes += invoiceDocument(list, header, page, false).size();
+            page.CurrentRow += page.XmlRowCount;
+        }
+        const QString buildTime = t.figures();
+
+        QTemporaryDir dir;
+        bool dXMLDeftSvFlg = false;
+        t.restart();
+        const ExportResult result = runExport(list, header, ExportSettings{dir.path(), false}, clock,
+                                              messenger, view, dXMLDeftSvFlg);
+        const QString runTime = t.figures();
+
+        std::printf("limit %-8s %d rows -> %d invoices\n", limit, Rows, split.IntTotalPage);
+        std::printf("  checks + split:                  %s\n", qPrintable(checkTime));
+        std::printf("  build documents in memory:       %s (%.1f MB GBK)\n", qPrintable(buildTime),
+                    static_cast<double>(bytes) / 1e6);
+        std::printf("  whole export with files written: %s (%lld files)\n", qPrintable(runTime),
+                    static_cast<long long>(result.files.size()));
+    }
+    return 0;
+}
