@@ -1,0 +1,170 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/cli_options.h"
+
+#include <QHash>
+
+namespace kpxml::cli {
+
+namespace {
+
+const QStringList &limitItems()
+{
+    static const QStringList items = {QStringLiteral("10000"), QStringLiteral("100000"),
+                                      QStringLiteral("1000000"), QStringLiteral("10000000")};
+    return items;
+}
+
+ParseResult usageError(const QString &what)
+{
+    return {std::nullopt, what};
+}
+
+} // namespace
+
+QString usageText()
+{
+    return QStringLiteral(
+        "用法：\n"
+        "  kpxml-cli read WORKBOOK [--summary]\n"
+        "      读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。\n"
+        "  kpxml-cli export WORKBOOK --buyer TEXT --mode manual|auto [选项]\n"
+        "      读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项：\n"
+        "        --tax-number TEXT     购方税号\n"
+        "        --bank-account TEXT   购方银行帐号\n"
+        "        --address-phone TEXT  购方地址电话\n"
+        "        --remarks TEXT        备注\n"
+        "        --reviewer TEXT       复核人\n"
+        "        --payee TEXT          收款人\n"
+        "        --code-version TEXT   商品编码版本号（默认 1）\n"
+        "        --tax-flag 0|1|2      含税标志（默认 1）\n"
+        "        --limit 10000|100000|1000000|10000000  发票限额(不含税)（默认 100000）\n"
+        "        --indent              写缩进格式的 XML\n"
+        "        --from-register       从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人\n"
+        "        --root DIR            输出文件夹所在的目录（默认：程序所在目录）\n"
+        "  kpxml-cli init-db [--db PATH]\n"
+        "      在 PATH（默认：程序旁的 DBInfo.db）新建空的购方信息库；已有文件时拒绝。\n"
+        "  kpxml-cli --help\n");
+}
+
+ParseResult parseArguments(const QStringList &args)
+{
+    Options o;
+    if (args.isEmpty())
+        return usageError(QStringLiteral("缺少命令"));
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        o.command = Command::Help;
+        return {o, {}};
+    }
+
+    const QString &command = args.first();
+    if (command == u"read")
+        o.command = Command::Read;
+    else if (command == u"export")
+        o.command = Command::Export;
+    else if (command == u"init-db")
+        o.command = Command::InitDb;
+    else
+        return usageError(QStringLiteral("未知命令：%1").arg(command));
+
+    // Options that take a value, per command.
+    QHash<QString, QString *> valued;
+    QHash<QString, bool *> flags;
+    QString mode;
+    QString taxFlag;
+    bool haveBuyer = false;
+    switch (o.command) {
+    case Command::Read:
+        flags.insert(QStringLiteral("--summary"), &o.summaryOnly);
+        break;
+    case Command::Export:
+        valued.insert(QStringLiteral("--buyer"), &o.header.buyerName);
+        valued.insert(QStringLiteral("--tax-number"), &o.header.taxNumber);
+        valued.insert(QStringLiteral("--bank-account"), &o.header.bankAccount);
+        valued.insert(QStringLiteral("--address-phone"), &o.header.addressPhone);
+        valued.insert(QStringLiteral("--remarks"), &o.header.remarks);
+        valued.insert(QStringLiteral("--reviewer"), &o.header.reviewer);
+        valued.insert(QStringLiteral("--payee"), &o.header.payee);
+        valued.insert(QStringLiteral("--code-version"), &o.header.codeVersion);
+        valued.insert(QStringLiteral("--tax-flag"), &taxFlag);
+        valued.insert(QStringLiteral("--limit"), &o.header.limitText);
+        valued.insert(QStringLiteral("--mode"), &mode);
+        valued.insert(QStringLiteral("--root"), &o.root);
+        flags.insert(QStringLiteral("--indent"), &o.indented);
+        flags.insert(QStringLiteral("--from-register"), &o.fromRegister);
+        break;
+    case Command::InitDb:
+        valued.insert(QStringLiteral("--db"), &o.dbPath);
+        break;
+    case Command::Help:
+        break;
+    }
+
+    QStringList positional;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a.startsWith(u"--")) {
+            QString name = a;
+            std::optional<QString> inlineValue;
+            if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
+                name = a.left(eq);
+                inlineValue = a.mid(eq + 1);
+            }
+            if (auto *flag = flags.value(name)) {
+                if (inlineValue)
+                    return usageError(QStringLiteral("选项 %1 不带值").arg(name));
+                *flag = true;
+            } else if (auto *target = valued.value(name)) {
+                if (inlineValue) {
+                    *target = *inlineValue;
+                } else {
+                    if (i + 1 >= args.size())
+                        return usageError(QStringLiteral("选项 %1 缺少值").arg(name));
+                    *target = args[++i];
+                }
+                if (name == u"--buyer")
+                    haveBuyer = true;
+            } else {
+                return usageError(QStringLiteral("未知选项：%1").arg(a));
+            }
+        } else {
+            positional.append(a);
+        }
+    }
+
+    switch (o.command) {
+    case Command::Read:
+    case Command::Export:
+        if (positional.size() != 1)
+            return usageError(QStringLiteral("需要恰好一个工作簿文件"));
+        o.workbook = positional.first();
+        break;
+    case Command::InitDb:
+    case Command::Help:
+        if (!positional.isEmpty())
+            return usageError(QStringLiteral("多余的参数：%1").arg(positional.first()));
+        break;
+    }
+
+    if (o.command == Command::Export) {
+        if (!haveBuyer)
+            return usageError(QStringLiteral("缺少 --buyer"));
+        if (mode == u"manual")
+            o.automaticMode = false;
+        else if (mode == u"auto")
+            o.automaticMode = true;
+        else
+            return usageError(mode.isEmpty() ? QStringLiteral("缺少 --mode")
+                                             : QStringLiteral("--mode 只能是 manual 或 auto"));
+        if (!limitItems().contains(o.header.limitText))
+            return usageError(QStringLiteral("--limit 只能是 10000、100000、1000000 或 10000000"));
+        if (!taxFlag.isEmpty()) {
+            if (taxFlag != u"0" && taxFlag != u"1" && taxFlag != u"2")
+                return usageError(QStringLiteral("--tax-flag 只能是 0、1 或 2"));
+            o.header.taxFlag = taxFlag.toInt();
+        }
+    }
+    return {o, {}};
+}
+
+} // namespace kpxml::cli

@@ -1,0 +1,200 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/buyer_database.h"
+#include "buyers/register_file.h"
+#include "cli/cli_options.h"
+#include "cli/json_output.h"
+#include "export/export_command.h"
+#include "import/import_command.h"
+#include "model/clock.h"
+#include "model/error.h"
+#include "model/messenger.h"
+#include "model/sales_list.h"
+#include "model/text_rules.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+using namespace kpxml;
+
+namespace {
+
+void writeTo(std::FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void printLine(std::FILE *stream, const QString &text)
+{
+    // Messages of the commands join their lines with CR; a terminal wants LF.
+    QString lines = text;
+    lines.replace(QChar(u'\r'), QChar(u'\n'));
+    writeTo(stream, lines.toUtf8() + '\n');
+}
+
+// The import without a window: nothing to repaint, no events to let through.
+class SilentImportView final : public ImportView
+{
+public:
+    void setStatusText(const QString &) override {}
+    void listAboutToBeReset() override {}
+    void listReset() override {}
+    void rowsCopied(int, int) override {}
+    void setColumnWidths(const QList<int> &) override {}
+    void showProgress(int) override {}
+    void setProgress(int) override {}
+    void hideProgress() override {}
+    void processEvents() override {}
+};
+
+class SilentExportView final : public ExportView
+{
+public:
+    void setErrorLine(const QString &) override {}
+    void setBuyerCaptionRed(bool) override {}
+    void focusBuyerName() override {}
+    void setCurrentCell(int, int) override {}
+};
+
+// Answers the export's two questions as the options say: the confirmation with Yes, the output
+// mode with the answer for --mode. Keeps what the command showed for printing.
+class ScriptedMessenger final : public Messenger
+{
+public:
+    explicit ScriptedMessenger(bool automaticMode)
+        : m_automatic(automaticMode)
+    {
+    }
+    Answer messageBox(const QString &text, const QString &, MessageIcon,
+                      MessageButtons buttons) override
+    {
+        if (buttons == MessageButtons::YesNo) {
+            ++m_questions;
+            if (m_questions == 1)
+                return Answer::Yes; // "请确认发票基本信息和销货清单是否填写正确？"
+            return m_automatic ? Answer::No : Answer::Yes; // the output mode
+        }
+        shown.append(text);
+        return Answer::Ok;
+    }
+    void plainMessage(const QString &text) override { shown.append(text); }
+    void errorBox(const QString &text) override { shown.append(text); }
+
+    QStringList shown;
+
+private:
+    bool m_automatic;
+    int m_questions = 0;
+};
+
+QString programDir()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+QString appPathWithSeparator()
+{
+    return programDir() + QDir::separator();
+}
+
+int runRead(const cli::Options &o)
+{
+    TSalesList list;
+    SilentImportView view;
+    const ImportResult result = runImport(o.workbook, list, view, nullptr);
+    writeTo(stdout, cli::sheetJson(list, result.statusText, !o.summaryOnly));
+    return 0;
+}
+
+int runExportCommand(const cli::Options &o)
+{
+    TInvoiceHeader header = o.header;
+    if (o.fromRegister) {
+        TBuyerDatabase database;
+        if (!database.OpenDatabase(registerPath(appPathWithSeparator()))) {
+            printLine(stderr, registerConnectionMessage());
+            return 1;
+        }
+        const QString name = trimmed(header.buyerName);
+        const TBuyerRecord record = database.FindBuyerByName(name);
+        // A pick of an unknown name would empty the fields; a script asked for a stored buyer
+        // and must hear that there is none rather than write invoices without its details.
+        if (record.ID.isEmpty()) {
+            printLine(stderr, QStringLiteral("购方信息库中没有“%1”").arg(name));
+            return 1;
+        }
+        header.taxNumber = record.Gfsh;
+        header.bankAccount = record.Gfyhzh;
+        header.addressPhone = record.Gfdzdh;
+        header.reviewer = record.Fhr;
+        header.payee = record.Skr;
+    }
+
+    TSalesList list;
+    SilentImportView importView;
+    runImport(o.workbook, list, importView, nullptr);
+
+    ExportSettings settings;
+    settings.programDir = o.root.isEmpty() ? programDir() : QDir::toNativeSeparators(QDir(o.root).absolutePath());
+    settings.indented = o.indented;
+    SystemClock clock;
+    ScriptedMessenger messenger(o.automaticMode);
+    SilentExportView exportView;
+    bool dXMLDeftSvFlg = false;
+    const ExportResult result =
+        runExport(list, header, settings, clock, messenger, exportView, dXMLDeftSvFlg);
+    if (result.completed) {
+        printLine(stdout, messenger.shown.isEmpty() ? QString() : messenger.shown.constLast());
+        return 0;
+    }
+    printLine(stderr, messenger.shown.isEmpty() ? QString() : messenger.shown.constFirst());
+    return 1;
+}
+
+int runInitDb(const cli::Options &o)
+{
+    const QString path = o.dbPath.isEmpty() ? registerPath(appPathWithSeparator()) : o.dbPath;
+    createEmptyRegister(path);
+    printLine(stdout, QStringLiteral("已新建空的购方信息库：%1").arg(QDir::toNativeSeparators(path)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+
+    const cli::ParseResult parsed = cli::parseArguments(args);
+    if (!parsed.options) {
+        printLine(stderr, parsed.error);
+        writeTo(stderr, cli::usageText().toUtf8());
+        return 2;
+    }
+    const cli::Options &o = *parsed.options;
+    try {
+        switch (o.command) {
+        case cli::Command::Help:
+            writeTo(stdout, cli::usageText().toUtf8());
+            return 0;
+        case cli::Command::Read:
+            return runRead(o);
+        case cli::Command::Export:
+            return runExportCommand(o);
+        case cli::Command::InitDb:
+            return runInitDb(o);
+        }
+    } catch (const Error &e) {
+        printLine(stderr, e.message());
+        return 1;
+    } catch (const std::exception &e) {
+        printLine(stderr, QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return 1;
+}

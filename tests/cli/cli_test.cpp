@@ -1,0 +1,278 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/buyer_database.h"
+#include "buyers/register_file.h"
+#include "export/export_command.h"
+#include "import/import_command.h"
+#include "model/clock.h"
+#include "model/invoice_header.h"
+#include "model/sales_list.h"
+#include "support/recording_messenger.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kpxml;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class NullImportView final : public ImportView
+{
+public:
+    void setStatusText(const QString &) override {}
+    void listAboutToBeReset() override {}
+    void listReset() override {}
+    void rowsCopied(int, int) override {}
+    void setColumnWidths(const QList<int> &) override {}
+    void showProgress(int) override {}
+    void setProgress(int) override {}
+    void hideProgress() override {}
+    void processEvents() override {}
+};
+
+class NullExportView final : public ExportView
+{
+public:
+    void setErrorLine(const QString &) override {}
+    void setBuyerCaptionRed(bool) override {}
+    void focusBuyerName() override {}
+    void setCurrentCell(int, int) override {}
+};
+
+// Every file under root, by path relative to root, with its bytes. The minute in file names and
+// the day folder are replaced, so that two exports a minute apart compare equal.
+QMap<QString, QByteArray> filesUnder(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QString rel = QDir(root).relativeFilePath(path);
+        rel.replace(QRegularExpression(QStringLiteral("-\\d{12}第")), QStringLiteral("-<time>第"));
+        rel.replace(QRegularExpression(QStringLiteral("\\d{4}年\\d{2}月\\d{2}日")), QStringLiteral("<day>"));
+        files.insert(rel, f.readAll());
+    }
+    return files;
+}
+
+} // namespace
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_programDir;
+    QString m_cli; // a copy of kpxml-cli in its own folder: the register beside it is the test's
+
+    Run run(const QStringList &args)
+    {
+        QProcess p;
+        p.start(m_cli, args);
+        if (!p.waitForFinished(60000))
+            return {};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    static QString sample() { return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_programDir.isValid());
+        m_cli = m_programDir.filePath(QStringLiteral("kpxml-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(KPXML_CLI_PATH), m_cli));
+        QVERIFY(QFile::setPermissions(m_cli, QFile::permissions(m_cli) | QFile::ExeOwner));
+    }
+
+    void testReadPrintsTheGrid()
+    {
+        const Run r = run({QStringLiteral("read"), sample()});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        TSalesList list;
+        NullImportView view;
+        const ImportResult expected = runImport(sample(), list, view, nullptr);
+        QCOMPARE(o.value(u"rowCount").toInt(), list.RowCount());
+        QCOMPARE(o.value(u"colCount").toInt(), list.ColCount());
+        QCOMPARE(o.value(u"status").toString(), expected.statusText);
+        const QJsonArray rows = o.value(u"cells").toArray();
+        QCOMPARE(rows.size(), list.RowCount());
+        for (int row = 0; row < list.RowCount(); ++row) {
+            const QJsonArray cells = rows.at(row).toArray();
+            QCOMPARE(cells.size(), list.ColCount());
+            for (int col = 0; col < list.ColCount(); ++col)
+                QCOMPARE(cells.at(col).toString(), list.cell(col, row));
+        }
+
+        const Run s = run({QStringLiteral("read"), sample(), QStringLiteral("--summary")});
+        QCOMPARE(s.exitCode, 0);
+        const QJsonObject so = QJsonDocument::fromJson(s.out.toUtf8()).object();
+        QVERIFY(!so.contains(u"cells"));
+        QCOMPARE(so.value(u"status").toString(), expected.statusText);
+    }
+
+    // The command line writes the same files as the window's export does for the same input.
+    void testExportMatchesTheWindow_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("indent");
+        QTest::newRow("manual") << QStringLiteral("manual") << false;
+        QTest::newRow("auto, indented") << QStringLiteral("auto") << true;
+    }
+    void testExportMatchesTheWindow()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, indent);
+        QTemporaryDir cliRoot;
+        QTemporaryDir windowRoot;
+        QStringList args{QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral(" 甲公司 "),
+                         QStringLiteral("--tax-number"), QStringLiteral("91110000"), QStringLiteral("--remarks"),
+                         QStringLiteral("备注&<>"), QStringLiteral("--limit"), QStringLiteral("10000"),
+                         QStringLiteral("--tax-flag"), QStringLiteral("2"), QStringLiteral("--mode"), mode,
+                         QStringLiteral("--root"), cliRoot.path()};
+        if (indent)
+            args << QStringLiteral("--indent");
+        const Run r = run(args);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("导出状态：导出成功！\n文件存放路径：")));
+
+        TSalesList list;
+        NullImportView importView;
+        runImport(sample(), list, importView, nullptr);
+        TInvoiceHeader header;
+        header.buyerName = QStringLiteral(" 甲公司 ");
+        header.taxNumber = QStringLiteral("91110000");
+        header.remarks = QStringLiteral("备注&<>");
+        header.limitText = QStringLiteral("10000");
+        header.taxFlag = 2;
+        test::RecordingMessenger messenger;
+        messenger.answers = {Answer::Yes, mode == u"auto" ? Answer::No : Answer::Yes};
+        NullExportView exportView;
+        bool flag = false;
+        SystemClock clock;
+        runExport(list, header, ExportSettings{windowRoot.path(), indent}, clock, messenger, exportView, flag);
+
+        const auto cliFiles = filesUnder(cliRoot.path());
+        QVERIFY(!cliFiles.isEmpty());
+        QCOMPARE(cliFiles, filesUnder(windowRoot.path()));
+        QString summary = messenger.shown.constLast().text;
+        summary.replace(windowRoot.path(), cliRoot.path());
+        summary.replace(QChar(u'\r'), QChar(u'\n'));
+        QCOMPARE(r.out, summary + u'\n');
+    }
+
+    void testExitCodes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("stderrStart");
+        const QString wb = sample();
+        QTest::newRow("missing workbook") << QStringList{QStringLiteral("read"), QStringLiteral("/nonexistent/x.xlsx")} << 1
+                                          << QString();
+        QTest::newRow("failed check writes nothing")
+            << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("  "),
+                           QStringLiteral("--mode"), QStringLiteral("manual")}
+            << 1 << QStringLiteral("购方名称不能为空");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("read"), wb, QStringLiteral("--frobnicate")} << 2
+                                        << QString();
+        QTest::newRow("missing value") << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer")} << 2
+                                       << QString();
+        QTest::newRow("limit not offered")
+            << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("甲"),
+                           QStringLiteral("--mode"), QStringLiteral("auto"), QStringLiteral("--limit"), QStringLiteral("5000")}
+            << 2 << QString();
+        QTest::newRow("mode required") << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("甲")}
+                                       << 2 << QString();
+        QTest::newRow("no command") << QStringList{} << 2 << QString();
+    }
+    void testExitCodes()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, stderrStart);
+        const QDir dir(m_programDir.path());
+        const QStringList before = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const Run r = run(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(!r.err.isEmpty());
+        if (!stderrStart.isEmpty())
+            QVERIFY2(r.err.startsWith(stderrStart), qPrintable(r.err));
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    }
+
+    void testHelp()
+    {
+        const Run r = run({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.contains(QStringLiteral("kpxml-cli export")));
+    }
+
+    void testInitDbAndFromRegister()
+    {
+        const QString db = m_programDir.filePath(QStringLiteral("DBInfo.db"));
+        Run r = run({QStringLiteral("init-db")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(QFile::exists(db));
+        const QByteArray created = [&] { QFile f(db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        r = run({QStringLiteral("init-db")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.err.isEmpty());
+        {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), created);
+        }
+        {
+            TBuyerDatabase database;
+            QVERIFY(database.OpenDatabase(db));
+            database.AppendBuyer({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"),
+                                  QStringLiteral("工行 6222"), QStringLiteral("广州 020-1"), QStringLiteral("复核甲"),
+                                  QStringLiteral("收款乙")});
+        }
+
+        QTemporaryDir root;
+        r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("乙公司"),
+                 QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
+                 QStringLiteral("--root"), root.path()});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        const auto files = filesUnder(root.path());
+        QCOMPARE(files.size(), 1);
+        const QByteArray bytes = files.first();
+        for (const char *field : {"<Gfsh>9144X</Gfsh>", "<Fhr>", "<Skr>"})
+            QVERIFY(bytes.contains(field));
+        QStringEncoder gbk("GBK");
+        QVERIFY(gbk.isValid());
+        QVERIFY(bytes.contains(QByteArray(gbk.encode(QStringLiteral("<Gfyhzh>工行 6222</Gfyhzh>")))));
+        QVERIFY(bytes.contains(QByteArray(gbk.encode(QStringLiteral("<Skr>收款乙</Skr>")))));
+
+        r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("丙公司"),
+                 QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
+                 QStringLiteral("--root"), root.path()});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(filesUnder(root.path()).size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "cli_test.moc"
