@@ -7,4 +7,11 @@ bash scripts/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKPXML_BENCH=OFF >/dev/null
 cmake --build build/release
 
-exec build/release/src/app/kpxml "$@"
+# The program folder: the register, the sample workbooks and the user guide live beside the program.
+bin=build/release/bin
+[[ -e "$bin/DBInfo.db" ]] || "$bin/kpxml-cli" init-db
+cp -u samples/销货清单样板.xlsx samples/销货清单样板.xls docs/使用说明.md "$bin/"
+mkdir -p "$bin/images"
+cp -u docs/images/*.png "$bin/images/" 2>/dev/null || true
+
+exec "$bin/kpxml" "$@"

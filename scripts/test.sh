@@ -20,3 +20,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+
+# A short fuzzing run of each workbook reader (libFuzzer under clang, with ASan and UBSan), seeded
+# with the test workbooks. Longer runs: raise KPXML_FUZZ_SECONDS.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKPXML_FUZZ=ON -DBUILD_TESTING=OFF -DKPXML_BENCH=OFF >/dev/null
+cmake --build build/fuzz --target xlsx_fuzz xls_fuzz
+for target in xlsx_fuzz xls_fuzz; do
+    mkdir -p "build/fuzz/corpus/$target"
+    echo "Fuzzing $target for ${KPXML_FUZZ_SECONDS:-60} s"
+    "build/fuzz/fuzz/$target" -max_total_time="${KPXML_FUZZ_SECONDS:-60}" -max_len=65536 \
+        -rss_limit_mb=2048 -print_final_stats=0 "build/fuzz/corpus/$target" tests/data/import \
+        2> "build/fuzz/$target.log" || { tail -n 60 "build/fuzz/$target.log"; exit 1; }
+    tail -n 1 "build/fuzz/$target.log"
+done
