@@ -89,6 +89,8 @@ double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                 const CellValue v = sheet.cell(r, c);
                 if (v.kind == CellKind::Text)
                     list.setCell(c, r, v.text);
+                else if (v.kind == CellKind::Number)
+                    list.setCell(c, r, numberText(v.number, sep)); // the locale looked up once
                 else if (v.kind != CellKind::Empty)
                     list.setCell(c, r, cellText(v, r, c, sheet.name));
                 ++position;

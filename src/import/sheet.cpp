@@ -82,7 +82,10 @@ void Sheet::finish()
         m_entries.resize(out);
         m_sorted = true;
     }
-    m_entries.shrink_to_fit();
+    // Giving back the spare capacity would copy every cell once more; it is worth it only when
+    // much of it is unused (a sheet with many replaced cells).
+    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 2)
+        m_entries.shrink_to_fit();
     m_text.shrink_to_fit();
 
     m_rowStarts.clear();

@@ -107,7 +107,7 @@ void ImportCommandTest::testCountsAndSizes_data()
 
     QTest::newRow("empty A1") << "empty_a1_xw.xlsx" << 0 << 0 << "" << "";
     QTest::newRow("header only") << "header_only_xw.xlsx" << 1 << 13 << "折扣额" << "名称";
-    QTest::newRow("10 columns") << "cols10_xw.xlsx" << 4 << 10 << "零税率标识" << "品3";
+    QTest::newRow("10 columns") << "cols10_xw.xlsx" << 4 << 10 << "是否优惠政策标志" << "品3";
     QTest::newRow("12 columns") << "cols12_xw.xlsx" << 4 << 12 << "优惠政策说明" << "品3";
     QTest::newRow("13 columns") << "cols13_xw.xlsx" << 4 << 13 << "折扣额" << "品3";
     QTest::newRow("20 columns") << "cols20_xw.xlsx" << 4 << 20 << "备注7" << "品3";
