@@ -1,0 +1,95 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "import/sheet.h"
+
+#include "model/error.h"
+
+#include <QTest>
+
+using namespace kpxml;
+
+class SheetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testCellName_data();
+    void testCellName();
+    void testCellsInAnyOrderLastOneWins();
+    void testPlacesOutsideTheSheetAreRefused_data();
+    void testPlacesOutsideTheSheetAreRefused();
+};
+
+void SheetTest::testCellName_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("A1") << 0 << 0 << "A1";
+    QTest::newRow("Z") << 9 << 25 << "Z10";
+    QTest::newRow("AA") << 0 << 26 << "AA1";
+    QTest::newRow("AZ") << 0 << 51 << "AZ1";
+    QTest::newRow("BA") << 0 << 52 << "BA1";
+    QTest::newRow("ZZ") << 0 << 701 << "ZZ1";
+    QTest::newRow("AAA") << 0 << 702 << "AAA1";
+    QTest::newRow("last") << Sheet::MaxRows - 1 << Sheet::MaxCols - 1 << "XFD1048576";
+}
+
+void SheetTest::testCellName()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(QString, name);
+    QCOMPARE(cellName(row, col), name);
+}
+
+void SheetTest::testCellsInAnyOrderLastOneWins()
+{
+    // Readers meet cells in file order, which need not be sheet order, and a file may repeat a place.
+    Sheet sheet;
+    const Sheet::TextRef a = sheet.addText(u"甲");
+    const Sheet::TextRef b = sheet.addText(u" 乙 ");
+    sheet.addValue(5, 3, CellKind::Number, 1.5);
+    sheet.addText(0, 0, CellKind::Text, a);
+    sheet.addValue(5, 1, CellKind::Boolean, 1);
+    sheet.addValue(5, 3, CellKind::Number, 2.5); // replaces 1.5
+    sheet.addText(2, 7, CellKind::Error, b);
+    sheet.addValue(0, 0, CellKind::DateTime, 45000); // replaces 甲
+    sheet.addText(1048575, 16383, CellKind::Text, b);
+    sheet.finish();
+
+    QCOMPARE(sheet.cell(0, 0).kind, CellKind::DateTime);
+    QCOMPARE(sheet.cell(0, 0).number, 45000.0);
+    QCOMPARE(sheet.cell(5, 3).number, 2.5);
+    QCOMPARE(sheet.cell(5, 1).kind, CellKind::Boolean);
+    QCOMPARE(sheet.cell(2, 7).kind, CellKind::Error);
+    QCOMPARE(sheet.cell(2, 7).text.toString(), QStringLiteral(" 乙 "));
+    QCOMPARE(sheet.cell(1048575, 16383).text.toString(), QStringLiteral(" 乙 "));
+    QCOMPARE(sheet.cell(5, 2).kind, CellKind::Empty);
+    QCOMPARE(sheet.cell(4, 3).kind, CellKind::Empty);
+    QCOMPARE(sheet.cell(-1, 0).kind, CellKind::Empty);
+    QCOMPARE(sheet.cell(0, 1).kind, CellKind::Empty);
+}
+
+void SheetTest::testPlacesOutsideTheSheetAreRefused_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+
+    QTest::newRow("negative row") << -1 << 0;
+    QTest::newRow("negative column") << 0 << -1;
+    QTest::newRow("row beyond") << Sheet::MaxRows << 0;
+    QTest::newRow("column beyond") << 0 << Sheet::MaxCols;
+}
+
+void SheetTest::testPlacesOutsideTheSheetAreRefused()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    Sheet sheet;
+    QVERIFY_THROWS_EXCEPTION(Error, sheet.addValue(row, col, CellKind::Number, 1));
+}
+
+QTEST_GUILESS_MAIN(SheetTest)
+#include "sheet_test.moc"
