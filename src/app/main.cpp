@@ -8,6 +8,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     kpxml::TForm1 form;
+    // Without its buyer register the program has told the user and ends unshown.
+    if (!form.started())
+        return 1;
     form.show();
     return QApplication::exec();
 }

@@ -2,15 +2,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window.h"
 
+#include "buyers/buyer_commands.h"
+#include "buyers/buyer_database.h"
+#include "buyers/register_file.h"
 #include "export/export_command.h"
+#include "import/import_command.h"
 #include "model/clock.h"
 #include "model/error.h"
+#include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
+#include "ui/file_dialog.h"
 #include "ui/program_title.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
 #include "ui/widget_messenger.h"
+#include "ui/window_buyer_view.h"
 #include "ui/window_export_view.h"
+#include "ui/window_import_view.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -35,6 +43,7 @@ constexpr int ProgressPanel = 3;
 
 TForm1::TForm1(const FormServices &services, QWidget *parent)
     : QWidget(parent)
+    , m_database(std::make_unique<TBuyerDatabase>())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -61,12 +70,25 @@ void TForm1::FormCreate(const FormServices &services)
         m_ownClock = std::make_unique<SystemClock>();
         m_clock = m_ownClock.get();
     }
+    m_fileDialog = services.fileDialog;
+    if (!m_fileDialog) {
+        m_ownFileDialog = std::make_unique<QtFileDialog>();
+        m_fileDialog = m_ownFileDialog.get();
+    }
 
     dXMLDeftSvFlg = false;
     showErrorLine(Label13, {});
     const QString dir = services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : services.appDir;
     gAppPath = dir.endsWith(u'/') ? dir : dir + u'/';
+
+    m_buyerView = std::make_unique<WindowBuyerView>(
+        ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
+    m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
+    if (!openRegisterAtStartup(*m_database, gAppPath, *m_messenger))
+        return;
+    runHandler([this] { ComboBox2FreshItems(); });
+
     ProgressBar1->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
@@ -74,6 +96,7 @@ void TForm1::FormCreate(const FormServices &services)
         move(frame.topLeft());
     }
     Edit3->setFocus(Qt::OtherFocusReason);
+    m_started = true;
 }
 
 void TForm1::connectHandlers()
@@ -81,7 +104,15 @@ void TForm1::connectHandlers()
     connect(Label1, &ClickableLabel::clicked, this, [this] { runHandler([this] { Label1Click(); }); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this,
             [this] { runHandler([this] { ComboBox3Change(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
+    connect(Button7, &QPushButton::clicked, this, [this] { runHandler([this] { Button7Click(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
+    connect(ComboBox2, &QComboBox::activated, this,
+            [this] { runHandler([this] { ComboBox2Select(); }); });
+    connect(static_cast<BuyerNameEdit *>(ComboBox2->lineEdit()), &BuyerNameEdit::typed, this,
+            [this](const QString &text) { runHandler([this, text] { ComboBox2Typed(text); }); });
     connect(StatusBar1, &StatusBar::drawPanel, this, &TForm1::StatusBar1DrawPanel);
 }
 
@@ -152,6 +183,25 @@ void TForm1::ComboBox3Change()
     showErrorLine(Label13, {});
 }
 
+void TForm1::Button1Click()
+{
+    showErrorLine(Label13, {});
+    setCaptionRed(Label2, false);
+    StatusBar1->setPanelText(MessagePanel, {});
+
+    const QString path = m_fileDialog->openFileName(
+        this, QStringLiteral("xls选择"), QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)"));
+    if (path.isEmpty())
+        return;
+    // Repaint where the dialog was before the work starts.
+    QCoreApplication::processEvents();
+
+    const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
+                          ComboBox3, Button1, Button2, Button3, Button4, Button7});
+    WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1);
+    runImport(path, m_salesList, view, m_messenger);
+}
+
 void TForm1::Button2Click()
 {
     WindowExportView view(Label13, Label2, ComboBox2, StringGrid1);
@@ -159,6 +209,39 @@ void TForm1::Button2Click()
     settings.programDir = gAppPath.chopped(1);
     settings.indented = m_indentedXml;
     runExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger, view, dXMLDeftSvFlg);
+}
+
+void TForm1::Button3Click()
+{
+    m_buyerEditor->Button3Click();
+}
+
+void TForm1::Button7Click()
+{
+    m_buyerEditor->Button7Click();
+}
+
+void TForm1::Button4Click()
+{
+    m_buyerEditor->Button4Click();
+}
+
+void TForm1::ComboBox2Select()
+{
+    m_buyerEditor->ComboBox2Select();
+}
+
+void TForm1::ComboBox2FreshItems()
+{
+    m_buyerEditor->ComboBox2FreshItems();
+}
+
+void TForm1::ComboBox2Typed(const QString &text)
+{
+    // Typing that ends on a listed name, whether the inline completion filled it in or the user
+    // typed it whole, is a pick of that name.
+    if (ComboBox2->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        ComboBox2Select();
 }
 
 void TForm1::StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect)

@@ -20,11 +20,15 @@ class QPushButton;
 
 namespace kpxml {
 
+class BuyerEditor;
 class ClickableLabel;
 class Clock;
+class FileDialog;
 class Messenger;
 class SalesGrid;
 class StatusBar;
+class TBuyerDatabase;
+class WindowBuyerView;
 
 // What the window works with besides its widgets. Left empty, the window uses the running
 // program's folder, real message boxes and the system clock; tests pass their own.
@@ -33,6 +37,7 @@ struct FormServices
     QString appDir;                 // the program's folder
     Messenger *messenger = nullptr; // not owned
     const Clock *clock = nullptr;   // not owned
+    FileDialog *fileDialog = nullptr; // not owned
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
@@ -49,6 +54,10 @@ public:
 
     explicit TForm1(const FormServices &services = {}, QWidget *parent = nullptr);
     ~TForm1() override;
+
+    // False when start-up could not open the buyer register: the user has been told, and the
+    // program must end without showing the window.
+    bool started() const { return m_started; }
 
     // The header fields as they stand now.
     TInvoiceHeader invoiceHeader() const;
@@ -73,7 +82,14 @@ private:
 
     void Label1Click();
     void ComboBox3Change();
+    void Button1Click();
     void Button2Click();
+    void Button3Click();
+    void Button7Click();
+    void Button4Click();
+    void ComboBox2Select();
+    void ComboBox2FreshItems();
+    void ComboBox2Typed(const QString &text);
     void StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect);
 
     TSalesList m_salesList;
@@ -81,6 +97,12 @@ private:
     std::unique_ptr<Clock> m_ownClock;
     Messenger *m_messenger = nullptr;
     const Clock *m_clock = nullptr;
+    std::unique_ptr<FileDialog> m_ownFileDialog;
+    FileDialog *m_fileDialog = nullptr;
+    std::unique_ptr<TBuyerDatabase> m_database;
+    std::unique_ptr<WindowBuyerView> m_buyerView;
+    std::unique_ptr<BuyerEditor> m_buyerEditor;
+    bool m_started = false;
 
     QString gAppPath;            // the program's folder with a trailing separator
     bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder

@@ -4,12 +4,14 @@
 // the absolute position and size of the layout in pixels.
 #include "ui/main_window.h"
 
+#include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
 #include "ui/window_font.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +95,12 @@ void TForm1::createControls()
                    895, 15, 81, 13);
     Label2 = label(p, "Label2", 4, 37, 60, 13, QStringLiteral("购方名称："));
     ComboBox2 = combo(p, "ComboBox2", 62, 34, 219, 21, true);
+    ComboBox2->setLineEdit(new BuyerNameEdit(ComboBox2));
+    // Inline completion that keeps the listed name's exact letters, so a completed text is
+    // exactly one of the names.
+    ComboBox2->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    ComboBox2->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    makeBlue(ComboBox2);
     label(p, "Label4", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
     Edit4 = edit(p, "Edit4", 385, 34, 248, 21);
     label(p, "Label7", 650, 37, 48, 13, QStringLiteral("复核人："));

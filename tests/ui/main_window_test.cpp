@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window.h"
 
+#include "buyers/register_file.h"
 #include "model/clock.h"
 #include "model/error.h"
 #include "support/recording_messenger.h"
@@ -90,6 +91,7 @@ private slots:
     void init();
     void cleanup();
 
+    void testStartWithoutRegisterEnds();
     void testLayout_data();
     void testLayout();
     void testWindowFrame();
@@ -123,6 +125,7 @@ private:
 void MainWindowTest::init()
 {
     m_appDir = std::make_unique<QTemporaryDir>();
+    createEmptyRegister(registerPath(m_appDir->path() + u'/'));
     m_messenger = RecordingMessenger();
     m_form = std::make_unique<TForm1>(FormServices{m_appDir->path(), &m_messenger, &m_clock});
 }
@@ -131,6 +134,18 @@ void MainWindowTest::cleanup()
 {
     m_form.reset();
     m_appDir.reset();
+}
+
+void MainWindowTest::testStartWithoutRegisterEnds()
+{
+    QTemporaryDir bare;
+    RecordingMessenger messenger;
+    TForm1 form(FormServices{bare.path(), &messenger, &m_clock});
+    QVERIFY(!form.started());
+    QCOMPARE(messenger.shown.size(), 1);
+    QCOMPARE(messenger.shown.first().kind, RecordingMessenger::Kind::Plain);
+    QCOMPARE(messenger.shown.first().text, registerConnectionMessage());
+    QVERIFY(m_form->started());
 }
 
 void MainWindowTest::testLayout_data()

@@ -1,0 +1,14 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/file_dialog.h"
+
+#include <QFileDialog>
+
+namespace kpxml {
+
+QString QtFileDialog::openFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+} // namespace kpxml

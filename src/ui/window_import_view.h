@@ -1,0 +1,56 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "import/import_command.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QProgressBar;
+
+namespace kpxml {
+
+class SalesGrid;
+class StatusBar;
+
+// The import's display on the window: status panel 2, the grid and the progress bar.
+class WindowImportView final : public ImportView
+{
+public:
+    WindowImportView(StatusBar *statusBar, int messagePanel, SalesGrid *grid, QProgressBar *progress);
+
+    void setStatusText(const QString &text) override;
+    void listAboutToBeReset() override;
+    void listReset() override;
+    void rowsCopied(int firstRow, int lastRow) override;
+    void setColumnWidths(const QList<int> &widths) override;
+    void showProgress(int maximum) override;
+    void setProgress(int position) override;
+    void hideProgress() override;
+    void processEvents() override;
+
+private:
+    StatusBar *m_statusBar;
+    int m_messagePanel;
+    SalesGrid *m_grid;
+    QProgressBar *m_progress;
+};
+
+// For as long as it lives: the busy cursor, and the given controls disabled so that no second
+// command starts over a half-filled list while the import lets window events through. Both are
+// restored however the import ends.
+class BusyGuard final
+{
+public:
+    explicit BusyGuard(const QList<QWidget *> &controls);
+    ~BusyGuard();
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_disabled;
+};
+
+} // namespace kpxml

@@ -1,0 +1,152 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The import as the user runs it: through the button, the file dialog and the grid.
+#include "model/error.h"
+#include "ui/sales_grid.h"
+#include "ui/window_import_view.h"
+#include "widget_test_main.h"
+#include "window_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace kpxml;
+using namespace kpxml::test;
+
+namespace {
+
+QString fixture(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
+           + QLatin1String(name);
+}
+
+} // namespace
+
+class ImportButtonTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_w = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_w.reset(); }
+
+    void testImportFillsGridAndShowsSummary();
+    void testBusyGuardRestoresWhateverHappens();
+    void testCancelOnlyResetsTheMarks();
+    void testFailedImportShowsErrorAndRestoresWindow();
+    void testColumnWidthsSurviveNarrowerImport();
+
+private:
+    std::unique_ptr<WindowFixture> m_w;
+};
+
+void ImportButtonTest::testImportFillsGridAndShowsSummary()
+{
+    m_w->fileDialog.answer = fixture("amounts_xw.xlsx");
+    m_w->click("Button1");
+
+    QCOMPARE(m_w->fileDialog.titles, QStringList{QStringLiteral("xls选择")});
+    QCOMPARE(m_w->fileDialog.filters, QStringList{QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)")});
+
+    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->columnCount(), 13);
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("乙"));
+    // 13 columns: the import's widths.
+    QCOMPARE(grid->columnWidth(0), 113);
+    QCOMPARE(grid->columnWidth(12), 46);
+
+    QCOMPARE(m_w->statusText(), QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
+    QCOMPARE(m_w->messenger.shown.size(), 1);
+    QCOMPARE(m_w->messenger.shown.first().title, QStringLiteral("导入提示"));
+    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void ImportButtonTest::testBusyGuardRestoresWhateverHappens()
+{
+    auto *button = m_w->widget<QPushButton>("Button2");
+    auto *field = m_w->widget<QComboBox>("ComboBox2");
+    auto *alreadyOff = m_w->widget<QPushButton>("Button7");
+    alreadyOff->setEnabled(false);
+    try {
+        const BusyGuard busy({button, field, alreadyOff});
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!field->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        throw Error(QStringLiteral("导入中断"));
+    } catch (const Error &) {
+    }
+    QVERIFY(button->isEnabled());
+    QVERIFY(field->isEnabled());
+    QVERIFY(!alreadyOff->isEnabled()); // it was off before and stays off
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void ImportButtonTest::testCancelOnlyResetsTheMarks()
+{
+    // An export that failed its buyer check leaves the caption red and the error line empty;
+    // an over-limit one writes the error line. Set both marks, then cancel an import.
+    auto *errorLine = m_w->widget<QLabel>("Label13");
+    auto *caption = m_w->widget<QLabel>("Label2");
+    errorLine->setText(QStringLiteral("第1行的金额超过发票限额"));
+    QPalette red = caption->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    caption->setPalette(red);
+    m_w->widget<StatusBar>("StatusBar1")->setPanelText(2, QStringLiteral("已单击4次"));
+    m_w->fileDialog.answer.clear();
+
+    m_w->click("Button1");
+    QCOMPARE(errorLine->text(), QString());
+    QCOMPARE(caption->palette().color(QPalette::WindowText),
+             m_w->widget<QWidget>("Panel1")->palette().color(QPalette::WindowText));
+    QCOMPARE(m_w->statusText(), QString());
+    QCOMPARE(m_w->widget<SalesGrid>("StringGrid1")->model()->rowCount(), 499);
+    QVERIFY(m_w->messenger.shown.isEmpty());
+}
+
+void ImportButtonTest::testFailedImportShowsErrorAndRestoresWindow()
+{
+    m_w->fileDialog.answer = fixture("bad_amount_xw.xlsx");
+    m_w->click("Button1");
+
+    QCOMPARE(m_w->messenger.shown.size(), 1);
+    QCOMPARE(m_w->messenger.shown.first().kind, RecordingMessenger::Kind::Error);
+    QVERIFY2(m_w->messenger.shown.first().text.contains(QStringLiteral("12元")),
+             qPrintable(m_w->messenger.shown.first().text));
+    QCOMPARE(m_w->statusText(), QStringLiteral("正在导入第3行"));
+    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+    for (const char *name : {"Button1", "Button2", "Button3", "ComboBox2", "Edit3", "ComboBox3"})
+        QVERIFY2(m_w->widget<QWidget>(name)->isEnabled(), name);
+
+    // A missing file: the error names it, the grid is unchanged.
+    m_w->fileDialog.answer = m_w->dir.path() + QStringLiteral("/没有这个文件.xlsx");
+    m_w->click("Button1");
+    QCOMPARE(m_w->messenger.shown.last().kind, RecordingMessenger::Kind::Error);
+    QVERIFY(m_w->messenger.shown.last().text.contains(QStringLiteral("没有这个文件.xlsx")));
+}
+
+void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
+{
+    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    m_w->fileDialog.answer = fixture("cols20_xw.xlsx");
+    m_w->click("Button1");
+    QCOMPARE(grid->model()->columnCount(), 20);
+    grid->setColumnWidth(15, 30); // the user drags a column narrower
+    QCOMPARE(grid->columnWidth(13), 68);
+
+    // 12 columns: the import sets no width, so every remaining column keeps its own.
+    m_w->fileDialog.answer = fixture("cols12_xw.xlsx");
+    m_w->click("Button1");
+    QCOMPARE(grid->model()->columnCount(), 12);
+    QCOMPARE(grid->columnWidth(0), 113);
+    QCOMPARE(grid->columnWidth(11), 80);
+}
+
+KPXML_WIDGET_TEST_MAIN(ImportButtonTest)
+#include "import_button_test.moc"

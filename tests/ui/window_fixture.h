@@ -1,0 +1,89 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "buyers/buyer_database.h"
+#include "buyers/register_file.h"
+#include "model/clock.h"
+#include "support/recording_messenger.h"
+#include "ui/file_dialog.h"
+#include "ui/main_window.h"
+#include "ui/status_bar.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace kpxml::test {
+
+class FixedClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)); }
+};
+
+// Answers the file dialog with a prepared path (empty: cancelled) and keeps what it was asked.
+class ScriptedFileDialog final : public FileDialog
+{
+public:
+    QString answer;
+    QStringList titles;
+    QStringList filters;
+    QString openFileName(QWidget *, const QString &title, const QString &filter) override
+    {
+        titles.append(title);
+        filters.append(filter);
+        return answer;
+    }
+};
+
+// A main window over a program folder of its own that holds an empty buyer register, with
+// scripted messages, file dialog and a fixed clock.
+class WindowFixture
+{
+public:
+    explicit WindowFixture(const QList<TBuyerRecord> &buyers = {})
+    {
+        createEmptyRegister(registerPath(appPath()));
+        if (!buyers.isEmpty()) {
+            TBuyerDatabase db;
+            if (!db.OpenDatabase(registerPath(appPath())))
+                qFatal("register does not open");
+            for (const TBuyerRecord &buyer : buyers)
+                db.AppendBuyer(buyer);
+        }
+        form = std::make_unique<TForm1>(FormServices{dir.path(), &messenger, &clock, &fileDialog});
+    }
+
+    QString appPath() const { return dir.path() + u'/'; }
+
+    template<typename T>
+    T *widget(const char *name) const
+    {
+        T *w = form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+    void click(const char *name) { QTest::mouseClick(widget<QWidget>(name), Qt::LeftButton); }
+    // The register as stored now, read through a connection of its own.
+    QStringList storedNames() const { return openRegister()->ListBuyerNames(); }
+    TBuyerRecord storedBuyer(const QString &name) const { return openRegister()->FindBuyerByName(name); }
+    std::unique_ptr<TBuyerDatabase> openRegister() const
+    {
+        auto db = std::make_unique<TBuyerDatabase>();
+        if (!db->OpenDatabase(registerPath(appPath())))
+            qFatal("register does not open");
+        return db;
+    }
+    QString statusText() const { return widget<StatusBar>("StatusBar1")->panelText(2); }
+
+    QTemporaryDir dir;
+    RecordingMessenger messenger;
+    FixedClock clock;
+    ScriptedFileDialog fileDialog;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace kpxml::test
