@@ -39,19 +39,33 @@ bool allowedInXml(char16_t c) noexcept
     return (c >= 0x20 && c != 0xFFFE && c != 0xFFFF) || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// A surrogate without its partner is no character at all; UTF-8 conversion would make it "?".
+// It is kept visible as U+FFFD, which the GBK output writes as a character reference.
+bool unpairedSurrogate(QStringView text, qsizetype i) noexcept
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 == text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
 QByteArray xmlText(QStringView text)
 {
-    for (QChar c : text) {
-        if (!allowedInXml(c.unicode())) {
-            QString kept;
-            kept.reserve(text.size());
-            for (QChar k : text)
-                if (allowedInXml(k.unicode()))
-                    kept.append(k);
-            return kept.toUtf8();
-        }
+    qsizetype i = 0;
+    while (i < text.size() && allowedInXml(text[i].unicode()) && !unpairedSurrogate(text, i))
+        ++i;
+    if (i == text.size())
+        return text.toUtf8();
+    QString kept = text.first(i).toString();
+    for (; i < text.size(); ++i) {
+        if (unpairedSurrogate(text, i))
+            kept.append(QChar::ReplacementCharacter);
+        else if (allowedInXml(text[i].unicode()))
+            kept.append(text[i]);
     }
-    return text.toUtf8();
+    return kept.toUtf8();
 }
 
 int writeToByteArray(void *context, const char *buffer, int len)

@@ -89,6 +89,8 @@ private slots:
     void testEmptyInvoiceHasEmptySpxx();
     void testCommodityCodePadding_data();
     void testCommodityCodePadding();
+    void testCharactersXmlCannotCarry_data();
+    void testCharactersXmlCannotCarry();
     void testCommaDecimalLocale();
     void testPriceThatDoesNotParse();
     void testFolderAndFileName_data();
@@ -157,6 +159,32 @@ void InvoiceXmlTest::testCommodityCodePadding()
     const QByteArray written =
         invoiceDocument(makeList({captionRow(), row}), fixtureHeader(), InvoicePage{1, 1, 1, 1}, false);
     QCOMPARE(valuesOf(leafTexts(written), QStringLiteral("Spbm")), QStringList{spbm});
+}
+
+void InvoiceXmlTest::testCharactersXmlCannotCarry_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("control characters dropped")
+        << QStringLiteral("a\x01\x1f" "b\x0b") << QByteArray("<Spmc>ab</Spmc>") << "ab";
+    QTest::newRow("noncharacter dropped")
+        << QStringLiteral("a\uffff" "b") << QByteArray("<Spmc>ab</Spmc>") << "ab";
+    QTest::newRow("tab and line feed kept")
+        << QStringLiteral("a\tb\nc") << QByteArray("<Spmc>a\tb\nc</Spmc>") << "a\tb\nc";
+    QTest::newRow("unpaired surrogate marked")
+        << QString(QChar(0xD83D)) + u'b' << QByteArray("<Spmc>&#65533;b</Spmc>") << "\ufffd" "b";
+}
+
+void InvoiceXmlTest::testCharactersXmlCannotCarry()
+{
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, readBack);
+    const TSalesList list = makeList({captionRow(), itemRow(cell, QStringLiteral("1"))});
+    const QByteArray bytes = invoiceDocument(list, fixtureHeader(), InvoicePage{1, 1, 1, 1}, false);
+    QVERIFY2(bytes.contains(written), bytes.constData());
+    QCOMPARE(valuesOf(leafTexts(bytes), QStringLiteral("Spmc")), QStringList{readBack});
 }
 
 void InvoiceXmlTest::testCommaDecimalLocale()
