@@ -58,6 +58,7 @@ std::optional<CheckedList> checkForExport(const TSalesList &list, const TInvoice
         return std::nullopt;
     }
 
+    // The amounts are kept so that the split works on exactly the values tested here.
     CheckedList checked;
     checked.FloatLimt = taxIncludedLimit(header.limitText);
     const QString sep = decimalSeparator();
@@ -75,6 +76,7 @@ std::optional<CheckedList> checkForExport(const TSalesList &list, const TInvoice
             view.setErrorLine(text);
             return std::nullopt;
         }
+        // Only the upper bounds of the two flags are tested; negative values pass.
         if (!trimmedView(list.cellView(Column::PolicyFlag, r)).isEmpty()
             && cellInteger(list, Column::PolicyFlag, r) > 1) {
             messenger.plainMessage(joinLines({

@@ -4,6 +4,7 @@
 
 #include "export/atomic_file.h"
 #include "export/cell_number.h"
+#include "export/gbk_xml_writer.h"
 #include "export/safe_name.h"
 #include "model/clock.h"
 #include "model/error.h"
@@ -14,193 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <libxml/encoding.h>
-#include <libxml/xmlIO.h>
-
-#include <new>
-#include <utility>
-#include <vector>
-
 namespace kpxml {
 
 namespace {
-
-const xmlChar *xml(const char *latin) noexcept
-{
-    return reinterpret_cast<const xmlChar *>(latin);
-}
-
-// XML 1.0 has no way to carry control characters other than tab, LF and CR, nor U+FFFE and
-// U+FFFF, and libxml2 writes them raw, which would make the file ill-formed and the whole invoice
-// unreadable to the client. They are invisible in a spreadsheet, so they are left out. CR stays
-// and is written as &#13;.
-bool allowedInXml(char16_t c) noexcept
-{
-    return (c >= 0x20 && c != 0xFFFE && c != 0xFFFF) || c == u'\t' || c == u'\n' || c == u'\r';
-}
-
-// A surrogate without its partner is no character at all; UTF-8 conversion would make it "?".
-// It is kept visible as U+FFFD, which the GBK output writes as a character reference.
-bool unpairedSurrogate(QStringView text, qsizetype i) noexcept
-{
-    const QChar c = text[i];
-    if (c.isHighSurrogate())
-        return i + 1 == text.size() || !text[i + 1].isLowSurrogate();
-    if (c.isLowSurrogate())
-        return i == 0 || !text[i - 1].isHighSurrogate();
-    return false;
-}
-
-QByteArray xmlText(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && allowedInXml(text[i].unicode()) && !unpairedSurrogate(text, i))
-        ++i;
-    if (i == text.size())
-        return text.toUtf8();
-    QString kept = text.first(i).toString();
-    for (; i < text.size(); ++i) {
-        if (unpairedSurrogate(text, i))
-            kept.append(QChar::ReplacementCharacter);
-        else if (allowedInXml(text[i].unicode()))
-            kept.append(text[i]);
-    }
-    return kept.toUtf8();
-}
-
-int writeToByteArray(void *context, const char *buffer, int len)
-{
-    static_cast<QByteArray *>(context)->append(buffer, len);
-    return len;
-}
-
-// Writes the document in order straight into libxml2's output buffer, which escapes texts and
-// encodes to GBK exactly as its tree serializer does (characters outside GBK become numeric
-// character references), without a node allocated per element: an invoice of 100,000 rows holds
-// 1.5 million elements.
-//
-// In the indented layout every element appended to an element is surrounded by whitespace text:
-// a line break and the parent's indentation before the first child, one unit before each child,
-// a line break and the parent's indentation after it. So an element with children closes on a
-// line of its own, and an element with a text stays on one line.
-class Writer
-{
-public:
-    explicit Writer(bool indented) : m_indented(indented)
-    {
-        xmlCharEncodingHandler *gbk = xmlFindCharEncodingHandler("GBK");
-        if (!gbk)
-            throw Error(QStringLiteral("无法生成GBK编码的发票文件：系统缺少GBK编码转换"));
-        m_out = xmlOutputBufferCreateIO(writeToByteArray, nullptr, &m_bytes, gbk);
-        if (!m_out)
-            throw std::bad_alloc();
-        raw("<?xml version=\"1.0\" encoding=\"GBK\"?>\n");
-    }
-    ~Writer()
-    {
-        if (m_out)
-            xmlOutputBufferClose(m_out);
-    }
-    Writer(const Writer &) = delete;
-    Writer &operator=(const Writer &) = delete;
-
-    // Kp, the document element: no whitespace around it.
-    void openRoot(const char *name)
-    {
-        startTag(name);
-        m_hasChild.push_back(false);
-    }
-    void closeRoot(const char *name)
-    {
-        m_hasChild.pop_back();
-        endTag(name);
-        raw("\n");
-    }
-
-    // An element with children, appended to the innermost open element.
-    void open(const char *name)
-    {
-        before();
-        startTag(name);
-        m_hasChild.push_back(false);
-    }
-    void close(const char *name)
-    {
-        m_hasChild.pop_back();
-        endTag(name);
-        after();
-    }
-
-    // An element with one text, which may be empty.
-    void textElement(const char *name, QStringView text)
-    {
-        before();
-        startTag(name);
-        if (!text.isEmpty()) {
-            const QByteArray utf8 = xmlText(text);
-            if (xmlOutputBufferWriteEscape(m_out, xml(utf8.constData()), nullptr) < 0)
-                m_failed = true;
-        }
-        endTag(name);
-        after();
-    }
-
-    QByteArray finish()
-    {
-        const int closed = xmlOutputBufferClose(m_out);
-        m_out = nullptr;
-        if (closed < 0 || m_failed)
-            throw Error(QStringLiteral("无法生成GBK编码的发票文件：编码转换失败"));
-        return std::move(m_bytes);
-    }
-
-private:
-    void raw(const char *text)
-    {
-        if (xmlOutputBufferWriteString(m_out, text) < 0)
-            m_failed = true;
-    }
-    void startTag(const char *name)
-    {
-        raw("<");
-        raw(name);
-        raw(">");
-    }
-    void endTag(const char *name)
-    {
-        raw("</");
-        raw(name);
-        raw(">");
-    }
-    void lineBreak()
-    {
-        static constexpr char spaces[] = "\n                              ";
-        const std::size_t level = m_hasChild.size() - 1;
-        static_assert(sizeof spaces > 2 * 6 + 1, "deepest parent is Sph at level 5");
-        if (xmlOutputBufferWrite(m_out, static_cast<int>(1 + 2 * level), spaces) < 0)
-            m_failed = true;
-    }
-    void before()
-    {
-        if (!m_indented)
-            return;
-        if (!m_hasChild.back())
-            lineBreak();
-        m_hasChild.back() = true;
-        raw("  ");
-    }
-    void after()
-    {
-        if (m_indented)
-            lineBreak();
-    }
-
-    bool m_indented;
-    bool m_failed = false;
-    QByteArray m_bytes;
-    xmlOutputBuffer *m_out = nullptr;
-    std::vector<bool> m_hasChild; // one entry per open element
-};
 
 QString twoDigits(int n)
 {
@@ -213,7 +30,7 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
                            const InvoicePage &page, bool indented)
 {
     const QString sep = decimalSeparator();
-    Writer w(indented);
+    GbkXmlWriter w(indented);
     w.openRoot("Kp");
     w.textElement("Version", u"2.0");
     w.open("Fpxx");
