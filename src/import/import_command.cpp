@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kpxml {
 
@@ -101,6 +102,10 @@ double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                     if (!amount)
                         throwBadAmount(sheet, r, text);
                     sum = static_cast<double>(static_cast<Extended>(sum) + *amount);
+                    // A total beyond the range of a double would show as "INF" in the summary.
+                    if (!std::isfinite(sum))
+                        throw Error(QStringLiteral("工作表“%1”第%2行：金额(含税)的合计超出了可计算的范围。")
+                                        .arg(sheet.name, QString::number(r)));
                 }
                 if (++sinceClockCheck == CellsPerClockCheck) {
                     sinceClockCheck = 0;

@@ -28,12 +28,23 @@ QByteArray readWorkbookFile(const QString &path, const QString &shownPath)
     if (size > MaxWorkbookBytes)
         throw Error(QStringLiteral("文件“%1”过大（%2 MB），无法导入：工作簿不能超过512 MB。")
                         .arg(shownPath, QString::number(size / (1024 * 1024))));
-    // Read one byte past the limit, so that a file that grows while it is read is still refused.
-    QByteArray bytes = file.read(MaxWorkbookBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("无法读取文件“%1”：%2").arg(shownPath, file.errorString()));
-    if (bytes.size() > MaxWorkbookBytes)
-        throw Error(QStringLiteral("文件“%1”过大，无法导入：工作簿不能超过512 MB。").arg(shownPath));
+    // Read in pieces rather than asking for the limit at once (which would allocate it), and stop
+    // one piece past the limit: a device or a file that grows while it is read is refused too.
+    constexpr qint64 Piece = qint64(1) << 20;
+    QByteArray bytes;
+    bytes.reserve(size + Piece);
+    for (;;) {
+        const qsizetype before = bytes.size();
+        bytes.resize(before + Piece);
+        const qint64 n = file.read(bytes.data() + before, Piece);
+        if (n < 0)
+            throw Error(QStringLiteral("无法读取文件“%1”：%2").arg(shownPath, file.errorString()));
+        bytes.resize(before + n);
+        if (bytes.size() > MaxWorkbookBytes)
+            throw Error(QStringLiteral("文件“%1”过大，无法导入：工作簿不能超过512 MB。").arg(shownPath));
+        if (n == 0)
+            break;
+    }
     return bytes;
 }
 

@@ -90,6 +90,7 @@ private slots:
     void testUnreadableFileLeavesListAlone();
     void testNoEarlierCellSurvivesAFailure();
     void testHugeClaimedSizeIsRefused();
+    void testTotalBeyondDoubleStops();
 };
 
 void ImportCommandTest::initTestCase()
@@ -377,6 +378,31 @@ void ImportCommandTest::testHugeClaimedSizeIsRefused()
     }
     QCOMPARE(list.RowCount(), TSalesList::InitialRowCount);
     QCOMPARE(list.cell(0, 0), QStringLiteral("名称"));
+}
+
+void ImportCommandTest::testTotalBeyondDoubleStops()
+{
+    Sheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    const Sheet::TextRef text = sheet.addText(u"x");
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 6; ++c)
+            sheet.addText(r, c, CellKind::Text, text);
+        if (r > 0)
+            sheet.addValue(r, 5, CellKind::Number, 1.5e308);
+    }
+    sheet.finish();
+
+    TSalesList list;
+    RecordingView view;
+    try {
+        importSheet(sheet, list, view, nullptr);
+        QFAIL("the import did not fail");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("工作表“Sheet1”第2行：金额(含税)的合计超出了可计算的范围。"));
+    }
+    QCOMPARE(view.lastStatus(), QStringLiteral("正在导入第2行"));
+    QVERIFY(!view.progressVisible);
 }
 
 QTEST_GUILESS_MAIN(ImportCommandTest)
