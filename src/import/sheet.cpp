@@ -63,6 +63,12 @@ void Sheet::push(const Entry &e)
     m_rowStarts.clear();
 }
 
+void Sheet::reserve(std::size_t cells)
+{
+    // The estimate comes from the file; capped, a false one costs only untouched address space.
+    m_entries.reserve(std::min(cells, MaxCells / 4));
+}
+
 void Sheet::finish()
 {
     if (!m_sorted) {

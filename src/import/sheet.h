@@ -57,6 +57,9 @@ public:
     void addText(int row, int col, CellKind kind, TextRef text); // kind Text or Error
     // Called by the reader when the sheet is complete: sorts and indexes the cells.
     void finish();
+    // Makes room for about this many cells at once (capped), so that a large sheet is not copied
+    // while it grows. A reader calls it with an estimate taken from the size of the sheet.
+    void reserve(std::size_t cells);
 
     // Any place; Empty outside the stored cells.
     CellValue cell(int row, int col) const;

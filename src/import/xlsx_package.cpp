@@ -191,6 +191,16 @@ bool Package::hasPart(const std::string &partName) const
     return indexOf(partName).has_value();
 }
 
+std::uint64_t Package::claimedSize(const std::string &partName) const
+{
+    const auto index = indexOf(partName);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!index || zip_stat_index(m_zip, *index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return 0;
+    return st.size;
+}
+
 void Package::parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const
 {
     const auto index = indexOf(partName);

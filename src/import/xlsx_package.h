@@ -56,6 +56,8 @@ public:
     Package &operator=(const Package &) = delete;
 
     bool hasPart(const std::string &partName) const;
+    // The uncompressed size the zip claims for the part (0 when unknown); an estimate only.
+    std::uint64_t claimedSize(const std::string &partName) const;
     // Streams the part through the parser. Throws kpxml::Error when it is missing, larger than
     // maxBytes once uncompressed, damaged, encrypted, or not well-formed XML.
     void parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const;

@@ -292,6 +292,9 @@ std::unique_ptr<Sheet> readXlsx(const QByteArray &bytes)
         parts.sharedStrings.empty() ? std::vector<Sheet::TextRef>()
                                     : readSharedStrings(package, parts.sharedStrings, *sheet);
 
+    // A stored cell takes about 24 to 60 bytes of XML; reserving for the dense end saves copying
+    // a large sheet while it grows.
+    sheet->reserve(package.claimedSize(parts.sheet) / 24);
     WorksheetHandler handler(*sheet, sharedStrings, dateStyles, info.date1904);
     package.parse(parts.sheet, handler, MaxSheetBytes);
     sheet->finish();
