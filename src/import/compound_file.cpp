@@ -139,7 +139,7 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t> 
 {
     std::vector<std::uint32_t> result;
     if (needed)
-        result.reserve(*needed);
+        result.reserve(std::min<std::uint64_t>(*needed, limit));
     std::vector<bool> seen(table.size(), false);
     std::uint32_t current = start;
     while (needed ? result.size() < *needed : current != EndOfChain) {
@@ -245,6 +245,10 @@ QByteArray CompoundFile::readMini(std::uint32_t start, std::uint64_t size) const
     for (std::uint32_t s : chain(m_fat, m_firstMiniFatSector, m_sectorCount, std::nullopt))
         appendTable(miniFat, sector(s), m_sectorSize);
 
+    // The cutoff between small and large streams comes from the file, so a "small" stream may
+    // claim any size; it must fit in the mini stream before anything is sized by it.
+    if (size > std::uint64_t(miniStream.size()))
+        damaged(u"数据流长度超出文件大小"_qs);
     const std::uint64_t miniSectors = std::uint64_t(miniStream.size()) / MiniSectorSize;
     const std::size_t count = static_cast<std::size_t>((size + MiniSectorSize - 1) / MiniSectorSize);
     const std::vector<std::uint32_t> pieces = chain(miniFat, start, miniSectors, count);

@@ -501,6 +501,9 @@ void XlsReaderTest::testRejectsDamagedFiles_data()
     QTest::newRow("stream starts past the file") << poke(good, entry + 0x74, 999) << u"超出文件范围"_qs;
     QTest::newRow("huge stream size") << poke(good, entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
     const QByteArray other = compound(oneSheet({}), {9, false, false, u"Other"_qs});
+    const QByteArray mini = compound(oneSheet(number(0, 0, 1)), {9, true});
+    QTest::newRow("small stream claims a huge size")
+        << poke(poke(mini, 0x38, 0xFFFFFFFF), entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
     QTest::newRow("directory loops") << poke(other, entry + 0x44, 1) << u"目录无效"_qs;
     QTest::newRow("file cut short") << good.left(512 * 9) << u"超出文件范围"_qs;
     const QByteArray difat = compound(oneSheet(number(0, 0, 1)), {9, false, true});
