@@ -88,6 +88,7 @@ private slots:
     void testFailuresStopAtTheCell();
     void testUnreadableFileLeavesListAlone_data();
     void testUnreadableFileLeavesListAlone();
+    void testOversizedFileIsRefusedUnread();
     void testNoEarlierCellSurvivesAFailure();
     void testHugeClaimedSizeIsRefused();
     void testTotalBeyondDoubleStops();
@@ -338,6 +339,27 @@ void ImportCommandTest::testUnreadableFileLeavesListAlone()
     QCOMPARE(list.cell(0, 2), QStringLiteral("乙"));
     QVERIFY(view.statuses.isEmpty());
     QCOMPARE(view.resets, 0);
+}
+
+void ImportCommandTest::testOversizedFileIsRefusedUnread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("big.xlsx"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.resize(qint64(512) * 1024 * 1024 + 1)); // sparse: costs no disk
+    f.close();
+
+    TSalesList list;
+    RecordingView view;
+    try {
+        runImport(path, list, view, nullptr);
+        QFAIL("the import did not fail");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("文件“%1”过大（512 MB），无法导入：工作簿不能超过512 MB。")
+                                  .arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 void ImportCommandTest::testNoEarlierCellSurvivesAFailure()
