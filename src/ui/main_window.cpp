@@ -196,10 +196,15 @@ void TForm1::Button1Click()
     // Repaint where the dialog was before the work starts.
     QCoreApplication::processEvents();
 
-    const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
-                          ComboBox3, Button1, Button2, Button3, Button4, Button7});
-    WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1);
-    runImport(path, m_salesList, view, m_messenger);
+    // The summary box comes after the teardown: the cursor and the controls are back by then.
+    DeferredMessages summary(*m_messenger);
+    {
+        const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
+                              ComboBox3, Button1, Button2, Button3, Button4, Button7});
+        WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1);
+        runImport(path, m_salesList, view, &summary);
+    }
+    summary.showHeld();
 }
 
 void TForm1::Button2Click()

@@ -34,6 +34,7 @@ private slots:
     void cleanup() { m_w.reset(); }
 
     void testImportFillsGridAndShowsSummary();
+    void testSummaryComesAfterTheBusyState();
     void testBusyGuardRestoresWhateverHappens();
     void testCancelOnlyResetsTheMarks();
     void testFailedImportShowsErrorAndRestoresWindow();
@@ -65,6 +66,39 @@ void ImportButtonTest::testImportFillsGridAndShowsSummary()
     QCOMPARE(m_w->messenger.shown.first().title, QStringLiteral("导入提示"));
     QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void ImportButtonTest::testSummaryComesAfterTheBusyState()
+{
+    // Looks at the window at the moment the summary box is shown.
+    class SamplingMessenger final : public Messenger
+    {
+    public:
+        QWidget *form = nullptr;
+        QStringList titles;
+        bool controlsEnabled = false;
+        bool busyCursor = true;
+        Answer messageBox(const QString &, const QString &title, MessageIcon, MessageButtons) override
+        {
+            titles.append(title);
+            controlsEnabled = form->findChild<QWidget *>(QStringLiteral("Button2"))->isEnabled()
+                              && form->findChild<QWidget *>(QStringLiteral("Edit3"))->isEnabled();
+            busyCursor = QApplication::overrideCursor() != nullptr;
+            return Answer::Ok;
+        }
+        void plainMessage(const QString &) override {}
+        void errorBox(const QString &) override {}
+    };
+
+    SamplingMessenger sampler;
+    ScriptedFileDialog dialog;
+    dialog.answer = fixture("amounts_xw.xlsx");
+    TForm1 form(FormServices{m_w->dir.path(), &sampler, &m_w->clock, &dialog});
+    sampler.form = &form;
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Button1")), Qt::LeftButton);
+    QCOMPARE(sampler.titles, QStringList{QStringLiteral("导入提示")});
+    QVERIFY(sampler.controlsEnabled);
+    QVERIFY(!sampler.busyCursor);
 }
 
 void ImportButtonTest::testBusyGuardRestoresWhateverHappens()
