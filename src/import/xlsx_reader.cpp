@@ -23,6 +23,8 @@ constexpr std::uint64_t MaxSheetBytes = 4ull * 1024 * 1024 * 1024;
 
 // Serial day 0 of the 1904 date system is day 1462 of the 1900 system.
 constexpr double Days1904 = 1462;
+// The day after 9999-12-31, the last day the spreadsheet shows.
+constexpr double MaxSerial = 2958466;
 
 enum class Element : std::uint8_t { Other, SheetData, Row, Cell, Value, Formula, Inline, Run, Text };
 
@@ -140,6 +142,7 @@ private:
         m_style = 0;
         m_hasValue = m_hasFormula = m_hasInline = false;
         const char *ref = nullptr;
+        const char *type = nullptr;
         for (const char **a = atts; *a; a += 2) {
             const char *n = a[0];
             if (n[0] == '\0' || n[1] != '\0')
@@ -147,7 +150,7 @@ private:
             if (n[0] == 'r')
                 ref = a[1];
             else if (n[0] == 't')
-                m_type = cellType(a[1]);
+                type = a[1];
             else if (n[0] == 's')
                 m_style = std::strtoul(a[1], nullptr, 10);
         }
@@ -163,6 +166,8 @@ private:
         }
         if (m_row < 0 || m_row >= Sheet::MaxRows || m_col >= Sheet::MaxCols)
             throw Error(QStringLiteral("工作表已损坏：单元格位置超出工作表范围。"));
+        if (type)
+            m_type = cellType(type);
     }
 
     CellType cellType(const char *t) const
@@ -182,7 +187,7 @@ private:
         if (std::strcmp(t, "d") == 0)
             return CellType::Date;
         throw Error(QStringLiteral("工作表已损坏：单元格%1的类型“%2”未知。")
-                        .arg(cellName(m_row, m_col + 1), QString::fromUtf8(t)));
+                        .arg(here(), QString::fromUtf8(t)));
     }
 
     QString here() const { return cellName(m_row, m_col); }
@@ -200,6 +205,8 @@ private:
         if (m_type == CellType::Inline) {
             if (m_hasInline)
                 addText(CellKind::Text, m_inline);
+            else if (m_hasValue) // some writers put the inline text in <v>
+                addText(CellKind::Text, m_value);
             else if (m_hasFormula)
                 m_sheet.addValue(m_row, m_col, CellKind::MissingValue);
             return;
@@ -249,9 +256,12 @@ private:
             if (!number)
                 throw Error(QStringLiteral("工作表已损坏：单元格%1的数值“%2”无效。")
                                 .arg(here(), QString::fromStdString(m_value)));
-            if (m_style < m_dateStyles.size() && m_dateStyles[m_style])
-                m_sheet.addValue(m_row, m_col, CellKind::DateTime,
-                                 m_date1904 ? *number + Days1904 : *number);
+            const double serial = m_date1904 ? *number + Days1904 : *number;
+            // A number outside the calendar (before 1900, after 9999) shows as ##### under a
+            // date format and stays a plain number.
+            if (m_style < m_dateStyles.size() && m_dateStyles[m_style] && serial >= 0
+                && serial < MaxSerial)
+                m_sheet.addValue(m_row, m_col, CellKind::DateTime, serial);
             else
                 m_sheet.addValue(m_row, m_col, CellKind::Number, *number);
         }

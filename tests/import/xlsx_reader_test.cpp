@@ -232,7 +232,7 @@ void XlsxReaderTest::testCellValues_data()
         "<c r=\"E1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"F1\" t=\"b\"><v>1</v></c>"
         "<c r=\"G1\" t=\"d\"><v>2026-12-16T12:00:00</v></c><c r=\"H1\" t=\"d\"><v>1900-02-28</v></c>"
         "<c r=\"I1\" t=\"n\"><v>-1.5E-3</v></c><c r=\"J1\" t=\"s\"/>"
-        "<c r=\"K1\" t=\"str\"><f>B1</f></c></row>";
+        "<c r=\"K1\" t=\"str\"><f>B1</f></c><c r=\"L1\" t=\"inlineStr\"><v>v_x0020_</v></c></row>";
     row("inline rich text", typed, none, none, "A1", CellKind::Text, 0, u"甲 乙"_qs);
     row("inline escape", typed, none, none, "B1", CellKind::Text, 0, u"\ttab"_qs);
     row("formula without value", typed, none, none, "C1", CellKind::MissingValue, 0);
@@ -244,17 +244,21 @@ void XlsxReaderTest::testCellValues_data()
     row("number with exponent", typed, none, none, "I1", CellKind::Number, -0.0015);
     row("shared string cell without value", typed, none, none, "J1", CellKind::Empty, 0);
     row("text formula without value", typed, none, none, "K1", CellKind::MissingValue, 0);
+    row("inline text in v", typed, none, none, "L1", CellKind::Text, 0, u"v "_qs);
 
     const QByteArray styled = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>46006</v></c>"
                               "<c r=\"B1\" s=\"2\"><v>46006</v></c><c r=\"C1\" s=\"3\"><v>46006</v></c>"
                               "<c r=\"D1\" s=\"4\"><v>2</v></c><c r=\"E1\" s=\"5\"><v>7</v></c>"
-                              "<c r=\"F1\" s=\"99\"><v>8</v></c><c r=\"G1\"><v>9</v></c></row>";
+                              "<c r=\"F1\" s=\"99\"><v>8</v></c><c r=\"G1\"><v>9</v></c>"
+                              "<c r=\"H1\" s=\"1\"><v>-1</v></c><c r=\"I1\" s=\"1\"><v>2958466</v></c></row>";
     row("built-in date", styled, none, dateStyles, "A1", CellKind::DateTime, 46006);
     row("Chinese built-in date", styled, none, dateStyles, "B1", CellKind::DateTime, 46006);
     row("custom Chinese date", styled, none, dateStyles, "C1", CellKind::DateTime, 46006);
     row("literal in quotes is no date", styled, none, dateStyles, "D1", CellKind::Number, 2);
     row("text format", styled, none, dateStyles, "E1", CellKind::Number, 7);
     row("style out of range", styled, none, dateStyles, "F1", CellKind::Number, 8);
+    row("negative under a date format", styled, none, dateStyles, "H1", CellKind::Number, -1);
+    row("beyond 9999 under a date format", styled, none, dateStyles, "I1", CellKind::Number, 2958466);
     row("date1904", styled, none, dateStyles, "A1", CellKind::DateTime, 46006 + 1462, {},
         "<workbookPr date1904=\"1\"/>");
     row("date1904 leaves numbers", styled, none, dateStyles, "G1", CellKind::Number, 9, {},
@@ -407,7 +411,7 @@ void XlsxReaderTest::testRejects_data()
     QTest::newRow("bad ISO date") << cells("<row><c r=\"A1\" t=\"d\"><v>2026-02-30</v></c></row>")
                                   << u"日期“2026-02-30”无效"_qs;
     QTest::newRow("unknown type") << cells("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>")
-                                  << u"类型“zz”未知"_qs;
+                                  << u"单元格A1的类型“zz”未知"_qs;
     QTest::newRow("ill-formed XML") << cells("<row><c r=\"A1\"><v>1</v></row>") << u"不是有效的XML"_qs;
     QTest::newRow("entity declarations")
         << zipOf([&] {
