@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widget_messenger.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -68,12 +69,16 @@ Answer show(QWidget *parent, const QString &text, const QString &title, MessageI
     shown.replace(QChar(u'\r'), QChar(u'\n'));
     box.setText(shown);
     box.setIcon(toQtIcon(icon));
+    // Button captions in Chinese whether or not Qt's own translations are installed.
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
         box.answerRequired = true;
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     }
     box.exec();
     if (buttons == MessageButtons::Ok)

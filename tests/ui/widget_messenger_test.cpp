@@ -91,12 +91,15 @@ void WidgetMessengerTest::testBoxes()
     QString shownText;
     Qt::TextFormat format{};
     QMessageBox::StandardButtons shownButtons;
+    QStringList captions;
     whenBoxShown([&](QMessageBox *box) {
         shownIcon = box->icon();
         shownTitle = box->windowTitle();
         shownText = box->text();
         format = box->textFormat();
         shownButtons = box->standardButtons();
+        for (QAbstractButton *button : box->buttons())
+            captions.append(button->text());
         box->button(yesNo ? QMessageBox::No : QMessageBox::Ok)->click();
     });
 
@@ -113,6 +116,9 @@ void WidgetMessengerTest::testBoxes()
     QCOMPARE(int(shownIcon), qtIcon);
     QCOMPARE(shownButtons, buttons);
     QCOMPARE(format, Qt::PlainText);
+    captions.sort();
+    QCOMPARE(captions, yesNo ? QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")})
+                             : QStringList{QStringLiteral("确定")});
     QCOMPARE(shownText, QStringLiteral("第一行<b>甲&乙</b>\n第二行"));
     QCOMPARE(answer, yesNo ? Answer::No : Answer::Ok);
 }
