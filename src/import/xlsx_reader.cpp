@@ -19,7 +19,7 @@ namespace {
 using namespace xlsx;
 
 // The sheet part is streamed, so its size costs time, not memory; the cap bounds the time.
-constexpr std::uint64_t MaxSheetBytes = 4ull * 1024 * 1024 * 1024;
+constexpr std::uint64_t MaxSheetBytes = 2ull * 1024 * 1024 * 1024;
 
 // Serial day 0 of the 1904 date system is day 1462 of the 1900 system.
 constexpr double Days1904 = 1462;
