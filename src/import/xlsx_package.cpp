@@ -9,6 +9,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -21,7 +22,8 @@ constexpr std::string_view PackageRelationshipsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::uint64_t MaxRelationshipsBytes = 16u * 1024 * 1024;
 constexpr std::size_t MaxRelationships = 100000;
-constexpr int ChunkSize = 256 * 1024;
+constexpr int MinChunkSize = 4096;
+constexpr int MaxChunkSize = 256 * 1024;
 
 struct ParserDeleter
 {
@@ -249,12 +251,16 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
                         .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
     };
 
+    // Small parts (relationships, the workbook) get a small buffer; the size is only a hint.
+    const int chunk = (st.valid & ZIP_STAT_SIZE) && st.size < std::uint64_t(MaxChunkSize)
+                          ? std::max(MinChunkSize, static_cast<int>(st.size) + 1)
+                          : MaxChunkSize;
     std::uint64_t total = 0;
     for (;;) {
-        void *buffer = XML_GetBuffer(parser.get(), ChunkSize);
+        void *buffer = XML_GetBuffer(parser.get(), chunk);
         if (!buffer)
             throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
-        const zip_int64_t got = zip_fread(file.get(), buffer, ChunkSize);
+        const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(chunk));
         if (got < 0)
             throw Error(QStringLiteral("工作簿部件%1已损坏（%2）。")
                             .arg(partLabel(partName),
