@@ -64,8 +64,10 @@ Answer show(QWidget *parent, const QString &text, const QString &title, MessageI
     box.setWindowTitle(title);
     // Texts carry user data (buyer names, cell texts): never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
-    // Lines are joined by a bare carriage return, which a Qt label does not break on.
+    // Lines are joined by a bare carriage return (one message uses CR LF), and a Qt label breaks
+    // only on line feeds.
     QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QChar(u'\r'), QChar(u'\n'));
     box.setText(shown);
     box.setIcon(toQtIcon(icon));

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -102,6 +103,7 @@ private slots:
     void testExportThroughButton_data();
     void testExportThroughButton();
     void testMissingBuyerMarksCaptionAndFocus();
+    void testClosingEndsTheProgram();
     void testErrorEscapingHandlerIsShown_data();
     void testErrorEscapingHandlerIsShown();
 
@@ -382,6 +384,26 @@ void MainWindowTest::testMissingBuyerMarksCaptionAndFocus()
     QCOMPARE(m_messenger.texts().last(), QStringLiteral("购方名称不能为空"));
     QCOMPARE(widget<QLabel>("Label2")->palette().color(QPalette::WindowText), QColor(Qt::red));
     QTRY_VERIFY(widget<QComboBox>("ComboBox2")->hasFocus());
+}
+
+void MainWindowTest::testClosingEndsTheProgram()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    bool timedOut = false;
+    QTimer::singleShot(0, m_form.get(), &QWidget::close);
+    QTimer guard; // stops with this test
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    // Keep a second window open, so that only the main window's own closing can end the loop.
+    QWidget other;
+    other.show();
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!timedOut);
 }
 
 void MainWindowTest::testErrorEscapingHandlerIsShown_data()

@@ -40,6 +40,8 @@ class WidgetMessengerTest : public QObject
 private slots:
     void testBoxes_data();
     void testBoxes();
+    void testLineBreaks_data();
+    void testLineBreaks();
     void testYesNoNeedsAnAnswer();
     void testProgramTitle_data();
     void testProgramTitle();
@@ -121,6 +123,29 @@ void WidgetMessengerTest::testBoxes()
                              : QStringList{QStringLiteral("确定")});
     QCOMPARE(shownText, QStringLiteral("第一行<b>甲&乙</b>\n第二行"));
     QCOMPARE(answer, yesNo ? Answer::No : Answer::Ok);
+}
+
+void WidgetMessengerTest::testLineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("CR") << QStringLiteral("甲\r乙\r\r丙") << QStringLiteral("甲\n乙\n\n丙");
+    QTest::newRow("CR LF") << QStringLiteral("甲\r\n\r\n乙") << QStringLiteral("甲\n\n乙");
+}
+
+void WidgetMessengerTest::testLineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QWidget parent;
+    WidgetMessenger messenger(&parent, QStringLiteral("Kpxml"));
+    QString actual;
+    whenBoxShown([&](QMessageBox *box) {
+        actual = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    messenger.plainMessage(text);
+    QCOMPARE(actual, shown);
 }
 
 void WidgetMessengerTest::testYesNoNeedsAnAnswer()
