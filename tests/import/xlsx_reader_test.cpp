@@ -25,8 +25,9 @@ const QByteArray Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"y
 
 using Parts = std::map<QByteArray, QByteArray>;
 
-// A zip holding the given parts, written by libzip into memory.
-QByteArray zipOf(const Parts &parts)
+// A zip holding the given parts, written by libzip into memory; `encrypted` is stored with a
+// password.
+QByteArray zipOf(const Parts &parts, const QByteArray &encrypted = {})
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -36,7 +37,9 @@ QByteArray zipOf(const Parts &parts)
     for (const auto &[name, data] : parts) {
         zip_source_t *entry = zip_source_buffer(archive, data.constData(),
                                                 zip_uint64_t(data.size()), 0);
-        zip_file_add(archive, name.constData(), entry, ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(archive, name.constData(), entry, ZIP_FL_OVERWRITE);
+        if (name == encrypted)
+            zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret");
     }
     zip_close(archive);
     QByteArray out;
@@ -378,6 +381,8 @@ void XlsxReaderTest::testRejects_data()
     Parts noSheet = simpleBook({});
     noSheet.erase("xl/worksheets/sheet1.xml");
     QTest::newRow("sheet part missing") << zipOf(noSheet) << u"缺少部件“/xl/worksheets/sheet1.xml”"_qs;
+    QTest::newRow("encrypted part") << zipOf(simpleBook({}), "xl/worksheets/sheet1.xml")
+                                    << u"“/xl/worksheets/sheet1.xml”已加密"_qs;
     Parts chart = simpleBook({});
     chart["xl/worksheets/sheet1.xml"] = Decl + "<chartsheet xmlns=\"" + MainNs + "\"/>";
     QTest::newRow("chart sheet active") << zipOf(chart) << u"不是数据工作表"_qs;
