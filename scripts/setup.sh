@@ -6,11 +6,13 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
     libxml2-dev libzip-dev libexpat1-dev
-    fonts-noto-cjk
 )
-if [[ "${KPXML_WITH_FUZZ:-0}" == 1 ]]; then
-    packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-run}" in
+    # The window needs CJK fonts and Qt's Chinese texts (file dialog, standard buttons).
+    run) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
+    # The tests run offscreen; the readers are fuzzed with clang's libFuzzer.
+    test) packages+=(clang libclang-rt-14-dev fonts-dejavu-core) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

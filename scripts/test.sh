@@ -4,8 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-KPXML_WITH_FUZZ=1 bash scripts/setup.sh
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKPXML_SANITIZE=ON >/dev/null
+bash scripts/setup.sh test
+# -O1 with line tables: sanitizer reports keep their file and line, and the build stays quick.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1" \
+    -DKPXML_SANITIZE=ON -DKPXML_BENCH=OFF >/dev/null
 cmake --build build/asan
 
 # Tests never touch the real home: Qt and the widgets write their state under a temporary folder.
