@@ -145,11 +145,10 @@ ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
                              QString::number(qint64(rows) * cols), QString::number(MaxGridCells)));
 
     view.listAboutToBeReset();
-    list.setRowCount(rows);
-    list.setColCount(cols);
-    // Emptied whatever the earlier content: should the copy stop half-way, no cell of an earlier
-    // list may stand beside the new one (even when the earlier list's first cell was blank).
-    list.clear();
+    // Rows, then columns, then every cell emptied whatever the earlier content: should the copy
+    // stop half-way, no cell of an earlier list may stand beside the new one (even when the
+    // earlier list's first cell was blank).
+    list.resetTo(cols, rows);
     view.listReset();
     if (cols > 12)
         view.setColumnWidths(WideColumnWidths);

@@ -33,7 +33,7 @@ void Sheet::addValue(int row, int col, CellKind kind, double number)
 {
     if (kind == CellKind::Text || kind == CellKind::Error)
         kind = CellKind::Empty; // a text cell without its text; the readers use the other overload
-    push({row, col, number, TextRef{}, kind});
+    push(row, col, kind, number, TextRef{});
 }
 
 void Sheet::addText(int row, int col, CellKind kind, TextRef text)
@@ -43,22 +43,30 @@ void Sheet::addText(int row, int col, CellKind kind, TextRef text)
     // A reference that does not point into the pool would later read outside it.
     if (text.offset > m_text.size() || text.length > m_text.size() - text.offset)
         text = TextRef{};
-    push({row, col, 0, text, kind});
+    push(row, col, kind, 0, text);
 }
 
-void Sheet::push(const Entry &e)
+void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
 {
-    if (e.row < 0 || e.row >= MaxRows || e.col < 0 || e.col >= MaxCols)
+    if (row < 0 || row >= MaxRows || col < 0 || col >= MaxCols)
         throw Error(QStringLiteral("单元格位置超出工作表范围（第%1行，第%2列）。")
-                        .arg(qint64(e.row) + 1)
-                        .arg(qint64(e.col) + 1));
+                        .arg(qint64(row) + 1)
+                        .arg(qint64(col) + 1));
     if (m_entries.size() >= MaxCells)
         throw Error(QStringLiteral("工作表的单元格过多（超过%1个），无法读入。").arg(MaxCells));
     if (!m_entries.empty()) {
         const Entry &last = m_entries.back();
-        if (!placeLess(last.row, last.col, e.row, e.col))
+        if (!placeLess(last.row, last.col, row, col))
             m_sorted = false;
     }
+    Entry e;
+    e.row = row;
+    e.col = static_cast<std::uint16_t>(col);
+    e.kind = kind;
+    if (kind == CellKind::Text || kind == CellKind::Error)
+        e.text = {text.offset, text.length};
+    else
+        e.number = number;
     m_entries.push_back(e);
     m_rowStarts.clear();
 }
@@ -120,9 +128,10 @@ CellValue Sheet::cell(int row, int col) const
         return {};
     CellValue v;
     v.kind = it->kind;
-    v.number = it->number;
     if (it->kind == CellKind::Text || it->kind == CellKind::Error)
         v.text = QStringView(m_text.data() + it->text.offset, qsizetype(it->text.length));
+    else
+        v.number = it->number;
     return v;
 }
 

@@ -65,15 +65,23 @@ public:
     CellValue cell(int row, int col) const;
 
 private:
+    // 16 bytes a cell: a 100,000-row sheet holds over a million of them.
     struct Entry
     {
         std::int32_t row;
-        std::int32_t col;
-        double number;
-        TextRef text;
+        std::uint16_t col; // below MaxCols
         CellKind kind;
+        union {
+            double number = 0; // every kind but Text and Error
+            struct
+            {
+                std::uint32_t offset;
+                std::uint32_t length;
+            } text;            // Text and Error (TextRef has initializers, which a union refuses)
+        };
     };
-    void push(const Entry &e);
+    static_assert(MaxCols <= 65536);
+    void push(int row, int col, CellKind kind, double number, TextRef text);
 
     std::vector<Entry> m_entries;
     std::vector<char16_t> m_text;

@@ -95,6 +95,19 @@ void TSalesList::clear()
     m_liveChars = 0;
 }
 
+void TSalesList::resetTo(int cols, int rows)
+{
+    cols = std::max(cols, 0);
+    rows = std::max(rows, 0);
+    m_slots.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), Slot{});
+    m_slots.shrink_to_fit();
+    m_cols = cols;
+    m_rows = rows;
+    m_pool.clear();
+    m_pool.shrink_to_fit();
+    m_liveChars = 0;
+}
+
 bool TSalesList::isPresent() const noexcept
 {
     return !trimmedView(cellView(0, 0)).isEmpty();

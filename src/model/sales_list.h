@@ -40,6 +40,9 @@ public:
 
     // Empties every cell and gives back the pool's memory.
     void clear();
+    // The same as setRowCount, setColCount and clear, without copying cells that are emptied
+    // anyway: the import sizes a list of 100,000 rows this way.
+    void resetTo(int cols, int rows);
 
     // A list is present when cell (0, 0), trimmed, is not empty.
     bool isPresent() const noexcept;

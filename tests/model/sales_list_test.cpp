@@ -82,6 +82,18 @@ private slots:
         QCOMPARE(list.cell(5, 1999), QString());
     }
 
+    void testResetTo()
+    {
+        TSalesList list;
+        list.setCell(2, 3, u"旧");
+        list.resetTo(13, 4);
+        QCOMPARE(list.ColCount(), 13);
+        QCOMPARE(list.RowCount(), 4);
+        QCOMPARE(list.cell(2, 3), QString());
+        list.setCell(12, 3, u"新");
+        QCOMPARE(list.cell(12, 3), QStringLiteral("新"));
+    }
+
     void testUntrimmedTexts()
     {
         TSalesList list;
