@@ -43,15 +43,6 @@ public:
     Answer m_mode = Answer::No; // automatic mode: one folder, no day folder
 };
 
-class NoView final : public ExportView
-{
-public:
-    void setErrorLine(const QString &) override {}
-    void setBuyerCaptionRed(bool) override {}
-    void focusBuyerName() override {}
-    void setCurrentCell(int, int) override {}
-};
-
 TSalesList makeList()
 {
     static const char16_t *const captions[] = {u"名称", u"型号", u"单位", u"数量", u"单价(含税)",
@@ -108,7 +99,7 @@ int main(int argc, char *argv[])
     const TSalesList list = makeList();
     const SystemClock clock;
     YesMessenger messenger;
-    NoView view;
+    SilentExportView view;
 
     for (const char *limit : {"100000", "10000000"}) {
         TInvoiceHeader header;

@@ -28,18 +28,10 @@
 
 namespace {
 
-class SilentView final : public kpxml::ImportView
+class SilentView final : public kpxml::SilentImportView
 {
 public:
     int eventCalls = 0;
-    void setStatusText(const QString &) override {}
-    void listAboutToBeReset() override {}
-    void listReset() override {}
-    void rowsCopied(int, int) override {}
-    void setColumnWidths(const QList<int> &) override {}
-    void showProgress(int) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
     void processEvents() override { ++eventCalls; }
 };
 

@@ -15,20 +15,6 @@
 
 namespace kpxml::fuzz {
 
-class SilentView final : public ImportView
-{
-public:
-    void setStatusText(const QString &) override {}
-    void listAboutToBeReset() override {}
-    void listReset() override {}
-    void rowsCopied(int, int) override {}
-    void setColumnWidths(const QList<int> &) override {}
-    void showProgress(int) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void processEvents() override {}
-};
-
 // Reads the bytes with `read` and, when they make a sheet, imports it into a sales list, so that
 // the counting and the cell conversion see whatever a reader lets through. kpxml::Error is the
 // expected outcome for most inputs; anything else (a crash, a sanitizer report, another
@@ -43,7 +29,7 @@ int fuzzOne(Reader read, const std::uint8_t *data, std::size_t size)
         if (!sheet)
             return 0;
         TSalesList list;
-        SilentView view;
+        SilentImportView view;
         importSheet(*sheet, list, view, nullptr);
     } catch (const Error &) {
     }

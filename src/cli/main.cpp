@@ -35,30 +35,6 @@ void printLine(std::FILE *stream, const QString &text)
     writeTo(stream, lines.toUtf8() + '\n');
 }
 
-// The import without a window: nothing to repaint, no events to let through.
-class SilentImportView final : public ImportView
-{
-public:
-    void setStatusText(const QString &) override {}
-    void listAboutToBeReset() override {}
-    void listReset() override {}
-    void rowsCopied(int, int) override {}
-    void setColumnWidths(const QList<int> &) override {}
-    void showProgress(int) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void processEvents() override {}
-};
-
-class SilentExportView final : public ExportView
-{
-public:
-    void setErrorLine(const QString &) override {}
-    void setBuyerCaptionRed(bool) override {}
-    void focusBuyerName() override {}
-    void setCurrentCell(int, int) override {}
-};
-
 // Answers the export's two questions as the options say: the confirmation with Yes, the output
 // mode with the answer for --mode. Keeps what the command showed for printing.
 class ScriptedMessenger final : public Messenger

@@ -24,6 +24,16 @@ public:
     virtual void setCurrentCell(int col, int row) = 0;  // the grid's current cell
 };
 
+// A window-less caller's view: the command line and the benchmark.
+class SilentExportView final : public ExportView
+{
+public:
+    void setErrorLine(const QString &) override {}
+    void setBuyerCaptionRed(bool) override {}
+    void focusBuyerName() override {}
+    void setCurrentCell(int, int) override {}
+};
+
 struct ExportSettings
 {
     QString programDir;    // the folder beside the program, without a trailing separator

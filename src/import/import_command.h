@@ -33,6 +33,21 @@ public:
     virtual void processEvents() = 0;
 };
 
+// A view with nothing to show: the command line, the benchmark and the fuzz targets.
+class SilentImportView : public ImportView
+{
+public:
+    void setStatusText(const QString &) override {}
+    void listAboutToBeReset() override {}
+    void listReset() override {}
+    void rowsCopied(int, int) override {}
+    void setColumnWidths(const QList<int> &) override {}
+    void showProgress(int) override {}
+    void setProgress(int) override {}
+    void hideProgress() override {}
+    void processEvents() override {}
+};
+
 struct ImportResult
 {
     int rowCount = 0; // rows found, header row included

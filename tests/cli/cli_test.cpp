@@ -31,29 +31,6 @@ struct Run
     QString err;
 };
 
-class NullImportView final : public ImportView
-{
-public:
-    void setStatusText(const QString &) override {}
-    void listAboutToBeReset() override {}
-    void listReset() override {}
-    void rowsCopied(int, int) override {}
-    void setColumnWidths(const QList<int> &) override {}
-    void showProgress(int) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void processEvents() override {}
-};
-
-class NullExportView final : public ExportView
-{
-public:
-    void setErrorLine(const QString &) override {}
-    void setBuyerCaptionRed(bool) override {}
-    void focusBuyerName() override {}
-    void setCurrentCell(int, int) override {}
-};
-
 // Every file under root, by path relative to root, with its bytes. The minute in file names and
 // the day folder are replaced, so that two exports a minute apart compare equal.
 QMap<QString, QByteArray> filesUnder(const QString &root)
@@ -109,7 +86,7 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
         TSalesList list;
-        NullImportView view;
+        SilentImportView view;
         const ImportResult expected = runImport(sample(), list, view, nullptr);
         QCOMPARE(o.value(u"rowCount").toInt(), list.RowCount());
         QCOMPARE(o.value(u"colCount").toInt(), list.ColCount());
@@ -157,7 +134,7 @@ private slots:
         QVERIFY(r.out.startsWith(QStringLiteral("导出状态：导出成功！\n文件存放路径：")));
 
         TSalesList list;
-        NullImportView importView;
+        SilentImportView importView;
         runImport(sample(), list, importView, nullptr);
         TInvoiceHeader header;
         header.buyerName = QStringLiteral(" 甲公司 ");
@@ -167,7 +144,7 @@ private slots:
         header.taxFlag = 2;
         test::RecordingMessenger messenger;
         messenger.answers = {Answer::Yes, mode == u"auto" ? Answer::No : Answer::Yes};
-        NullExportView exportView;
+        SilentExportView exportView;
         bool flag = false;
         SystemClock clock;
         runExport(list, header, ExportSettings{windowRoot.path(), indent}, clock, messenger, exportView, flag);

@@ -21,19 +21,11 @@ using test::RecordingMessenger;
 
 namespace {
 
-class SilentImportView final : public ImportView
+// Keeps the status line; shows nothing else.
+class StatusView final : public SilentImportView
 {
 public:
     void setStatusText(const QString &text) override { status = text; }
-    void listAboutToBeReset() override {}
-    void listReset() override {}
-    void rowsCopied(int, int) override {}
-    void setColumnWidths(const QList<int> &) override {}
-    void showProgress(int) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void processEvents() override {}
-
     QString status;
 };
 
@@ -69,7 +61,7 @@ const QStringList Captions = {
 TSalesList importSample(const QString &suffix, RecordingMessenger &messenger)
 {
     TSalesList list;
-    SilentImportView view;
+    StatusView view;
     const ImportResult result = runImport(samplePath(suffix), list, view, &messenger);
     if (result.rowCount != 4 || result.colCount != 13)
         qWarning("sample imported as %d rows x %d columns", result.rowCount, result.colCount);
@@ -101,7 +93,7 @@ void SampleWorkbookTest::testImportShowsOnlyTheSummary()
     QFETCH(QString, suffix);
     RecordingMessenger messenger;
     TSalesList list;
-    SilentImportView view;
+    StatusView view;
     const ImportResult result = runImport(samplePath(suffix), list, view, &messenger);
 
     QCOMPARE(result.rowCount, 4);
