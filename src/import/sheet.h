@@ -71,13 +71,15 @@ private:
         std::int32_t row;
         std::uint16_t col; // below MaxCols
         CellKind kind;
+        // TextRef has default initializers, which a union member cannot have.
+        struct RawTextRef
+        {
+            std::uint32_t offset;
+            std::uint32_t length;
+        };
         union {
             double number = 0; // every kind but Text and Error
-            struct
-            {
-                std::uint32_t offset;
-                std::uint32_t length;
-            } text;            // Text and Error (TextRef has initializers, which a union refuses)
+            RawTextRef text;   // Text and Error
         };
     };
     static_assert(MaxCols <= 65536);
