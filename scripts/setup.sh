@@ -11,7 +11,7 @@ case "${1:-run}" in
     # The window needs CJK fonts and Qt's Chinese texts (file dialog, standard buttons).
     run) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
     # The tests run offscreen; the readers are fuzzed with clang's libFuzzer.
-    test) packages+=(clang libclang-rt-14-dev fonts-dejavu-core) ;;
+    test) packages+=(clang libclang-rt-14-dev fonts-dejavu-core libboost-dev) ;;
 esac
 
 missing=()

@@ -23,6 +23,14 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
 
+# The amounts once more with Boost's software 80-bit type, which builds without an 80-bit long
+# double use: the same tables must give the same figures and the same invoice files.
+cmake -S . -B build/soft-extended -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1" \
+    -DKPXML_SOFT_EXTENDED=ON -DKPXML_BENCH=OFF >/dev/null
+soft_tests=(number_test split_test invoice_xml_test export_command_test)
+cmake --build build/soft-extended --target "${soft_tests[@]}"
+ctest --test-dir build/soft-extended --output-on-failure -R "^($(IFS='|'; echo "${soft_tests[*]}"))\$"
+
 # A short fuzzing run of each workbook reader (libFuzzer under clang, with ASan and UBSan), seeded
 # with the test workbooks. Longer runs: raise KPXML_FUZZ_SECONDS.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -7,27 +7,48 @@
 
 #include <QCoreApplication>
 
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#ifndef KPXML_EXTENDED_IS_SOFT
 #include <locale.h>
+#endif
 #include <string>
 #include <vector>
 
 namespace kpxml {
 
+using std::fabs;
+using std::frexp;
+using std::isfinite;
+using std::isinf;
+using std::isnan;
+using std::ldexp;
+using std::signbit;
+
+const Extended &taxFactor()
+{
+#ifdef KPXML_EXTENDED_IS_SOFT
+    static const Extended factor("1.17");
+#else
+    static const Extended factor = 1.17L;
+#endif
+    return factor;
+}
+
 namespace {
 
 constexpr bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
+#ifndef KPXML_EXTENDED_IS_SOFT
 // strtold in the "C" locale, whatever LC_NUMERIC the process runs with.
 locale_t cLocale()
 {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return loc;
 }
+#endif
 
 QString notANumber(QStringView text)
 {
@@ -128,8 +149,8 @@ private:
 void exactDecimal(Extended a, std::string &digits, int &places)
 {
     int e = 0;
-    const Extended f = std::frexp(a, &e); // a = f * 2^e, f in [0.5, 1)
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 64));
+    const Extended f = frexp(a, &e); // a = f * 2^e, f in [0.5, 1)
+    auto mantissa = static_cast<std::uint64_t>(Extended(ldexp(f, 64)));
     int exp2 = e - 64;
     while (exp2 < 0 && (mantissa & 1u) == 0) {
         mantissa >>= 1;
@@ -188,13 +209,17 @@ std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSe
     if (i != n)
         return std::nullopt;
 
-    errno = 0;
+#ifdef KPXML_EXTENDED_IS_SOFT
+    // Boost reads the decimal text exactly and rounds once, as strtold does.
+    const Extended value(plain);
+#else
     char *end = nullptr;
     const Extended value = strtold_l(plain.c_str(), &end, cLocale());
     if (end != plain.c_str() + plain.size())
         return std::nullopt;
+#endif
     // Amounts beyond the range of a double cannot be carried through the invoice arithmetic.
-    if (!std::isfinite(value) || std::fabs(value) > static_cast<Extended>(DBL_MAX))
+    if (!isfinite(value) || fabs(value) > Extended(DBL_MAX))
         return std::nullopt;
     return value;
 }
@@ -244,13 +269,13 @@ std::int32_t parseInt32(QStringView text)
 QString formatFixed(Extended value, int decimals, QStringView decimalSep)
 {
     decimals = std::max(decimals, 0);
-    if (std::isnan(value))
+    if (isnan(value))
         return QStringLiteral("NAN");
-    if (std::isinf(value))
+    if (isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 
-    const bool negative = std::signbit(value);
-    const Extended a = std::fabs(value);
+    const bool negative = signbit(value);
+    const Extended a = fabs(value);
 
     // scaled: the value times 10^decimals, rounded, as decimal digits.
     std::string scaled = "0";

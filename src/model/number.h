@@ -9,21 +9,32 @@
 #include <QString>
 #include <QStringView>
 
+#include <cfloat>
 #include <cstdint>
 #include <limits>
 #include <optional>
 
+#if defined(KPXML_SOFT_EXTENDED) || LDBL_MANT_DIG != 64
+#include <boost/multiprecision/cpp_bin_float.hpp>
+#endif
+
 namespace kpxml {
 
-// The 80-bit x87 extended type (64-bit mantissa). GCC and Clang on x86-64 give it as long double;
-// a build where long double is narrower must not silently compute different amounts.
+// The 80-bit extended type (64-bit mantissa, 15-bit exponent). GCC and Clang on x86-64 give it as
+// the hardware's long double. Where long double is narrower (MSVC makes it a double), Boost's
+// software type with the same format and round-to-nearest gives the same bits, only slower; the
+// option KPXML_SOFT_EXTENDED builds it here too, so that the tests pin both.
+#if defined(KPXML_SOFT_EXTENDED) || LDBL_MANT_DIG != 64
+#define KPXML_EXTENDED_IS_SOFT 1
+using Extended = boost::multiprecision::cpp_bin_float_double_extended;
+#else
 using Extended = long double;
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "amounts are computed at 80-bit extended precision; long double must be the x87 type");
+#endif
+static_assert(std::numeric_limits<Extended>::digits == 64, "the extended type has a 64-bit mantissa");
 
 // The tax-included amount is the amount without tax times 1.17, with 1.17 held as the extended
 // value nearest to it.
-inline constexpr Extended TaxFactor = 1.17L;
+const Extended &taxFactor();
 
 // A decimal number: optional sign, digits with the given decimal separator (digits on at least one
 // side), optional exponent (e or E, optional sign, digits). No blanks, no thousands separators;
@@ -40,8 +51,8 @@ std::optional<std::int32_t> tryParseInt32(QStringView text);
 std::int32_t parseInt32(QStringView text);
 
 // Tax arithmetic at extended precision.
-inline Extended withTax(Extended withoutTaxAmount) { return withoutTaxAmount * TaxFactor; }
-inline Extended withoutTax(Extended taxIncluded) { return taxIncluded / TaxFactor; }
+inline Extended withTax(const Extended &withoutTaxAmount) { return withoutTaxAmount * taxFactor(); }
+inline Extended withoutTax(const Extended &taxIncluded) { return taxIncluded / taxFactor(); }
 
 // Formats with a pattern of the form "0.000...": a minus sign for a negative value, at least one
 // digit before the separator, exactly `decimals` digits after it, no thousands separators. At most
