@@ -102,16 +102,6 @@ TInvoiceHeader header(const QString &buyer, const QString &limit = QStringLitera
     return h;
 }
 
-QStringList filesUnder(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
