@@ -31,18 +31,25 @@ public:
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
 
+    // The side connection to the register, opened on first use.
+    QSqlDatabase side()
+    {
+        QSqlDatabase db = QSqlDatabase::contains(m_connection)
+            ? QSqlDatabase::database(m_connection)
+            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        if (!db.isOpen()) {
+            db.setDatabaseName(m_path);
+            db.open();
+        }
+        return db;
+    }
+
     // Runs one statement on the side connection; answers the store's error text, empty on success.
     QString exec(const QString &statement, const QVariantList &values = {})
     {
         QString failure;
         {
-            QSqlDatabase db = QSqlDatabase::contains(m_connection)
-                ? QSqlDatabase::database(m_connection)
-                : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-            if (!db.isOpen()) {
-                db.setDatabaseName(m_path);
-                db.open();
-            }
+            QSqlDatabase db = side();
             QSqlQuery query(db);
             query.prepare(statement);
             for (const QVariant &value : values)
@@ -57,13 +64,7 @@ public:
     QStringList dump()
     {
         QStringList rows;
-        QSqlDatabase db = QSqlDatabase::contains(m_connection)
-            ? QSqlDatabase::database(m_connection)
-            : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        if (!db.isOpen()) {
-            db.setDatabaseName(m_path);
-            db.open();
-        }
+        QSqlDatabase db = side();
         QSqlQuery query(QStringLiteral("SELECT ID, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr "
                                        "FROM CustomerInfo ORDER BY ID"),
                         db);
