@@ -1,0 +1,31 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace kpxml {
+
+// The settings file, beside the program (INI format). It never holds a secret: a database
+// password comes from libpq's own password or service file.
+inline constexpr QStringView kSettingsFileName = u"kpxml.ini";
+
+// programDir is the program's folder, with or without a trailing separator.
+QString settingsPath(const QString &programDir);
+
+// Everything kept across starts. A missing file, group or key reads as the default, which is the
+// program's behaviour before the setting existed.
+struct ProgramSettings
+{
+    // [export] perLineRates: amounts at each row's own VAT rate instead of the fixed factor.
+    bool perLineRates = false;
+};
+
+ProgramSettings readSettings(const QString &programDir);
+
+// Stores the rate mode, leaving every other key of the file as it was. Answers false when the file
+// could not be written (a read-only program folder): the mode then holds until the program ends.
+[[nodiscard]] bool writePerLineRates(const QString &programDir, bool perLineRates);
+
+} // namespace kpxml
