@@ -16,12 +16,12 @@ namespace {
 TBuyerRecord shownRecord(const BuyerView &view)
 {
     TBuyerRecord record;
-    record.Gfmc = trimmed(view.comboText());
-    record.Gfsh = trimmed(view.fieldText(BuyerField::Edit3));
-    record.Gfyhzh = trimmed(view.fieldText(BuyerField::Edit4));
-    record.Gfdzdh = trimmed(view.fieldText(BuyerField::Edit5));
-    record.Fhr = trimmed(view.fieldText(BuyerField::Edit7));
-    record.Skr = trimmed(view.fieldText(BuyerField::Edit8));
+    record.Gfmc = trimmed(view.buyerName());
+    record.Gfsh = trimmed(view.fieldText(BuyerField::TaxNumber));
+    record.Gfyhzh = trimmed(view.fieldText(BuyerField::BankAccount));
+    record.Gfdzdh = trimmed(view.fieldText(BuyerField::AddressPhone));
+    record.Fhr = trimmed(view.fieldText(BuyerField::Reviewer));
+    record.Skr = trimmed(view.fieldText(BuyerField::Payee));
     return record;
 }
 
@@ -39,19 +39,19 @@ BuyerEditor::BuyerEditor(BuyerView &view, TBuyerDatabase &database, Messenger &m
 {
 }
 
-void BuyerEditor::ComboBox2FreshItems()
+void BuyerEditor::reloadBuyerNames()
 {
-    m_view.replaceComboItems(m_database.ListBuyerNames());
+    m_view.replaceBuyerNames(m_database.ListBuyerNames());
 }
 
-void BuyerEditor::ComboBox2Select()
+void BuyerEditor::pickBuyer()
 {
-    m_view.setLabel2ColourNormal();
-    const TBuyerRecord record = m_database.FindBuyerByName(trimmed(m_view.comboText()));
+    m_view.setBuyerNameCaptionNormal();
+    const TBuyerRecord record = m_database.FindBuyerByName(trimmed(m_view.buyerName()));
     const std::pair<BuyerField, const QString *> fills[] = {
-        {BuyerField::Edit3, &record.Gfsh}, {BuyerField::Edit4, &record.Gfyhzh},
-        {BuyerField::Edit5, &record.Gfdzdh}, {BuyerField::Edit7, &record.Fhr},
-        {BuyerField::Edit8, &record.Skr},
+        {BuyerField::TaxNumber, &record.Gfsh}, {BuyerField::BankAccount, &record.Gfyhzh},
+        {BuyerField::AddressPhone, &record.Gfdzdh}, {BuyerField::Reviewer, &record.Fhr},
+        {BuyerField::Payee, &record.Skr},
     };
     for (const auto &[field, value] : fills) {
         m_view.setFieldText(field, QString());
@@ -61,7 +61,7 @@ void BuyerEditor::ComboBox2Select()
     m_gGfInfoNo = record.ID;
 }
 
-void BuyerEditor::Button3Click()
+void BuyerEditor::saveNewBuyer()
 {
     const TBuyerRecord record = shownRecord(m_view);
     if (record.Gfmc.isEmpty() || record.Gfsh.isEmpty() || record.Gfyhzh.isEmpty()
@@ -78,29 +78,29 @@ void BuyerEditor::Button3Click()
         return;
     }
     m_database.AppendBuyer(record);
-    ComboBox2FreshItems();
+    reloadBuyerNames();
     showDone(m_messenger, QStringLiteral("保存成功！"), QStringLiteral("发票信息保存"));
 }
 
-void BuyerEditor::Button7Click()
+void BuyerEditor::modifyPickedBuyer()
 {
     const TBuyerRecord record = shownRecord(m_view);
     if (record.Gfmc.isEmpty())
         return;
-    // Targets the record of the last pick whatever the combo shows now; no pick, a pick that
+    // Targets the record of the last pick whatever name is shown now; no pick, a pick that
     // matched nothing or a record deleted since all leave nothing to change.
     if (m_database.UpdateBuyerById(m_gGfInfoNo, record))
         showDone(m_messenger, QStringLiteral("更改成功！"), QStringLiteral("发票信息更新"));
 }
 
-void BuyerEditor::Button4Click()
+void BuyerEditor::deleteBuyersOfName()
 {
-    const QString name = trimmed(m_view.comboText());
+    const QString name = trimmed(m_view.buyerName());
     if (name.isEmpty() || m_database.CountBuyersByName(name) == 0)
         return;
     m_database.DeleteBuyersByName(name);
-    ComboBox2FreshItems();
-    m_view.setComboText(QString());
+    reloadBuyerNames();
+    m_view.setBuyerName(QString());
     showDone(m_messenger, QStringLiteral("删除成功！"), QStringLiteral("发票信息删除"));
 }
 

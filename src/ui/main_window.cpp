@@ -218,27 +218,27 @@ void TForm1::Button2Click()
 
 void TForm1::Button3Click()
 {
-    m_buyerEditor->Button3Click();
+    m_buyerEditor->saveNewBuyer();
 }
 
 void TForm1::Button7Click()
 {
-    m_buyerEditor->Button7Click();
+    m_buyerEditor->modifyPickedBuyer();
 }
 
 void TForm1::Button4Click()
 {
-    m_buyerEditor->Button4Click();
+    m_buyerEditor->deleteBuyersOfName();
 }
 
 void TForm1::ComboBox2Select()
 {
-    m_buyerEditor->ComboBox2Select();
+    m_buyerEditor->pickBuyer();
 }
 
 void TForm1::ComboBox2FreshItems()
 {
-    m_buyerEditor->ComboBox2FreshItems();
+    m_buyerEditor->reloadBuyerNames();
 }
 
 void TForm1::ComboBox2Typed(const QString &text)

@@ -19,17 +19,17 @@ WindowBuyerView::WindowBuyerView(QComboBox *name, const std::array<QLineEdit *, 
 {
 }
 
-QString WindowBuyerView::comboText() const
+QString WindowBuyerView::buyerName() const
 {
     return m_name->currentText();
 }
 
-void WindowBuyerView::setComboText(const QString &text)
+void WindowBuyerView::setBuyerName(const QString &text)
 {
     m_name->setEditText(text);
 }
 
-void WindowBuyerView::replaceComboItems(const QStringList &names)
+void WindowBuyerView::replaceBuyerNames(const QStringList &names)
 {
     // Filling an empty list makes its first item current, which would overwrite the typed name;
     // and none of this is the user's pick, so no handler may see it.
@@ -51,7 +51,7 @@ void WindowBuyerView::setFieldText(BuyerField which, const QString &text)
     field(which)->setText(text);
 }
 
-void WindowBuyerView::setLabel2ColourNormal()
+void WindowBuyerView::setBuyerNameCaptionNormal()
 {
     setCaptionRed(m_caption, false);
 }

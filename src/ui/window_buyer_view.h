@@ -12,19 +12,20 @@ class QLineEdit;
 
 namespace kpxml {
 
-// The buyer commands' access to the header: the name combo, the five buyer fields and Label2.
+// The buyer commands' access to the header: the name combo ComboBox2, the five buyer fields
+// Edit3, Edit4, Edit5, Edit7, Edit8 and the buyer-name caption Label2.
 class WindowBuyerView final : public BuyerView
 {
 public:
     // fields in the order of BuyerField: Edit3, Edit4, Edit5, Edit7, Edit8.
     WindowBuyerView(QComboBox *name, const std::array<QLineEdit *, 5> &fields, QLabel *caption);
 
-    QString comboText() const override;
-    void setComboText(const QString &text) override;
-    void replaceComboItems(const QStringList &names) override;
+    QString buyerName() const override;
+    void setBuyerName(const QString &text) override;
+    void replaceBuyerNames(const QStringList &names) override;
     QString fieldText(BuyerField field) const override;
     void setFieldText(BuyerField field, const QString &text) override;
-    void setLabel2ColourNormal() override;
+    void setBuyerNameCaptionNormal() override;
 
 private:
     QLineEdit *field(BuyerField which) const;

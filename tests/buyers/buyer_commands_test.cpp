@@ -28,31 +28,31 @@ public:
     QMap<BuyerField, QString> fields;
     bool label2Red = true;
 
-    QString comboText() const override { return text; }
-    void setComboText(const QString &value) override { text = value; }
-    void replaceComboItems(const QStringList &names) override
+    QString buyerName() const override { return text; }
+    void setBuyerName(const QString &value) override { text = value; }
+    void replaceBuyerNames(const QStringList &names) override
     {
         items = names;
         ++reloads;
     }
     QString fieldText(BuyerField field) const override { return fields.value(field); }
     void setFieldText(BuyerField field, const QString &value) override { fields[field] = value; }
-    void setLabel2ColourNormal() override { label2Red = false; }
+    void setBuyerNameCaptionNormal() override { label2Red = false; }
 
-    // The five fields in the order Edit3, Edit4, Edit5, Edit7, Edit8.
+    // The five fields in the order tax number, bank account, address, reviewer, payee.
     QStringList shownFields() const
     {
         QStringList out;
-        for (BuyerField field : {BuyerField::Edit3, BuyerField::Edit4, BuyerField::Edit5,
-                                 BuyerField::Edit7, BuyerField::Edit8})
+        for (BuyerField field : {BuyerField::TaxNumber, BuyerField::BankAccount, BuyerField::AddressPhone,
+                                 BuyerField::Reviewer, BuyerField::Payee})
             out.append(fields.value(field));
         return out;
     }
     void type(const QString &name, const QStringList &five)
     {
         text = name;
-        const BuyerField order[] = {BuyerField::Edit3, BuyerField::Edit4, BuyerField::Edit5,
-                                    BuyerField::Edit7, BuyerField::Edit8};
+        const BuyerField order[] = {BuyerField::TaxNumber, BuyerField::BankAccount, BuyerField::AddressPhone,
+                                    BuyerField::Reviewer, BuyerField::Payee};
         for (int i = 0; i < 5; ++i)
             fields[order[i]] = five.value(i);
     }
@@ -76,7 +76,7 @@ struct Window
         }
         if (!database.OpenDatabase(fixture.path()))
             qFatal("register did not open");
-        editor.ComboBox2FreshItems();
+        editor.reloadBuyerNames();
     }
 };
 
@@ -102,7 +102,7 @@ private slots:
     {
         Window w({kB, kA, kB});
         w.view.text = QStringLiteral("正在输入");
-        w.editor.ComboBox2FreshItems();
+        w.editor.reloadBuyerNames();
         QCOMPARE(w.view.items, (QStringList{kB[0], kA[0], kB[0]}));
         QCOMPARE(w.view.text, QStringLiteral("正在输入"));
     }
@@ -111,7 +111,7 @@ private slots:
     {
         Window w({kA, kB});
         w.view.type(QStringLiteral(" 乙公司\t"), {u"x"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s});
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         QCOMPARE(w.view.shownFields(), kB.mid(1));
         QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("2"));
         QVERIFY(!w.view.label2Red);
@@ -124,10 +124,10 @@ private slots:
     {
         Window w({kA});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
         w.view.text = QStringLiteral("甲公司 有限");
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         QCOMPARE(w.view.shownFields(), QStringList(5, QString()));
         QCOMPARE(w.editor.gGfInfoNo(), QString());
     }
@@ -136,8 +136,8 @@ private slots:
     {
         Window w({kB, {kA[0], u"first"_s}, {kA[0], u"second"_s}});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
-        QCOMPARE(w.view.fields.value(BuyerField::Edit3), QStringLiteral("first"));
+        w.editor.pickBuyer();
+        QCOMPARE(w.view.fields.value(BuyerField::TaxNumber), QStringLiteral("first"));
         QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("2"));
     }
 
@@ -165,7 +165,7 @@ private slots:
         QFETCH(QStringList, five);
         Window w;
         w.view.type(name, five);
-        w.editor.Button3Click();
+        w.editor.saveNewBuyer();
         QCOMPARE(w.messenger.shown.size(), 1);
         QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
         QCOMPARE(w.messenger.shown[0].text, required());
@@ -179,12 +179,12 @@ private slots:
     {
         Window w({kB});
         w.view.type(QStringLiteral("  甲公司\u3000 "), {u" TA"_s, u"BA\t"_s, u"DA"_s, u" "_s, {}});
-        w.editor.Button3Click();
+        w.editor.saveNewBuyer();
         QCOMPARE(w.fixture.dump(),
                  (QStringList{u"1|乙公司|TB|BB|DB|FB|SB"_s, u"2|甲公司\u3000|TA|BA|DA||"_s}));
         QCOMPARE(w.view.items, (QStringList{kB[0], QStringLiteral("甲公司\u3000")}));
         QCOMPARE(w.view.text, QStringLiteral("  甲公司\u3000 "));
-        QCOMPARE(w.view.fields.value(BuyerField::Edit4), QStringLiteral("BA\t"));
+        QCOMPARE(w.view.fields.value(BuyerField::BankAccount), QStringLiteral("BA\t"));
         QCOMPARE(w.editor.gGfInfoNo(), QString());
         QCOMPARE(w.messenger.shown.size(), 1);
         QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
@@ -216,7 +216,7 @@ private slots:
         QFETCH(QString, duplicateMessage);
         Window w({{stored, u"T0"_s, u"B0"_s, u"D0"_s}});
         w.view.type(typed, {u"T1"_s, u"B1"_s, u"D1"_s});
-        w.editor.Button3Click();
+        w.editor.saveNewBuyer();
         if (!duplicateMessage.isEmpty()) {
             QCOMPARE(w.messenger.texts(), QStringList{duplicateMessage});
             QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
@@ -234,7 +234,7 @@ private slots:
         Window w({kA});
         w.view.type(kA[0], {u"new"_s});
         const QStringList before = w.fixture.dump();
-        w.editor.Button7Click();
+        w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(), before);
         QCOMPARE(w.messenger.texts(), QStringList());
     }
@@ -243,10 +243,10 @@ private slots:
     {
         Window w({kA});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         w.view.text = QStringLiteral(" \t");
         const QStringList before = w.fixture.dump();
-        w.editor.Button7Click();
+        w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(), before);
         QCOMPARE(w.messenger.texts(), QStringList());
     }
@@ -257,9 +257,9 @@ private slots:
     {
         Window w({kA, kB});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         w.view.type(QStringLiteral(" 乙公司 "), {u"T9 "_s, {}, u"D9"_s});
-        w.editor.Button7Click();
+        w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(),
                  (QStringList{u"1|乙公司|T9||D9||"_s, u"2|乙公司|TB|BB|DB|FB|SB"_s}));
         QCOMPARE(w.messenger.shown.size(), 1);
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(w.view.reloads, 1);
 
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         QCOMPARE(w.view.shownFields(), QStringList(5, QString()));
         QCOMPARE(w.editor.gGfInfoNo(), QString());
     }
@@ -280,12 +280,12 @@ private slots:
     {
         Window w({kA, kB});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
-        w.editor.Button4Click();
+        w.editor.pickBuyer();
+        w.editor.deleteBuyersOfName();
         QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
         w.messenger.shown.clear();
         w.view.type(QStringLiteral("丙公司"), kA.mid(1));
-        w.editor.Button7Click();
+        w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
         QCOMPARE(w.messenger.texts(), QStringList());
     }
@@ -296,9 +296,9 @@ private slots:
     {
         Window w({kA, kB, kA});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         w.view.text = QStringLiteral("\t甲公司 ");
-        w.editor.Button4Click();
+        w.editor.deleteBuyersOfName();
         QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
         QCOMPARE(w.view.items, QStringList{kB[0]});
         QCOMPARE(w.view.text, QString());
@@ -326,7 +326,7 @@ private slots:
         Window w({kA, {u"abc"_s}});
         w.view.text = typed;
         const QStringList before = w.fixture.dump();
-        w.editor.Button4Click();
+        w.editor.deleteBuyersOfName();
         QCOMPARE(w.fixture.dump(), before);
         QCOMPARE(w.view.text, typed);
         QCOMPARE(w.view.reloads, 1);
@@ -349,17 +349,17 @@ private slots:
         QFETCH(int, button);
         Window w({kA});
         w.view.text = kA[0];
-        w.editor.ComboBox2Select();
+        w.editor.pickBuyer();
         w.view.type(button == 3 ? kB[0] : kA[0], kB.mid(1));
         w.fixture.refuse(refused);
         const QStringList before = w.fixture.dump();
         try {
             if (button == 3)
-                w.editor.Button3Click();
+                w.editor.saveNewBuyer();
             else if (button == 7)
-                w.editor.Button7Click();
+                w.editor.modifyPickedBuyer();
             else
-                w.editor.Button4Click();
+                w.editor.deleteBuyersOfName();
             QFAIL("no error raised");
         } catch (const Error &error) {
             QVERIFY2(error.message().contains(QStringLiteral("refused by test")),
