@@ -12,6 +12,7 @@
 #include "model/clock.h"
 #include "model/invoice_header.h"
 #include "model/messenger.h"
+#include "model/sales_columns.h"
 #include "model/sales_list.h"
 
 #include <QCoreApplication>
@@ -45,14 +46,11 @@ public:
 
 TSalesList makeList()
 {
-    static const char16_t *const captions[] = {u"名称", u"型号", u"单位", u"数量", u"单价(含税)",
-                                               u"金额(含税)", u"税率", u"商品编码", u"企业商品编码",
-                                               u"是否优惠政策标志", u"零税率标识", u"优惠政策说明", u"折扣额"};
     TSalesList list;
     list.setRowCount(Rows + 1);
-    list.setColCount(13);
-    for (int c = 0; c < 13; ++c)
-        list.setCell(c, 0, QString::fromUtf16(captions[c]));
+    list.setColCount(ReadColumnCount);
+    for (int c = 0; c < ReadColumnCount; ++c)
+        list.setCell(c, 0, columnCaption(c));
     for (int r = 1; r <= Rows; ++r) {
         list.setCell(0, r, QStringLiteral("六角螺栓M%1").arg(r % 30));
         list.setCell(1, r, QStringLiteral("GB/T 5782"));

@@ -2,17 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_options.h"
 
+#include "model/invoice_limits.h"
+
 #include <QHash>
 
 namespace kpxml::cli {
 
 namespace {
 
-const QStringList &limitItems()
+// "10000、100000、1000000 或 10000000" for the usage error.
+QString limitChoices()
 {
-    static const QStringList items = {QStringLiteral("10000"), QStringLiteral("100000"),
-                                      QStringLiteral("1000000"), QStringLiteral("10000000")};
-    return items;
+    QStringList items = invoiceLimitItems();
+    const QString last = items.takeLast();
+    return items.join(u'、') + QStringLiteral(" 或 ") + last;
 }
 
 ParseResult usageError(const QString &what)
@@ -38,13 +41,14 @@ QString usageText()
         "        --payee TEXT          收款人\n"
         "        --code-version TEXT   商品编码版本号（默认 1）\n"
         "        --tax-flag 0|1|2      含税标志（默认 1）\n"
-        "        --limit 10000|100000|1000000|10000000  发票限额(不含税)（默认 100000）\n"
+        "        --limit %1  发票限额(不含税)（默认 %2）\n"
         "        --indent              写缩进格式的 XML\n"
         "        --from-register       从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人\n"
         "        --root DIR            输出文件夹所在的目录（默认：程序所在目录）\n"
         "  kpxml-cli init-db [--db PATH]\n"
         "      在 PATH（默认：程序旁的 DBInfo.db）新建空的购方信息库；已有文件时拒绝。\n"
-        "  kpxml-cli --help\n");
+        "  kpxml-cli --help\n")
+        .arg(invoiceLimitItems().join(u'|'), invoiceLimitItems().at(DefaultInvoiceLimitIndex));
 }
 
 ParseResult parseArguments(const QStringList &args)
@@ -156,8 +160,8 @@ ParseResult parseArguments(const QStringList &args)
         else
             return usageError(mode.isEmpty() ? QStringLiteral("缺少 --mode")
                                              : QStringLiteral("--mode 只能是 manual 或 auto"));
-        if (!limitItems().contains(o.header.limitText))
-            return usageError(QStringLiteral("--limit 只能是 10000、100000、1000000 或 10000000"));
+        if (!invoiceLimitItems().contains(o.header.limitText))
+            return usageError(QStringLiteral("--limit 只能是 ") + limitChoices());
         if (!taxFlag.isEmpty()) {
             if (taxFlag != u"0" && taxFlag != u"1" && taxFlag != u"2")
                 return usageError(QStringLiteral("--tax-flag 只能是 0、1 或 2"));

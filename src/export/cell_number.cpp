@@ -7,7 +7,6 @@
 #include "model/text_rules.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kpxml {
 
@@ -28,16 +27,6 @@ QString cellProblem(int col, int row, QStringView text, const char16_t *what)
 }
 
 } // namespace
-
-QString columnCaption(int col)
-{
-    static const std::array<const char16_t *, 13> captions = {
-        u"名称", u"型号", u"单位", u"数量", u"单价(含税)", u"金额(含税)", u"税率", u"商品编码",
-        u"企业商品编码", u"是否优惠政策标志", u"零税率标识", u"优惠政策说明", u"折扣额"};
-    if (col < 0 || col >= static_cast<int>(captions.size()))
-        return QString();
-    return QString::fromUtf16(captions[static_cast<std::size_t>(col)]);
-}
 
 Extended cellNumber(const TSalesList &list, int col, int row, QStringView decimalSep)
 {

@@ -18,12 +18,25 @@ namespace {
 
 bool captionsMatch(const TSalesList &list)
 {
-    static const char16_t *const expected[] = {u"名称", u"型号", u"单位", u"数量", u"单价(含税)",
-                                               u"金额(含税)"};
-    for (int col = 0; col < 6; ++col)
-        if (trimmedView(list.cellView(col, 0)) != QStringView(expected[col]))
+    for (int col = 0; col < ReadColumnCount; ++col) {
+        const SalesColumn &column = SalesColumns[static_cast<std::size_t>(col)];
+        if (column.captionTested && trimmedView(list.cellView(col, 0)) != column.caption)
             return false;
+    }
     return true;
+}
+
+// The order of the columns as the format message gives it, over two lines: the first ends with
+// the tax rate and an arrow, the second starts at the commodity code.
+QString columnOrderLine(int first, int last, bool arrowAfter)
+{
+    QString line;
+    for (int col = first; col <= last; ++col) {
+        line += SalesColumns[static_cast<std::size_t>(col)].formatName;
+        if (col < last || arrowAfter)
+            line += u'→';
+    }
+    return line;
 }
 
 QString rowText(int row, const char16_t *rest)
@@ -52,8 +65,9 @@ std::optional<CheckedList> checkForExport(const TSalesList &list, const TInvoice
         messenger.plainMessage(joinLines({
             QStringLiteral("销货清单格式不对！"),
             QStringLiteral("请参考Exce样板文件，请重新导入！"),
-            QStringLiteral("清单表头名称的顺序必须依次为：名称→型号→单位→数量→单价→金额→税率→"),
-            QStringLiteral("商品编码→企业商品编码→是否优惠政策标志→零税率标识→优惠政策说明→折扣额"),
+            QStringLiteral("清单表头名称的顺序必须依次为：")
+                + columnOrderLine(Column::Name, Column::TaxRate, true),
+            columnOrderLine(Column::Code, ReadColumnCount - 1, false),
         }));
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "model/error.h"
 #include "model/messenger.h"
 #include "model/number.h"
+#include "model/sales_columns.h"
 #include "model/sales_list.h"
 #include "model/text_rules.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 // Column widths in pixels for a sheet of 13 columns or more (columns 0..12).
 const QList<int> WideColumnWidths = {113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46};
-constexpr int AmountColumn = 5;
 // A hostile sheet can claim a million rows in column A and 16,384 captions in row 1 with only a
 // million cells stored; the grid would then need 17 billion cells. 2^24 cells cover a full-height
 // sheet of 16 columns.
@@ -53,13 +53,13 @@ QString rowStatus(int row)
 
 [[noreturn]] void throwBadAmount(const Sheet &sheet, int row, QStringView text)
 {
-    const QString cell = cellName(row, AmountColumn);
+    const QString cell = cellName(row, Column::Amount);
+    const QString caption = columnCaption(Column::Amount);
     if (trimmedView(text).isEmpty())
-        throw ConversionError(
-            QStringLiteral("工作表“%1”第%2行的金额(含税)（单元格%3）是空的，不是有效的数字。")
-                .arg(sheet.name, QString::number(row), cell));
-    throw ConversionError(QStringLiteral("工作表“%1”第%2行的金额(含税)（单元格%3）“%4”不是有效的数字。")
-                              .arg(sheet.name, QString::number(row), cell, text.toString()));
+        throw ConversionError(QStringLiteral("工作表“%1”第%2行的%3（单元格%4）是空的，不是有效的数字。")
+                                  .arg(sheet.name, QString::number(row), caption, cell));
+    throw ConversionError(QStringLiteral("工作表“%1”第%2行的%3（单元格%4）“%5”不是有效的数字。")
+                              .arg(sheet.name, QString::number(row), caption, cell, text.toString()));
 }
 
 // Copies the counted block of the sheet into the list, row by row, and returns the sum of the
@@ -95,7 +95,7 @@ double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                 else if (v.kind != CellKind::Empty)
                     list.setCell(c, r, cellText(v, r, c, sheet.name));
                 ++position;
-                if (r != 0 && c == AmountColumn) {
+                if (r != 0 && c == Column::Amount) {
                     // The amount is read back from the text just written, as the grid shows it.
                     const QStringView text = list.cellView(c, r);
                     const auto amount = tryParseExtended(trimmedView(text), sep);
@@ -104,8 +104,8 @@ double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                     sum = static_cast<double>(static_cast<Extended>(sum) + *amount);
                     // A total beyond the range of a double would show as "INF" in the summary.
                     if (!std::isfinite(sum))
-                        throw Error(QStringLiteral("工作表“%1”第%2行：金额(含税)的合计超出了可计算的范围。")
-                                        .arg(sheet.name, QString::number(r)));
+                        throw Error(QStringLiteral("工作表“%1”第%2行：%3的合计超出了可计算的范围。")
+                                        .arg(sheet.name, QString::number(r), columnCaption(Column::Amount)));
                 }
                 if (++sinceClockCheck == CellsPerClockCheck) {
                     sinceClockCheck = 0;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/invoice_limits.h"
+
 #include <QString>
 
 namespace kpxml {
@@ -19,7 +21,8 @@ struct TInvoiceHeader
     QString payee;        // Edit8 -> Skr
     QString codeVersion = QStringLiteral("1");  // Edit9 -> Spbmbbh
     int taxFlag = 1;                            // ComboBox1 index: 0, 1 or 2 -> Hsbz
-    QString limitText = QStringLiteral("100000"); // ComboBox3: invoice limit without tax
+    // ComboBox3: invoice limit without tax
+    QString limitText = invoiceLimitItems().at(DefaultInvoiceLimitIndex);
 };
 
 } // namespace kpxml

@@ -4,6 +4,7 @@
 // the absolute position and size of the layout in pixels.
 #include "ui/main_window.h"
 
+#include "model/invoice_limits.h"
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
 #include "ui/sales_grid.h"
@@ -119,10 +120,8 @@ void TForm1::createControls()
     label(p, "Label6", 4, 92, 57, 13, QStringLiteral("备       注："));
     Edit6 = edit(p, "Edit6", 62, 88, 219, 21);
     label(p, "Label12", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
-    ComboBox3 = combo(p, "ComboBox3", 405, 88, 72, 21, false,
-                      {QStringLiteral("10000"), QStringLiteral("100000"), QStringLiteral("1000000"),
-                       QStringLiteral("10000000")},
-                      1);
+    ComboBox3 = combo(p, "ComboBox3", 405, 88, 72, 21, false, invoiceLimitItems(),
+                      DefaultInvoiceLimitIndex);
     Button3 = button(p, "Button3", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
     Button7 = button(p, "Button7", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
     Button4 = button(p, "Button4", 192, 115, 89, 32, QStringLiteral("发票信息删除"));

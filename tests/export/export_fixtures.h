@@ -6,6 +6,7 @@
 // back given times, and an invoice file decoded from GBK into its leaf elements.
 
 #include "model/clock.h"
+#include "model/sales_columns.h"
 #include "model/sales_list.h"
 
 #include <QByteArray>
@@ -50,11 +51,10 @@ inline QStringList filesUnder(const QString &root)
 
 inline QStringList captionRow()
 {
-    return {QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位"),
-            QStringLiteral("数量"), QStringLiteral("单价(含税)"), QStringLiteral("金额(含税)"),
-            QStringLiteral("税率"), QStringLiteral("商品编码"), QStringLiteral("企业商品编码"),
-            QStringLiteral("是否优惠政策标志"), QStringLiteral("零税率标识"),
-            QStringLiteral("优惠政策说明"), QStringLiteral("折扣额")};
+    QStringList row;
+    for (const SalesColumn &column : SalesColumns)
+        row.append(column.caption.toString());
+    return row;
 }
 
 // An item row with the given name and amount; the unit price equals the amount.

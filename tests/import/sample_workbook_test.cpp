@@ -8,6 +8,7 @@
 #include "import/import_command.h"
 #include "model/clock.h"
 #include "model/invoice_header.h"
+#include "model/sales_columns.h"
 #include "model/sales_list.h"
 #include "support/recording_messenger.h"
 
@@ -52,11 +53,6 @@ QString samplePath(const QString &suffix)
     return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.") + suffix;
 }
 
-const QStringList Captions = {
-    QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位"), QStringLiteral("数量"),
-    QStringLiteral("单价(含税)"), QStringLiteral("金额(含税)"), QStringLiteral("税率"),
-    QStringLiteral("商品编码"), QStringLiteral("企业商品编码"), QStringLiteral("是否优惠政策标志"),
-    QStringLiteral("零税率标识"), QStringLiteral("优惠政策说明"), QStringLiteral("折扣额")};
 
 TSalesList importSample(const QString &suffix, RecordingMessenger &messenger)
 {
@@ -98,8 +94,8 @@ void SampleWorkbookTest::testImportShowsOnlyTheSummary()
 
     QCOMPARE(result.rowCount, 4);
     QCOMPARE(result.colCount, 13);
-    for (int c = 0; c < Captions.size(); ++c)
-        QCOMPARE(list.cell(c, 0), Captions.at(c));
+    for (int c = 0; c < ReadColumnCount; ++c)
+        QCOMPARE(list.cell(c, 0), columnCaption(c));
 
     // Codes stored as text keep all 19 digits; numbers come out as their stored values.
     const QStringList codes = {QStringLiteral("1060201070000000000"),

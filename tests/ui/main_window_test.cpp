@@ -5,6 +5,7 @@
 #include "buyers/register_file.h"
 #include "model/clock.h"
 #include "model/error.h"
+#include "model/sales_columns.h"
 #include "support/recording_messenger.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
@@ -55,13 +56,10 @@ QString statusText(const TForm1 &form)
 void fillList(TForm1 &form, const QStringList &amounts)
 {
     TSalesList &list = form.salesList();
-    const QStringList captions{QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("单位"),
-                               QStringLiteral("数量"), QStringLiteral("单价(含税)"),
-                               QStringLiteral("金额(含税)")};
     list.setRowCount(static_cast<int>(amounts.size()) + 1);
-    list.setColCount(13);
-    for (int c = 0; c < captions.size(); ++c)
-        list.setCell(c, 0, captions[c]);
+    list.setColCount(ReadColumnCount);
+    for (int c = 0; c < ReadColumnCount; ++c)
+        list.setCell(c, 0, columnCaption(c));
     for (int r = 1; r <= amounts.size(); ++r) {
         list.setCell(0, r, QStringLiteral("商品%1").arg(r));
         list.setCell(3, r, QStringLiteral("1"));
