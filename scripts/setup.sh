@@ -4,14 +4,15 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libqt6sql6-sqlite qt6-qpa-plugins
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev qt6-qpa-plugins
     libxml2-dev libzip-dev libexpat1-dev
 )
 case "${1:-run}" in
     # The window needs CJK fonts and Qt's Chinese texts (file dialog, standard buttons).
     run) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
-    # The tests run offscreen; the readers are fuzzed with clang's libFuzzer.
-    test) packages+=(clang libclang-rt-14-dev fonts-dejavu-core libboost-dev) ;;
+    # The tests run offscreen; the readers are fuzzed with clang's libFuzzer; the register's
+    # server back end is tested against a throw-away PostgreSQL 15.
+    test) packages+=(clang libclang-rt-14-dev fonts-dejavu-core libboost-dev postgresql-15) ;;
 esac
 
 missing=()

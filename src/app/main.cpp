@@ -1,10 +1,14 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/register_location.h"
+#include "settings/program_settings.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -15,10 +19,19 @@ int main(int argc, char *argv[])
     if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 
-    kpxml::TForm1 form;
-    // Without its buyer register the program has told the user and ends unshown.
-    if (!form.started())
+    // The settings are read once, here; the window gets plain values.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const kpxml::ProgramSettings settings = kpxml::readSettings(programDir);
+    kpxml::FormServices services;
+    services.appDir = programDir;
+    services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, programDir + u'/');
+    kpxml::TForm1 form(services);
+    // Without its buyer register the program has told the user and ends unshown; the store's own
+    // reason goes to standard error for the administrator.
+    if (!form.started()) {
+        std::fputs(qUtf8Printable(form.startFailure() + u'\n'), stderr);
         return 1;
+    }
     form.show();
     return QApplication::exec();
 }

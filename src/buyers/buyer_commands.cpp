@@ -70,14 +70,14 @@ void BuyerEditor::saveNewBuyer()
             "“购方名称”、“购方税号”、“购方银行帐号”、“购方地址电话”不能为空！"));
         return;
     }
-    // Compared here, exactly, rather than by the store: "ABC" is a new buyer beside a stored
-    // "abc", and a stored name keeps whatever blanks another program left around it.
-    if (m_database.ListBuyerNames().contains(record.Gfmc, Qt::CaseSensitive)) {
+    // The duplicate test compares exactly: "ABC" is a new buyer beside a stored "abc", and a
+    // stored name keeps whatever blanks another program left around it. It runs together with
+    // the append, so another clerk saving the same name at the same moment cannot slip between.
+    if (!m_database.AppendNewBuyer(record)) {
         m_messenger.plainMessage(QStringLiteral("数据库中已存在“") + record.Gfmc
                                  + QStringLiteral("”！"));
         return;
     }
-    m_database.AppendBuyer(record);
     reloadBuyerNames();
     showDone(m_messenger, QStringLiteral("保存成功！"), QStringLiteral("发票信息保存"));
 }

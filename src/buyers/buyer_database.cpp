@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/buyer_database.h"
 
+#include "buyers/register_back_end.h"
 #include "buyers/register_sql.h"
 #include "model/error.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 #include <QVariant>
 
 #include <atomic>
@@ -27,8 +27,22 @@ QVariant textValue(const QString &text)
 
 QString fieldText(const QSqlQuery &query, const char *column)
 {
-    // A NULL value reads as empty text.
+    // A NULL value reads as empty text. Column names are matched without regard to letter case,
+    // as PostgreSQL folds them to lower case.
     return query.value(QLatin1StringView(column)).toString();
+}
+
+TBuyerRecord currentRecord(const QSqlQuery &query)
+{
+    TBuyerRecord record;
+    record.ID = fieldText(query, "ID");
+    record.Gfmc = fieldText(query, "Gfmc");
+    record.Gfsh = fieldText(query, "Gfsh");
+    record.Gfyhzh = fieldText(query, "Gfyhzh");
+    record.Gfdzdh = fieldText(query, "Gfdzdh");
+    record.Fhr = fieldText(query, "Fhr");
+    record.Skr = fieldText(query, "Skr");
+    return record;
 }
 
 // Runs one statement with its bound values; a failure ends the command with the store's text.
@@ -46,7 +60,60 @@ QSqlQuery run(const QString &connectionName, const QString &statement,
     return query;
 }
 
+// A statement without values, run directly (transaction control cannot be prepared everywhere).
+void runPlain(const QString &connectionName, const QString &statement)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName, false));
+    if (!query.exec(statement))
+        throw Error(query.lastError().text());
+}
+
 } // namespace
+
+// One transaction under the back end's lock against concurrent appends. Rolled back unless
+// committed, so an error in the middle leaves the register as it was.
+class TBuyerDatabase::Transaction
+{
+public:
+    Transaction(const QString &connection, const RegisterBackEnd &backEnd)
+        : m_connection(connection)
+    {
+        const QStringList begin = backEnd.beginGuarded();
+        runPlain(m_connection, begin.first());
+        try {
+            for (qsizetype i = 1; i < begin.size(); ++i)
+                runPlain(m_connection, begin.at(i));
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        m_open = true;
+    }
+    ~Transaction()
+    {
+        if (m_open)
+            rollback();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit()
+    {
+        runPlain(m_connection, QStringLiteral("COMMIT"));
+        m_open = false;
+    }
+
+private:
+    void rollback() noexcept
+    {
+        // Fails harmlessly when the connection is gone: the server has then undone it already.
+        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        query.exec(QStringLiteral("ROLLBACK"));
+    }
+
+    QString m_connection;
+    bool m_open = false;
+};
 
 TBuyerDatabase::TBuyerDatabase()
     : m_connectionName(QStringLiteral("kpxml_buyers_")
@@ -55,6 +122,11 @@ TBuyerDatabase::TBuyerDatabase()
 }
 
 TBuyerDatabase::~TBuyerDatabase()
+{
+    closeConnection();
+}
+
+void TBuyerDatabase::closeConnection()
 {
     if (!QSqlDatabase::contains(m_connectionName))
         return;
@@ -66,27 +138,31 @@ TBuyerDatabase::~TBuyerDatabase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool TBuyerDatabase::OpenDatabase(const QString &path)
+bool TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
 {
     m_openError.clear();
-    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
-        ? QSqlDatabase::database(m_connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.close();
+    // A connection is tied to its driver: a register elsewhere gets a connection of its own.
+    closeConnection();
+    m_backEnd = makeBackEnd(location);
+    if (!location.refusal.isEmpty()) {
+        m_openError = location.refusal;
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_backEnd->driver(), m_connectionName);
     if (!db.isValid()) {
         m_openError = db.lastError().text();
         return false;
     }
-    // mode=rw makes a missing file an error instead of a new empty database. The URI comes from
-    // QUrl so that "#", "?", "%", spaces and non-ASCII characters in the path are encoded.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
-                       + QStringLiteral("?mode=rw"));
+    if (const QString failure = m_backEnd->configure(db); !failure.isEmpty()) {
+        m_openError = failure;
+        return false;
+    }
     if (!db.open()) {
         m_openError = db.lastError().text();
         return false;
     }
-    // SQLite opens any file lazily; reading the table is what shows whether this is a register.
+    // SQLite opens any file lazily, and a server may hold no register in this database: reading
+    // the table is what shows whether this is a register.
     QSqlQuery probe(db);
     if (!probe.exec(sql::probe())) {
         m_openError = probe.lastError().text();
@@ -108,36 +184,94 @@ QString TBuyerDatabase::openError() const
     return m_openError;
 }
 
+QString TBuyerDatabase::liveConnection()
+{
+    if (!m_backEnd || !m_backEnd->canLoseConnection() || !isOpen())
+        return m_connectionName;
+    // Qt cannot tell a dropped connection from a live one without using it: a trivial statement
+    // finds out. Failing here nothing has been sent, so opening again and going on is safe.
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    {
+        QSqlQuery ping(db);
+        if (ping.exec(QStringLiteral("SELECT 1")))
+            return m_connectionName;
+    }
+    db.close();
+    if (!db.open())
+        throw Error(db.lastError().text());
+    return m_connectionName;
+}
+
 QStringList TBuyerDatabase::ListBuyerNames()
 {
-    QSqlQuery query = run(m_connectionName, sql::listNames(), {});
+    QSqlQuery query = run(liveConnection(), sql::listNames(), {});
     QStringList names;
     while (query.next())
         names.append(fieldText(query, "Gfmc"));
     return names;
 }
 
+QList<TBuyerRecord> TBuyerDatabase::ListBuyers()
+{
+    QSqlQuery query = run(liveConnection(), sql::listRecords(), {});
+    QList<TBuyerRecord> records;
+    while (query.next())
+        records.append(currentRecord(query));
+    return records;
+}
+
 TBuyerRecord TBuyerDatabase::FindBuyerByName(const QString &name)
 {
-    QSqlQuery query = run(m_connectionName, sql::findByName(), {textValue(name)});
-    TBuyerRecord record;
-    if (!query.next())
-        return record;
-    record.ID = fieldText(query, "ID");
-    record.Gfmc = fieldText(query, "Gfmc");
-    record.Gfsh = fieldText(query, "Gfsh");
-    record.Gfyhzh = fieldText(query, "Gfyhzh");
-    record.Gfdzdh = fieldText(query, "Gfdzdh");
-    record.Fhr = fieldText(query, "Fhr");
-    record.Skr = fieldText(query, "Skr");
-    return record;
+    QSqlQuery query = run(liveConnection(), sql::findByName(), {textValue(name)});
+    return query.next() ? currentRecord(query) : TBuyerRecord();
+}
+
+void TBuyerDatabase::insert(const QString &connection, const TBuyerRecord &record)
+{
+    run(connection, sql::append(),
+        {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
+         textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr)});
 }
 
 void TBuyerDatabase::AppendBuyer(const TBuyerRecord &record)
 {
-    run(m_connectionName, sql::append(),
-        {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
-         textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr)});
+    insert(liveConnection(), record);
+}
+
+bool TBuyerDatabase::AppendNewBuyer(const TBuyerRecord &record)
+{
+    const QString connection = liveConnection();
+    if (!m_backEnd)
+        throw Error(QStringLiteral("购方信息库未打开"));
+    Transaction transaction(connection, *m_backEnd);
+    {
+        QSqlQuery query = run(connection, sql::listNames(), {});
+        while (query.next()) {
+            // Compared here, exactly, rather than by the store's equality.
+            if (fieldText(query, "Gfmc") == record.Gfmc)
+                return false;
+        }
+    }
+    insert(connection, record);
+    transaction.commit();
+    return true;
+}
+
+bool TBuyerDatabase::AppendAllIntoEmpty(const QList<TBuyerRecord> &records)
+{
+    const QString connection = liveConnection();
+    if (!m_backEnd)
+        throw Error(QStringLiteral("购方信息库未打开"));
+    Transaction transaction(connection, *m_backEnd);
+    {
+        QSqlQuery query = run(connection, sql::countAll(), {});
+        if (query.next() && query.value(0).toLongLong() > 0)
+            return false;
+    }
+    for (const TBuyerRecord &record : records)
+        insert(connection, record);
+    transaction.commit();
+    return true;
 }
 
 bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &record)
@@ -147,7 +281,7 @@ bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &reco
     const qlonglong key = id.toLongLong(&isNumber);
     if (!isNumber)
         return false;
-    const QSqlQuery query = run(m_connectionName, sql::updateById(),
+    const QSqlQuery query = run(liveConnection(), sql::updateById(),
                                 {textValue(record.Gfmc), textValue(record.Gfsh),
                                  textValue(record.Gfyhzh), textValue(record.Gfdzdh),
                                  textValue(record.Fhr), textValue(record.Skr), key});
@@ -156,13 +290,13 @@ bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &reco
 
 int TBuyerDatabase::CountBuyersByName(const QString &name)
 {
-    QSqlQuery query = run(m_connectionName, sql::countByName(), {textValue(name)});
+    QSqlQuery query = run(liveConnection(), sql::countByName(), {textValue(name)});
     return query.next() ? query.value(0).toInt() : 0;
 }
 
 void TBuyerDatabase::DeleteBuyersByName(const QString &name)
 {
-    run(m_connectionName, sql::deleteByName(), {textValue(name)});
+    run(liveConnection(), sql::deleteByName(), {textValue(name)});
 }
 
 } // namespace kpxml

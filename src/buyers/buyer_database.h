@@ -2,8 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "buyers/register_location.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace kpxml {
 
@@ -21,10 +26,14 @@ struct TBuyerRecord
     friend bool operator==(const TBuyerRecord &, const TBuyerRecord &) = default;
 };
 
-// The buyer register: the SQLite file beside the program with the table CustomerInfo. One
+class RegisterBackEnd;
+
+// The buyer register: the table CustomerInfo in the SQLite file beside the program or on a
+// PostgreSQL server (RegisterLocation); the operations give the same results on both. One
 // instance holds one connection of its own from OpenDatabase until it is destroyed. The
-// operations pass every name and ID as a bound value, run as one statement each (so nothing is
-// left half-changed), and throw kpxml::Error with the store's own text when the store fails.
+// operations pass every name and ID as a bound value, run as one statement or one transaction
+// each (so nothing is left half-changed), and throw kpxml::Error with the store's own text when
+// the store fails. A server connection that broke since the last operation is opened again.
 class TBuyerDatabase final
 {
 public:
@@ -34,10 +43,12 @@ public:
     TBuyerDatabase &operator=(const TBuyerDatabase &) = delete;
 
     // Opens an existing register read-write; never creates the file or the table. Answers false
-    // when the file is missing, is not an SQLite database or lacks CustomerInfo and its columns;
-    // openError() then holds the store's text. The old Jet register also took a database
-    // password; SQLite has none, so the DatabasePassword setting has nothing to carry over to.
-    bool OpenDatabase(const QString &path);
+    // when the file is missing or is not an SQLite database, when the server cannot be reached or
+    // refuses the login, or when CustomerInfo or one of its columns is missing; openError() then
+    // holds the store's text. The old Jet register also took a database password; the file has
+    // none, and a server's comes from libpq's password file, so nothing carries it here.
+    bool OpenDatabase(const RegisterLocation &location);
+    bool OpenDatabase(const QString &path) { return OpenDatabase(RegisterLocation::file(path)); }
     bool isOpen() const;
     QString openError() const;
 
@@ -48,6 +59,16 @@ public:
     TBuyerRecord FindBuyerByName(const QString &name);
     // Adds a record with the six text fields; the store assigns a new ID (record.ID is ignored).
     void AppendBuyer(const TBuyerRecord &record);
+    // The save command's duplicate test and append in one: adds the record unless a stored Gfmc
+    // equals record.Gfmc exactly (same characters and letter case, the stored value as stored),
+    // and answers whether it did. Both steps run in one transaction under a lock that keeps every
+    // other connection from adding a record meanwhile.
+    [[nodiscard]] bool AppendNewBuyer(const TBuyerRecord &record);
+    // Every record in the order of adding.
+    QList<TBuyerRecord> ListBuyers();
+    // Adds the records in this order to a register that holds none, in one transaction under the
+    // same lock. Answers false, changing nothing, when the register already holds a record.
+    [[nodiscard]] bool AppendAllIntoEmpty(const QList<TBuyerRecord> &records);
     // Writes the six text fields into the record with that ID. Answers false, changing nothing,
     // when the text is empty, not a whole number, or names no record.
     bool UpdateBuyerById(const QString &id, const TBuyerRecord &record);
@@ -55,8 +76,15 @@ public:
     void DeleteBuyersByName(const QString &name);
 
 private:
+    class Transaction;
+    void closeConnection();
+    // The connection for the next operation, opened again if a server dropped it meanwhile.
+    QString liveConnection();
+    void insert(const QString &connection, const TBuyerRecord &record);
+
     QString m_connectionName;
     QString m_openError;
+    std::unique_ptr<RegisterBackEnd> m_backEnd;
 };
 
 } // namespace kpxml

@@ -3,7 +3,7 @@
 #include "buyers/register_file.h"
 
 #include "buyers/buyer_database.h"
-#include "buyers/register_sql.h"
+#include "buyers/register_back_end.h"
 #include "model/error.h"
 #include "model/messenger.h"
 
@@ -41,7 +41,7 @@ QString buildTable(const QString &path)
             failure = db.lastError().text();
         } else {
             QSqlQuery query(db);
-            if (!query.exec(sql::createTable()))
+            if (!query.exec(makeFileBackEnd(path)->createTable()))
                 failure = query.lastError().text();
         }
         db.close();
@@ -92,9 +92,40 @@ QString registerConnectionMessage()
     return QStringLiteral("数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！");
 }
 
-bool openRegisterAtStartup(TBuyerDatabase &database, const QString &appPath, Messenger &messenger)
+void createServerRegister(const QString &connection)
 {
-    if (database.OpenDatabase(registerPath(appPath)))
+    const auto backEnd = makeServerBackEnd(connection);
+    const QString connectionName = QStringLiteral("kpxml_register_build_")
+        + QString::number(nextBuildNumber.fetch_add(1));
+    QString failure;
+    bool existed = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(backEnd->driver(), connectionName);
+        failure = backEnd->configure(db);
+        if (failure.isEmpty() && !db.open())
+            failure = db.lastError().text();
+        if (failure.isEmpty()) {
+            // No IF NOT EXISTS: the server's own refusal tells a table that was there from one
+            // made now, and one statement cannot leave half a table.
+            QSqlQuery query(db);
+            if (!query.exec(backEnd->createTable())) {
+                existed = query.lastError().nativeErrorCode() == u"42P07"; // duplicate_table
+                failure = query.lastError().text();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    if (existed)
+        throw Error(QStringLiteral("数据库中已有购方信息表 CustomerInfo，未作任何改动"));
+    if (!failure.isEmpty())
+        throw Error(QStringLiteral("无法在数据库服务器上新建购方信息表：%1").arg(failure));
+}
+
+bool openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
+                           Messenger &messenger)
+{
+    if (database.OpenDatabase(location))
         return true;
     messenger.plainMessage(registerConnectionMessage());
     return false;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "buyers/register_location.h"
+
 #include <QString>
 
 namespace kpxml {
@@ -20,9 +22,16 @@ QString registerPath(const QString &appPath);
 // The file appears whole or not at all: it is built under a temporary name beside it first.
 void createEmptyRegister(const QString &path);
 
-// The start-up step: opens the register at registerPath(appPath). When that fails, shows the
-// connection message and answers false; the program must then end without showing its window.
-bool openRegisterAtStartup(TBuyerDatabase &database, const QString &appPath, Messenger &messenger);
+// Creates the table CustomerInfo, without records, in the database a server connection string
+// names. Throws kpxml::Error when the server cannot be reached or the table is there already,
+// which is then left exactly as it was (never dropped, emptied or altered).
+void createServerRegister(const QString &connection);
+
+// The start-up step: opens the register at the location. When that fails, shows the connection
+// message and answers false, leaving the store's reason in database.openError() for the
+// administrator; the program must then end without showing its window.
+bool openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
+                           Messenger &messenger);
 
 // The connection message, its three lines joined by CR LF (the one message that uses CR LF).
 QString registerConnectionMessage();

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// The statements of the buyer register. Values are always bound ("?"), never pasted in.
+// The statements of the buyer register, the same for every store. Values are always bound ("?"),
+// never pasted in. Unquoted names: PostgreSQL folds them to lower case, SQLite ignores case.
 namespace kpxml::sql {
 
 // Names the columns the program reads, so a table without one of them fails here.
@@ -14,10 +15,20 @@ inline QString probe()
 }
 
 // ID grows with every record added, so ordering by it gives the order of adding; without
-// ORDER BY the order would depend on SQLite's query plan.
+// ORDER BY the order would depend on the store's query plan.
 inline QString listNames()
 {
     return QStringLiteral("SELECT Gfmc FROM CustomerInfo ORDER BY ID");
+}
+
+inline QString listRecords()
+{
+    return QStringLiteral("SELECT ID, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr FROM CustomerInfo ORDER BY ID");
+}
+
+inline QString countAll()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM CustomerInfo");
 }
 
 inline QString findByName()
@@ -46,15 +57,6 @@ inline QString countByName()
 inline QString deleteByName()
 {
     return QStringLiteral("DELETE FROM CustomerInfo WHERE Gfmc = ?");
-}
-
-// AUTOINCREMENT keeps the IDs of deleted records from being handed out again, so a remembered
-// ID can never come to name another buyer.
-inline QString createTable()
-{
-    return QStringLiteral("CREATE TABLE CustomerInfo ("
-                          "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                          "Gfmc TEXT NOT NULL, Gfsh TEXT, Gfyhzh TEXT, Gfdzdh TEXT, Fhr TEXT, Skr TEXT)");
 }
 
 } // namespace kpxml::sql

@@ -45,8 +45,16 @@ QString usageText()
         "        --indent              写缩进格式的 XML\n"
         "        --from-register       从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人\n"
         "        --root DIR            输出文件夹所在的目录（默认：程序所在目录）\n"
-        "  kpxml-cli init-db [--db PATH]\n"
-        "      在 PATH（默认：程序旁的 DBInfo.db）新建空的购方信息库；已有文件时拒绝。\n"
+        "        --register CONNECTION 与 --from-register 一起：使用数据库服务器上的购方信息库\n"
+        "  kpxml-cli init-db [--db PATH | --register CONNECTION]\n"
+        "      在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 DBInfo.db）新建空的\n"
+        "      购方信息库；已有文件时拒绝。用 --register 时在数据库服务器上新建购方信息表\n"
+        "      CustomerInfo；已有该表时拒绝，不作任何改动。\n"
+        "  kpxml-cli copy-register --from DBInfo.db [--register CONNECTION]\n"
+        "      把购方信息库文件中的全部记录按原顺序复制到空的购方信息库（默认：kpxml.ini 所选的）；\n"
+        "      目标中已有记录时拒绝，不作任何改动。\n"
+        "  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
+        "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
         "  kpxml-cli --help\n")
         .arg(invoiceLimitItems().join(u'|'), invoiceLimitItems().at(DefaultInvoiceLimitIndex));
 }
@@ -68,6 +76,8 @@ ParseResult parseArguments(const QStringList &args)
         o.command = Command::Export;
     else if (command == u"init-db")
         o.command = Command::InitDb;
+    else if (command == u"copy-register")
+        o.command = Command::CopyRegister;
     else
         return usageError(QStringLiteral("未知命令：%1").arg(command));
 
@@ -76,6 +86,7 @@ ParseResult parseArguments(const QStringList &args)
     QHash<QString, bool *> flags;
     QString mode;
     QString taxFlag;
+    QString registerConnection;
     bool haveBuyer = false;
     switch (o.command) {
     case Command::Read:
@@ -96,9 +107,15 @@ ParseResult parseArguments(const QStringList &args)
         valued.insert(QStringLiteral("--root"), &o.root);
         flags.insert(QStringLiteral("--indent"), &o.indented);
         flags.insert(QStringLiteral("--from-register"), &o.fromRegister);
+        valued.insert(QStringLiteral("--register"), &registerConnection);
         break;
     case Command::InitDb:
         valued.insert(QStringLiteral("--db"), &o.dbPath);
+        valued.insert(QStringLiteral("--register"), &registerConnection);
+        break;
+    case Command::CopyRegister:
+        valued.insert(QStringLiteral("--from"), &o.copyFrom);
+        valued.insert(QStringLiteral("--register"), &registerConnection);
         break;
     case Command::Help:
         break;
@@ -128,6 +145,8 @@ ParseResult parseArguments(const QStringList &args)
                 }
                 if (name == u"--buyer")
                     haveBuyer = true;
+                if (name == u"--register")
+                    o.registerConnection = registerConnection;
             } else {
                 return usageError(QStringLiteral("未知选项：%1").arg(a));
             }
@@ -144,12 +163,19 @@ ParseResult parseArguments(const QStringList &args)
         o.workbook = positional.first();
         break;
     case Command::InitDb:
+    case Command::CopyRegister:
     case Command::Help:
         if (!positional.isEmpty())
             return usageError(QStringLiteral("多余的参数：%1").arg(positional.first()));
         break;
     }
 
+    if (o.command == Command::InitDb && o.registerConnection && !o.dbPath.isEmpty())
+        return usageError(QStringLiteral("--db 与 --register 只能选一个"));
+    if (o.command == Command::CopyRegister && o.copyFrom.isEmpty())
+        return usageError(QStringLiteral("缺少 --from"));
+    if (o.command == Command::Export && o.registerConnection && !o.fromRegister)
+        return usageError(QStringLiteral("--register 只能与 --from-register 一起使用"));
     if (o.command == Command::Export) {
         if (!haveBuyer)
             return usageError(QStringLiteral("缺少 --buyer"));

@@ -11,7 +11,7 @@
 
 namespace kpxml::cli {
 
-enum class Command { Help, Read, Export, InitDb };
+enum class Command { Help, Read, Export, InitDb, CopyRegister };
 
 struct Options
 {
@@ -24,6 +24,10 @@ struct Options
     bool fromRegister = false;
     QString root;              // export --root, empty: the program's folder
     QString dbPath;            // init-db --db, empty: the register beside the program
+    // --register CONNECTION (init-db, export --from-register, copy-register): a PostgreSQL
+    // register, ahead of the settings file. Empty when not given.
+    std::optional<QString> registerConnection;
+    QString copyFrom;          // copy-register --from: the file register to copy
 };
 
 struct ParseResult

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/buyer_database.h"
 #include "buyers/register_file.h"
+#include "buyers/register_location.h"
 #include "cli/cli_options.h"
 #include "cli/json_output.h"
 #include "export/export_command.h"
@@ -11,6 +12,7 @@
 #include "model/messenger.h"
 #include "model/sales_list.h"
 #include "model/text_rules.h"
+#include "settings/program_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +31,9 @@ void writeTo(std::FILE *stream, const QByteArray &bytes)
 
 void printLine(std::FILE *stream, const QString &text)
 {
-    // Messages of the commands join their lines with CR; a terminal wants LF.
+    // Messages of the commands join their lines with CR (one with CR LF); a terminal wants LF.
     QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QChar(u'\r'), QChar(u'\n'));
     writeTo(stream, lines.toUtf8() + '\n');
 }
@@ -85,15 +88,32 @@ int runRead(const cli::Options &o)
     return 0;
 }
 
-int runExportCommand(const cli::Options &o)
+// The register a command works on: --register, else the one kpxml.ini chooses.
+RegisterLocation chosenRegister(const cli::Options &o, const ProgramSettings &settings)
+{
+    if (o.registerConnection)
+        return RegisterLocation::server(*o.registerConnection);
+    return registerLocation(settings.buyerRegister, appPathWithSeparator());
+}
+
+// Opens the register as the window's start-up does; on failure prints the same message and then
+// the store's own reason, for the administrator.
+bool openRegister(TBuyerDatabase &database, const RegisterLocation &location)
+{
+    if (database.OpenDatabase(location))
+        return true;
+    printLine(stderr, registerConnectionMessage());
+    printLine(stderr, database.openError());
+    return false;
+}
+
+int runExportCommand(const cli::Options &o, const ProgramSettings &programSettings)
 {
     TInvoiceHeader header = o.header;
     if (o.fromRegister) {
         TBuyerDatabase database;
-        if (!database.OpenDatabase(registerPath(appPathWithSeparator()))) {
-            printLine(stderr, registerConnectionMessage());
+        if (!openRegister(database, chosenRegister(o, programSettings)))
             return 1;
-        }
         const QString name = trimmed(header.buyerName);
         const TBuyerRecord record = database.FindBuyerByName(name);
         // A pick of an unknown name would empty the fields; a script asked for a stored buyer
@@ -130,11 +150,40 @@ int runExportCommand(const cli::Options &o)
     return 1;
 }
 
-int runInitDb(const cli::Options &o)
+int runInitDb(const cli::Options &o, const ProgramSettings &settings)
 {
-    const QString path = o.dbPath.isEmpty() ? registerPath(appPathWithSeparator()) : o.dbPath;
-    createEmptyRegister(path);
-    printLine(stdout, QStringLiteral("已新建空的购方信息库：%1").arg(QDir::toNativeSeparators(path)));
+    const RegisterLocation location =
+        o.dbPath.isEmpty() ? chosenRegister(o, settings) : RegisterLocation::file(o.dbPath);
+    if (!location.refusal.isEmpty())
+        throw Error(location.refusal);
+    if (location.kind == RegisterLocation::Kind::Server) {
+        createServerRegister(location.target);
+        printLine(stdout, QStringLiteral("已在数据库服务器上新建空的购方信息表 CustomerInfo"));
+        return 0;
+    }
+    createEmptyRegister(location.target);
+    printLine(stdout, QStringLiteral("已新建空的购方信息库：%1").arg(QDir::toNativeSeparators(location.target)));
+    return 0;
+}
+
+// Moves one clerk's file register to the office's server: every record, in the order of adding.
+int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
+{
+    TBuyerDatabase source;
+    if (!source.OpenDatabase(o.copyFrom)) {
+        printLine(stderr, QStringLiteral("无法打开购方信息库文件：%1（%2）")
+                              .arg(QDir::toNativeSeparators(o.copyFrom), source.openError()));
+        return 1;
+    }
+    const QList<TBuyerRecord> records = source.ListBuyers();
+    TBuyerDatabase target;
+    if (!openRegister(target, chosenRegister(o, settings)))
+        return 1;
+    if (!target.AppendAllIntoEmpty(records)) {
+        printLine(stderr, QStringLiteral("目标购方信息库中已有记录，未作任何改动"));
+        return 1;
+    }
+    printLine(stdout, QStringLiteral("已复制 %1 条购方记录").arg(records.size()));
     return 0;
 }
 
@@ -154,6 +203,8 @@ int main(int argc, char *argv[])
     }
     const cli::Options &o = *parsed.options;
     try {
+        // Read once; the commands get plain values.
+        const ProgramSettings settings = readSettings(programDir());
         switch (o.command) {
         case cli::Command::Help:
             writeTo(stdout, cli::usageText().toUtf8());
@@ -161,9 +212,11 @@ int main(int argc, char *argv[])
         case cli::Command::Read:
             return runRead(o);
         case cli::Command::Export:
-            return runExportCommand(o);
+            return runExportCommand(o, settings);
         case cli::Command::InitDb:
-            return runInitDb(o);
+            return runInitDb(o, settings);
+        case cli::Command::CopyRegister:
+            return runCopyRegister(o, settings);
         }
     } catch (const Error &e) {
         printLine(stderr, e.message());

@@ -4,11 +4,69 @@
 
 #include <QDir>
 #include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <utility>
 
 namespace kpxml {
 
 namespace {
 constexpr auto kPerLineRatesKey = "export/perLineRates";
+
+// One value of a libpq connection string, in single quotes with \\ and \' escaped, so that any
+// character (blanks included) reaches libpq as it was written.
+QString connectionValue(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\"));
+    quoted.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + quoted + u'\'';
+}
+
+// INI reads "a,b" as a list; a key's text is what was written, commas included (libpq takes
+// several hosts that way).
+QString keyText(const QSettings &file, const QString &key)
+{
+    const QVariant value = file.value(key);
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
+}
+
+RegisterSettings readRegisterSettings(QSettings &file)
+{
+    RegisterSettings settings;
+    file.beginGroup(QStringLiteral("register"));
+    const QString driver = keyText(file, QStringLiteral("driver")).trimmed().toLower();
+    if (file.contains(QStringLiteral("password"))) {
+        // Refused rather than ignored: a password in a file beside the program is readable by
+        // anyone who can start the program. libpq's password file is the place for it.
+        settings.problem = QStringLiteral(
+            "kpxml.ini 的 [register] 中不能写密码（password）：请删去它，改用 libpq 的密码文件 "
+            "~/.pgpass、PGPASSFILE 或服务文件");
+    } else if (driver == u"postgresql") {
+        settings.onServer = true;
+        // kpxml.ini key -> libpq keyword; an absent or empty key leaves libpq's own default.
+        const std::pair<const char16_t *, const char16_t *> keys[] = {
+            {u"host", u"host"}, {u"port", u"port"},       {u"database", u"dbname"},
+            {u"user", u"user"}, {u"sslmode", u"sslmode"}, {u"service", u"service"},
+        };
+        QStringList parts;
+        for (const auto &[key, keyword] : keys) {
+            const QString value = keyText(file, QString::fromUtf16(key));
+            if (!value.isEmpty())
+                parts.append(QString::fromUtf16(keyword) + u'=' + connectionValue(value));
+        }
+        settings.connection = parts.join(u' ');
+    } else if (!driver.isEmpty() && driver != u"sqlite") {
+        settings.problem = QStringLiteral("kpxml.ini 的 [register] driver=%1 无法识别：只能是 sqlite 或 postgresql")
+                               .arg(driver);
+    }
+    file.endGroup();
+    return settings;
+}
+
 } // namespace
 
 QString settingsPath(const QString &programDir)
@@ -18,9 +76,10 @@ QString settingsPath(const QString &programDir)
 
 ProgramSettings readSettings(const QString &programDir)
 {
-    const QSettings file(settingsPath(programDir), QSettings::IniFormat);
+    QSettings file(settingsPath(programDir), QSettings::IniFormat);
     ProgramSettings settings;
     settings.perLineRates = file.value(QLatin1StringView(kPerLineRatesKey), false).toBool();
+    settings.buyerRegister = readRegisterSettings(file);
     return settings;
 }
 

@@ -16,10 +16,22 @@ QString settingsPath(const QString &programDir);
 
 // Everything kept across starts. A missing file, group or key reads as the default, which is the
 // program's behaviour before the setting existed.
+// [register]: where the buyer register lives. Absent, or driver=sqlite: the file DBInfo.db beside
+// the program. driver=postgresql: a PostgreSQL server, reached with the keys host, port, database,
+// user and the optional sslmode and service; the password comes from libpq's password file
+// (~/.pgpass, PGPASSFILE) or its service file, never from kpxml.ini.
+struct RegisterSettings
+{
+    bool onServer = false;
+    QString connection; // onServer: a libpq connection string built from the keys, values quoted
+    QString problem;    // not empty: the group cannot be used (an unknown driver, a password key)
+};
+
 struct ProgramSettings
 {
     // [export] perLineRates: amounts at each row's own VAT rate instead of the fixed factor.
     bool perLineRates = false;
+    RegisterSettings buyerRegister;
 };
 
 ProgramSettings readSettings(const QString &programDir);

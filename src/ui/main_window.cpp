@@ -85,8 +85,12 @@ void TForm1::FormCreate(const FormServices &services)
     m_buyerView = std::make_unique<WindowBuyerView>(
         ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
-    if (!openRegisterAtStartup(*m_database, gAppPath, *m_messenger))
+    const RegisterLocation location =
+        services.buyerRegister.value_or(RegisterLocation::file(registerPath(gAppPath)));
+    if (!openRegisterAtStartup(*m_database, location, *m_messenger)) {
+        m_startFailure = m_database->openError();
         return;
+    }
     runHandler([this] { ComboBox2FreshItems(); });
 
     ProgressBar1->hide();

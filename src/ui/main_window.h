@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "buyers/register_location.h"
 #include "model/invoice_header.h"
 #include "model/sales_list.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -38,6 +40,8 @@ struct FormServices
     Messenger *messenger = nullptr; // not owned
     const Clock *clock = nullptr;   // not owned
     FileDialog *fileDialog = nullptr; // not owned
+    // The buyer register kpxml.ini chose; left empty, the file DBInfo.db in the program's folder.
+    std::optional<RegisterLocation> buyerRegister = std::nullopt;
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
@@ -58,6 +62,8 @@ public:
     // False when start-up could not open the buyer register: the user has been told, and the
     // program must end without showing the window.
     bool started() const { return m_started; }
+    // Why the register did not open, in the store's words, for the administrator (standard error).
+    const QString &startFailure() const { return m_startFailure; }
 
     // The header fields as they stand now.
     TInvoiceHeader invoiceHeader() const;
@@ -103,6 +109,7 @@ private:
     std::unique_ptr<WindowBuyerView> m_buyerView;
     std::unique_ptr<BuyerEditor> m_buyerEditor;
     bool m_started = false;
+    QString m_startFailure;
 
     QString gAppPath;            // the program's folder with a trailing separator
     bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder

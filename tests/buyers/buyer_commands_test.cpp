@@ -74,7 +74,7 @@ struct Window
                                         "Fhr, Skr) VALUES (?, ?, ?, ?, ?, ?)"),
                          {r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5)});
         }
-        if (!database.OpenDatabase(fixture.path()))
+        if (!database.OpenDatabase(fixture.location()))
             qFatal("register did not open");
         editor.reloadBuyerNames();
     }

@@ -41,7 +41,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         QCOMPARE(db.ListBuyerNames(), QStringList());
         QCOMPARE(db.FindBuyerByName(QStringLiteral("甲公司")), TBuyerRecord());
         QCOMPARE(db.CountBuyersByName(QStringLiteral("甲公司")), 0);
@@ -55,7 +55,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         TBuyerRecord record = buyer(QStringLiteral("\u3000北京某某科技有限公司"));
         record.ID = QStringLiteral("999"); // ignored: the store numbers records itself
         db.AppendBuyer(record);
@@ -68,7 +68,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         TBuyerRecord record;
         record.Gfmc = QStringLiteral("甲");
         db.AppendBuyer(record);
@@ -84,7 +84,7 @@ private slots:
                               {QStringLiteral(" 乙 "), QStringLiteral("tax ")}),
                  QString());
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         QCOMPARE(db.ListBuyerNames(), QStringList{QStringLiteral(" 乙 ")});
         TBuyerRecord expected;
         expected.ID = QStringLiteral("1");
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, name);
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         db.AppendBuyer(buyer(QStringLiteral("保留")));
         db.AppendBuyer(buyer(name, QStringLiteral("T2")));
 
@@ -130,7 +130,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         db.AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("first")));
         db.AppendBuyer(buyer(QStringLiteral("乙")));
         db.AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("second")));
@@ -154,7 +154,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         db.AppendBuyer(buyer(QStringLiteral("甲")));
         db.AppendBuyer(buyer(QStringLiteral("乙")));
         TBuyerRecord changed;
@@ -182,7 +182,7 @@ private slots:
         QFETCH(QString, id);
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         db.AppendBuyer(buyer(QStringLiteral("甲")));
         db.DeleteBuyersByName(QStringLiteral("甲"));
         db.AppendBuyer(buyer(QStringLiteral("乙")));
@@ -197,7 +197,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         for (const char16_t *name : {u"丙", u"甲", u"乙"})
             db.AppendBuyer(buyer(QString::fromUtf16(name)));
         db.DeleteBuyersByName(QStringLiteral("乙"));
@@ -229,7 +229,7 @@ private slots:
         QFETCH(int, operation);
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         db.AppendBuyer(buyer(QStringLiteral("甲")));
         fixture.refuse(refused);
         const QStringList before = fixture.dump();
@@ -253,7 +253,7 @@ private slots:
     {
         RegisterFixture fixture;
         TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.path()));
+        QVERIFY(db.OpenDatabase(fixture.location()));
         QCOMPARE(fixture.exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
         QVERIFY_THROWS_EXCEPTION(Error, db.ListBuyerNames());
         QVERIFY_THROWS_EXCEPTION(Error, db.FindBuyerByName(QStringLiteral("甲")));
@@ -261,7 +261,7 @@ private slots:
         try {
             db.ListBuyerNames();
         } catch (const Error &error) {
-            QVERIFY2(error.message().contains(QStringLiteral("CustomerInfo")),
+            QVERIFY2(error.message().contains(QStringLiteral("CustomerInfo"), Qt::CaseInsensitive),
                      qPrintable(error.message()));
         }
     }

@@ -222,7 +222,8 @@ private slots:
         const QString appPath = dir.path() + QLatin1Char('/');
         TBuyerDatabase db;
         RecordingMessenger messenger;
-        QVERIFY(!openRegisterAtStartup(db, appPath, messenger));
+        QVERIFY(!openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger));
+        QVERIFY(!db.openError().isEmpty());
         QCOMPARE(messenger.shown.size(), 1);
         QCOMPARE(messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
         QCOMPARE(messenger.shown[0].text,
@@ -236,7 +237,7 @@ private slots:
         RegisterFixture fixture;
         TBuyerDatabase db;
         RecordingMessenger messenger;
-        QVERIFY(openRegisterAtStartup(db, fixture.folder() + QLatin1Char('/'), messenger));
+        QVERIFY(openRegisterAtStartup(db, RegisterLocation::file(fixture.path()), messenger));
         QVERIFY(db.isOpen());
         QCOMPARE(messenger.texts(), QStringList());
     }

@@ -1,0 +1,47 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "buyers/register_location.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QSqlDatabase;
+
+namespace kpxml {
+
+// What differs between the stores behind the buyer register. Everything else (the statements
+// of the operations, reading and writing the fields) is shared and lives in TBuyerDatabase.
+class RegisterBackEnd
+{
+public:
+    virtual ~RegisterBackEnd() = default;
+
+    // The Qt SQL driver.
+    virtual QString driver() const = 0;
+    // Points a fresh connection of that driver at the register. Answers why it cannot, or empty.
+    virtual QString configure(QSqlDatabase &db) const = 0;
+    // The statements that open a transaction in which no other connection can add a record before
+    // it ends: the duplicate test and the insert of a save run under it, so two clerks saving one
+    // new name at once cannot both pass the test.
+    virtual QStringList beginGuarded() const = 0;
+    // Whether a connection can break between two commands (a server restarted, a network gone);
+    // the register then checks it before each operation and opens it again.
+    virtual bool canLoseConnection() const = 0;
+    // CREATE TABLE CustomerInfo with an ID the store numbers itself and never hands out twice.
+    virtual QString createTable() const = 0;
+};
+
+std::unique_ptr<RegisterBackEnd> makeFileBackEnd(const QString &path);          // SQLite
+std::unique_ptr<RegisterBackEnd> makeServerBackEnd(const QString &connection);  // PostgreSQL
+
+inline std::unique_ptr<RegisterBackEnd> makeBackEnd(const RegisterLocation &location)
+{
+    return location.kind == RegisterLocation::Kind::Server ? makeServerBackEnd(location.target)
+                                                          : makeFileBackEnd(location.target);
+}
+
+} // namespace kpxml

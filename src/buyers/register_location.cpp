@@ -1,0 +1,18 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "buyers/register_location.h"
+
+#include "buyers/register_file.h"
+#include "settings/program_settings.h"
+
+namespace kpxml {
+
+RegisterLocation registerLocation(const RegisterSettings &settings, const QString &appPath)
+{
+    RegisterLocation location = settings.onServer ? RegisterLocation::server(settings.connection)
+                                                  : RegisterLocation::file(registerPath(appPath));
+    location.refusal = settings.problem;
+    return location;
+}
+
+} // namespace kpxml

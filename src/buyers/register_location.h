@@ -1,0 +1,32 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+namespace kpxml {
+
+struct RegisterSettings;
+
+// Where the buyer register lives: the SQLite file beside the program (one clerk, the default) or a
+// PostgreSQL server that the clerks of an office share.
+struct RegisterLocation
+{
+    enum class Kind { File, Server };
+
+    Kind kind = Kind::File;
+    // File: the register's path. Server: a libpq connection string ("host=... dbname=... user=...")
+    // or a postgresql:// URI. A password in it is passed on to libpq and never shown.
+    QString target;
+    // Not empty: the settings that chose this register cannot be used; opening fails with this text.
+    QString refusal;
+
+    static RegisterLocation file(const QString &path) { return {Kind::File, path, {}}; }
+    static RegisterLocation server(const QString &connection) { return {Kind::Server, connection, {}}; }
+};
+
+// The register the settings of kpxml.ini choose; appPath is the program folder with its trailing
+// separator, where the file register lives.
+RegisterLocation registerLocation(const RegisterSettings &settings, const QString &appPath);
+
+} // namespace kpxml

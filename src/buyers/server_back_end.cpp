@@ -1,0 +1,138 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The register on a PostgreSQL server that the clerks of an office share.
+#include "buyers/register_back_end.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <utility>
+
+namespace kpxml {
+
+namespace {
+
+// Seconds to wait for the server before start-up gives up, unless the connection string or
+// PGCONNECT_TIMEOUT says otherwise. libpq alone would wait as long as the network does.
+constexpr auto kConnectTimeout = "5";
+
+// The key of the transaction-level advisory lock under which a save tests for the name and adds
+// the record ("kpxml" in ASCII, then 1). Advisory locks are per database, so registers in other
+// databases of the server do not wait for each other.
+constexpr qint64 kAppendLockKey = 0x6b70786d6c01;
+
+using Keywords = QList<std::pair<QString, QString>>;
+
+// The keywords a libpq connection string or postgresql:// URI sets, in libpq's own reading of it.
+// Answers libpq's reason when it is not a connection string.
+QString parseConnection(const QString &text, Keywords &keywords)
+{
+    char *failure = nullptr;
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        PQconninfoParse(text.toUtf8().constData(), &failure), &PQconninfoFree);
+    if (!options) {
+        const QString reason = failure ? QString::fromUtf8(failure).trimmed()
+                                       : QStringLiteral("out of memory");
+        PQfreemem(failure);
+        return reason;
+    }
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
+        if (o->val)
+            keywords.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+    }
+    return {};
+}
+
+bool hasKeyword(const Keywords &keywords, QStringView name)
+{
+    for (const auto &[key, value] : keywords) {
+        if (key == name)
+            return true;
+    }
+    return false;
+}
+
+QString quoted(const QString &value)
+{
+    QString text = value;
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + text + u'\'';
+}
+
+class ServerBackEnd final : public RegisterBackEnd
+{
+public:
+    explicit ServerBackEnd(const QString &connection)
+        : m_connection(connection)
+    {
+    }
+
+    QString driver() const override { return QStringLiteral("QPSQL"); }
+
+    QString configure(QSqlDatabase &db) const override
+    {
+        Keywords keywords;
+        if (const QString failure = parseConnection(m_connection, keywords); !failure.isEmpty())
+            return failure;
+        if (!hasKeyword(keywords, u"connect_timeout") && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+            keywords.append({QStringLiteral("connect_timeout"), QString::fromLatin1(kConnectTimeout)});
+        if (!hasKeyword(keywords, u"application_name"))
+            keywords.append({QStringLiteral("application_name"), QStringLiteral("kpxml")});
+
+        // The driver quotes these itself; every other keyword goes into its option list.
+        QStringList options;
+        for (const auto &[key, value] : keywords) {
+            bool isPort = false;
+            const int port = value.toInt(&isPort);
+            if (key == u"host")
+                db.setHostName(value);
+            else if (key == u"dbname")
+                db.setDatabaseName(value);
+            else if (key == u"user")
+                db.setUserName(value);
+            else if (key == u"password")
+                db.setPassword(value);
+            else if (key == u"port" && isPort)
+                db.setPort(port);
+            else if (value.contains(u';')) // the driver turns every ";" of its options into a blank
+                return QStringLiteral("连接参数 %1 的值中不能有分号").arg(key);
+            else
+                options.append(key + u'=' + quoted(value));
+        }
+        db.setConnectOptions(options.join(u';'));
+        return {};
+    }
+
+    QStringList beginGuarded() const override
+    {
+        return {QStringLiteral("BEGIN"),
+                QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kAppendLockKey)};
+    }
+
+    bool canLoseConnection() const override { return true; }
+
+    // An identity column draws from a sequence, which never hands a number out twice, not even
+    // after the record that had it is deleted.
+    QString createTable() const override
+    {
+        return QStringLiteral("CREATE TABLE CustomerInfo ("
+                              "ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                              "Gfmc text NOT NULL, Gfsh text, Gfyhzh text, Gfdzdh text, Fhr text, Skr text)");
+    }
+
+private:
+    QString m_connection;
+};
+
+} // namespace
+
+std::unique_ptr<RegisterBackEnd> makeServerBackEnd(const QString &connection)
+{
+    return std::make_unique<ServerBackEnd>(connection);
+}
+
+} // namespace kpxml
