@@ -1,0 +1,131 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/tax_rate.h"
+
+#include "model/text_rules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace kpxml {
+
+namespace {
+
+// Today's rates and levy rates, then the older ones that invoices issued late for earlier sales
+// still carry, in the order the messages list them.
+constexpr std::array<int, 8> CurrentPermille{130, 90, 60, 50, 30, 15, 10, 0};
+constexpr std::array<int, 4> OlderPermille{170, 160, 110, 100};
+
+bool isAccepted(int permille)
+{
+    return std::find(CurrentPermille.begin(), CurrentPermille.end(), permille) != CurrentPermille.end()
+        || std::find(OlderPermille.begin(), OlderPermille.end(), permille) != OlderPermille.end();
+}
+
+constexpr bool isDigit(QChar c) noexcept { return c >= u'0' && c <= u'9'; }
+
+// A plain decimal "12", "1.5", ".13" scaled by 10^places, when it is a whole number of such
+// units and not absurdly large; no sign, no exponent.
+std::optional<int> scaledDecimal(QStringView text, QStringView decimalSep, int places)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    QString digits;
+    while (i < n && isDigit(text[i]))
+        digits += text[i++];
+    QString fraction;
+    bool hasSep = false;
+    for (const QStringView sep : {decimalSep, QStringView(u".")}) {
+        if (!hasSep && !sep.isEmpty() && text.sliced(i).startsWith(sep)) {
+            hasSep = true;
+            i += sep.size();
+            while (i < n && isDigit(text[i]))
+                fraction += text[i++];
+        }
+    }
+    if (i != n || (digits.isEmpty() && fraction.isEmpty()))
+        return std::nullopt;
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (fraction.size() > places)
+        return std::nullopt;
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    if (digits.size() > 6)
+        return std::nullopt;
+    const QString whole = digits + fraction + QString(places - fraction.size(), u'0');
+    return whole.isEmpty() ? 0 : whole.toInt();
+}
+
+QString percentText(int permille)
+{
+    if (permille == 0)
+        return QStringLiteral("0");
+    QString text = QString::number(permille / 10);
+    if (permille % 10 != 0)
+        text += u'.' + QString::number(permille % 10);
+    return text + u'%';
+}
+
+} // namespace
+
+std::optional<TaxRate> parseTaxRate(QStringView text, QStringView decimalSep)
+{
+    const QStringView t = trimmedView(text);
+    if (t == u"免税" || t == u"不征税")
+        return TaxRate{0};
+    std::optional<int> permille;
+    if (t.endsWith(u'%') || t.endsWith(u'％'))
+        permille = scaledDecimal(trimmedView(t.chopped(1)), decimalSep, 1);
+    else
+        permille = scaledDecimal(t, decimalSep, 3);
+    if (!permille || !isAccepted(*permille))
+        return std::nullopt;
+    return TaxRate{*permille};
+}
+
+QString acceptedTaxRatesText()
+{
+    QStringList current;
+    for (const int p : CurrentPermille)
+        current.append(percentText(p));
+    QStringList older;
+    for (const int p : OlderPermille)
+        older.append(percentText(p));
+    return current.join(u'、') + QStringLiteral(" 及 ") + older.join(u'、');
+}
+
+QString slvText(TaxRate rate)
+{
+    if (rate.permille == 0)
+        return QStringLiteral("0");
+    QString places = QStringLiteral("%1").arg(rate.permille, 3, 10, QChar(u'0'));
+    if (places.endsWith(u'0'))
+        places.chop(1);
+    return QStringLiteral("0.") + places;
+}
+
+Extended rateDivisor(TaxRate rate)
+{
+    // Parsed from its decimal text, so that the divisor is the extended value nearest to 1 + rate,
+    // as 1.17 is for the factor. The accepted rates are parsed once.
+    const auto divisorOf = [](int permille) {
+        return *tryParseExtended(QStringLiteral("%1.%2").arg(1 + permille / 1000).arg(permille % 1000, 3, 10, QChar(u'0')),
+                                 u".");
+    };
+    static const std::map<int, Extended> accepted = [&] {
+        std::map<int, Extended> m;
+        for (const int p : CurrentPermille)
+            m.emplace(p, divisorOf(p));
+        for (const int p : OlderPermille)
+            m.emplace(p, divisorOf(p));
+        return m;
+    }();
+    const auto it = accepted.find(rate.permille);
+    return it != accepted.end() ? it->second : divisorOf(rate.permille);
+}
+
+} // namespace kpxml

@@ -1,0 +1,54 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The VAT rate of a row (column 6), for the mode that computes every row at its own rate instead
+// of the fixed factor 1.17.
+
+#include "model/number.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace kpxml {
+
+// How amounts without tax are made from the list's tax-included amounts.
+enum class TaxMode {
+    Factor,      // every row divided by 1.17 (the program's first behaviour, the default)
+    PerLineRates // every row divided by 1 + its own rate from column 6
+};
+
+// An accepted rate, in thousandths: 130 is 13 %, 15 is 1.5 %.
+struct TaxRate
+{
+    int permille = 0;
+    friend bool operator==(TaxRate, TaxRate) = default;
+};
+
+// Reads a rate cell. The text is trimmed first. "13%", "13 %", "13％", "0.13" and ".13" all mean
+// 13 %; "0", "0%", "免税" and "不征税" mean 0. The decimal separator may be "." or the locale's
+// (a rate stored as a number arrives with the locale's). Only the rates the invoicing client
+// takes are accepted (0, 1, 1.5, 3, 5, 6, 9, 10, 11, 13, 16 and 17 %); anything else, an empty
+// text among it, gives nullopt.
+std::optional<TaxRate> parseTaxRate(QStringView text, QStringView decimalSep);
+
+// The list of accepted rates for messages: "13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"
+// (today's rates and levy rates first, then the older ones).
+QString acceptedTaxRatesText();
+
+// The rate as the invoice file's Slv carries it: the decimal fraction with at least two places
+// and a full stop, "0.13", "0.09", "0.015"; zero is "0".
+QString slvText(TaxRate rate);
+
+// 1 + rate, held as the extended value nearest to it (exactly 1 for a zero rate).
+Extended rateDivisor(TaxRate rate);
+
+// The amount without tax at the row's rate, at extended precision.
+inline Extended withoutTaxAt(const Extended &taxIncluded, TaxRate rate)
+{
+    return taxIncluded / rateDivisor(rate);
+}
+
+} // namespace kpxml
