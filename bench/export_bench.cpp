@@ -105,8 +105,7 @@ int main(int argc, char *argv[])
         header.limitText = QString::fromLatin1(limit);
 
         Stopwatch t;
-        const std::optional<CheckedList> checked = checkForExport(list, header, messenger, view);
-        const InvoiceSplit split = splitInvoices(checked->amounts, checked->FloatLimt);
+        const InvoiceSplit split = *reviewExport(list, header, TaxMode::Factor).split;
         const QString checkTime = t.figures();
 
         t.restart();

@@ -27,7 +27,7 @@ ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
 # double use: the same tables must give the same figures and the same invoice files.
 cmake -S . -B build/soft-extended -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1" \
     -DKPXML_SOFT_EXTENDED=ON -DKPXML_BENCH=OFF >/dev/null
-soft_tests=(number_test split_test invoice_xml_test export_command_test)
+soft_tests=(number_test tax_rate_test split_test export_review_test invoice_xml_test export_command_test)
 cmake --build build/soft-extended --target "${soft_tests[@]}"
 ctest --test-dir build/soft-extended --output-on-failure -R "^($(IFS='|'; echo "${soft_tests[*]}"))\$"
 

@@ -29,10 +29,14 @@ QString usageText()
 {
     return QStringLiteral(
         "用法：\n"
-        "  kpxml-cli read WORKBOOK [--summary]\n"
+        "  kpxml-cli read WORKBOOK [--summary] [--rates|--factor]\n"
         "      读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。\n"
         "  kpxml-cli export WORKBOOK --buyer TEXT --mode manual|auto [选项]\n"
         "      读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项：\n"
+        "        --rates               按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率\n"
+        "        --factor              按固定系数 1.17 计税（程序原有的方式）\n"
+        "                              两者都不给时，按程序旁 kpxml.ini 中窗口的“按每行税率计税”设置\n"
+        "                              （没有该文件时按固定系数）；read 命令同样适用\n"
         "        --tax-number TEXT     购方税号\n"
         "        --bank-account TEXT   购方银行帐号\n"
         "        --address-phone TEXT  购方地址电话\n"
@@ -121,6 +125,13 @@ ParseResult parseArguments(const QStringList &args)
         break;
     }
 
+    bool rates = false;
+    bool factor = false;
+    if (o.command == Command::Read || o.command == Command::Export) {
+        flags.insert(QStringLiteral("--rates"), &rates);
+        flags.insert(QStringLiteral("--factor"), &factor);
+    }
+
     QStringList positional;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -176,6 +187,13 @@ ParseResult parseArguments(const QStringList &args)
         return usageError(QStringLiteral("缺少 --from"));
     if (o.command == Command::Export && o.registerConnection && !o.fromRegister)
         return usageError(QStringLiteral("--register 只能与 --from-register 一起使用"));
+    if (rates && factor)
+        return usageError(QStringLiteral("--rates 和 --factor 只能选一个"));
+    if (rates)
+        o.taxMode = TaxMode::PerLineRates;
+    else if (factor)
+        o.taxMode = TaxMode::Factor;
+
     if (o.command == Command::Export) {
         if (!haveBuyer)
             return usageError(QStringLiteral("缺少 --buyer"));

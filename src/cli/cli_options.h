@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/invoice_header.h"
+#include "model/tax_rate.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ struct Options
     // register, ahead of the settings file. Empty when not given.
     std::optional<QString> registerConnection;
     QString copyFrom;          // copy-register --from: the file register to copy
+    // read and export: --rates or --factor; empty: as kpxml.ini beside the program says
+    std::optional<TaxMode> taxMode;
 };
 
 struct ParseResult

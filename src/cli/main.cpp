@@ -79,11 +79,19 @@ QString appPathWithSeparator()
     return programDir() + QDir::separator();
 }
 
+// The option wins; without one, the window's setting in kpxml.ini beside the program.
+TaxMode taxModeOf(const cli::Options &o)
+{
+    if (o.taxMode)
+        return *o.taxMode;
+    return readSettings(programDir()).perLineRates ? TaxMode::PerLineRates : TaxMode::Factor;
+}
+
 int runRead(const cli::Options &o)
 {
     TSalesList list;
     SilentImportView view;
-    const ImportResult result = runImport(o.workbook, list, view, nullptr);
+    const ImportResult result = runImport(o.workbook, list, view, nullptr, taxModeOf(o));
     writeTo(stdout, cli::sheetJson(list, result.statusText, !o.summaryOnly));
     return 0;
 }
@@ -129,13 +137,15 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
         header.payee = record.Skr;
     }
 
+    const TaxMode taxMode = taxModeOf(o);
     TSalesList list;
     SilentImportView importView;
-    runImport(o.workbook, list, importView, nullptr);
+    runImport(o.workbook, list, importView, nullptr, taxMode);
 
     ExportSettings settings;
     settings.programDir = o.root.isEmpty() ? programDir() : QDir::toNativeSeparators(QDir(o.root).absolutePath());
     settings.indented = o.indented;
+    settings.taxMode = taxMode;
     SystemClock clock;
     ScriptedMessenger messenger(o.automaticMode);
     SilentExportView exportView;

@@ -12,36 +12,59 @@ namespace kpxml {
 
 namespace {
 
-// A cell may hold a whole paragraph; the message shows enough of it to recognise the cell.
+// Enough of a cell's text to recognise the cell.
 constexpr qsizetype ShownChars = 40;
 
 QString cellProblem(int col, int row, QStringView text, const char16_t *what)
 {
-    QString shown = text.first(std::min(text.size(), ShownChars)).toString();
-    if (text.size() > ShownChars)
-        shown += u'…';
     return QStringLiteral("第%1行第%2列（%3）：“%4”%5")
         .arg(row)
         .arg(col + 1)
-        .arg(columnCaption(col), shown, QString::fromUtf16(what));
+        .arg(columnCaption(col), shownCellText(text), QString::fromUtf16(what));
 }
 
 } // namespace
 
+QString shownCellText(QStringView text)
+{
+    QString shown = text.first(std::min(text.size(), ShownChars)).toString();
+    if (text.size() > ShownChars)
+        shown += u'…';
+    return shown;
+}
+
+QString notANumberMessage(int col, int row, QStringView trimmedText)
+{
+    return cellProblem(col, row, trimmedText, u"不是有效的数字");
+}
+
+QString notAnIntegerMessage(int col, int row, QStringView trimmedText)
+{
+    return cellProblem(col, row, trimmedText, u"不是有效的整数");
+}
+
+std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row, QStringView decimalSep)
+{
+    return tryParseExtended(trimmedView(list.cellView(col, row)), decimalSep);
+}
+
 Extended cellNumber(const TSalesList &list, int col, int row, QStringView decimalSep)
 {
-    const QStringView text = trimmedView(list.cellView(col, row));
-    if (const std::optional<Extended> value = tryParseExtended(text, decimalSep))
+    if (const std::optional<Extended> value = tryCellNumber(list, col, row, decimalSep))
         return *value;
-    throw ConversionError(cellProblem(col, row, text, u"不是有效的数字"));
+    throw ConversionError(notANumberMessage(col, row, trimmedView(list.cellView(col, row))));
+}
+
+std::optional<std::int32_t> tryCellInteger(const TSalesList &list, int col, int row)
+{
+    return tryParseInt32(trimmedView(list.cellView(col, row)));
 }
 
 std::int32_t cellInteger(const TSalesList &list, int col, int row)
 {
-    const QStringView text = trimmedView(list.cellView(col, row));
-    if (const std::optional<std::int32_t> value = tryParseInt32(text))
+    if (const std::optional<std::int32_t> value = tryCellInteger(list, col, row))
         return *value;
-    throw ConversionError(cellProblem(col, row, text, u"不是有效的整数"));
+    throw ConversionError(notAnIntegerMessage(col, row, trimmedView(list.cellView(col, row))));
 }
 
 } // namespace kpxml

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 namespace kpxml {
 
@@ -18,6 +19,15 @@ class TSalesList;
 // not parse throws ConversionError naming the row, the column and the text, so that the cell
 // can be found in a list of many thousand rows.
 Extended cellNumber(const TSalesList &list, int col, int row, QStringView decimalSep);
+std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row, QStringView decimalSep);
 std::int32_t cellInteger(const TSalesList &list, int col, int row);
+std::optional<std::int32_t> tryCellInteger(const TSalesList &list, int col, int row);
+
+// The texts of those errors, e.g. 第2行第6列（金额(含税)）：“abc”不是有效的数字.
+QString notANumberMessage(int col, int row, QStringView trimmedText);
+QString notAnIntegerMessage(int col, int row, QStringView trimmedText);
+
+// As much of a cell's text as a message shows: a cell may hold a whole paragraph.
+QString shownCellText(QStringView text);
 
 } // namespace kpxml

@@ -3,10 +3,8 @@
 #include "export/export_checks.h"
 
 #include "export/cell_number.h"
-#include "export/export_command.h"
-#include "export/split.h"
 #include "model/invoice_header.h"
-#include "model/messenger.h"
+#include "model/sales_columns.h"
 #include "model/sales_list.h"
 #include "model/text_rules.h"
 
@@ -15,6 +13,12 @@
 namespace kpxml {
 
 namespace {
+
+using Kind = ExportFinding::Kind;
+using Shown = ExportFinding::Shown;
+
+// A commodity code has at most 19 digits and nothing else.
+constexpr qsizetype MaxCodeDigits = 19;
 
 bool captionsMatch(const TSalesList &list)
 {
@@ -44,71 +48,195 @@ QString rowText(int row, const char16_t *rest)
     return u'第' + QString::number(row) + QString::fromUtf16(rest);
 }
 
+ExportFinding messageBox(Kind kind, QString text, QString title, MessageIcon icon)
+{
+    ExportFinding f;
+    f.kind = kind;
+    f.shown = Shown::MessageBox;
+    f.text = std::move(text);
+    f.title = std::move(title);
+    f.icon = icon;
+    return f;
+}
+
+ExportFinding plainMessage(Kind kind, int row, int col, QString text)
+{
+    ExportFinding f;
+    f.kind = kind;
+    f.shown = Shown::PlainMessage;
+    f.text = std::move(text);
+    f.row = row;
+    f.col = col;
+    return f;
+}
+
+ExportFinding conversionError(int row, int col, QString text)
+{
+    ExportFinding f;
+    f.kind = Kind::NotANumber;
+    f.shown = Shown::ConversionError;
+    f.text = std::move(text);
+    f.row = row;
+    f.col = col;
+    return f;
+}
+
+// A box with the error icon that also points the grid and the error line at the cell.
+ExportFinding cellBox(Kind kind, int row, int col, QString text, QString title)
+{
+    ExportFinding f = messageBox(kind, std::move(text), std::move(title), MessageIcon::Error);
+    f.row = row;
+    f.col = col;
+    f.marksCell = true;
+    return f;
+}
+
+bool isCommodityCode(QStringView code)
+{
+    if (code.size() > MaxCodeDigits)
+        return false;
+    for (const QChar c : code)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// The checks of one item row, in the order the export runs them; the first failure, if any.
+// `compared` receives the amount that is tested against the limit and summed.
+class RowChecker
+{
+public:
+    RowChecker(const TSalesList &list, TaxMode mode, double limit)
+        : m_list(list), m_mode(mode), m_limit(limit), m_sep(decimalSeparator())
+    {
+    }
+
+    std::optional<ExportFinding> check(int r, double &compared) const
+    {
+        const std::optional<Extended> amount = tryCellNumber(m_list, Column::Amount, r, m_sep);
+        if (!amount)
+            return conversionError(r, Column::Amount, notANumberMessage(Column::Amount, r, cell(Column::Amount, r)));
+        if (m_mode == TaxMode::Factor) {
+            compared = static_cast<double>(*amount);
+        } else {
+            const std::optional<TaxRate> rate = parseTaxRate(cell(Column::TaxRate, r), m_sep);
+            if (!rate)
+                return badRate(r);
+            // The amount without tax exactly as the invoice file's Je carries it, rounded to double.
+            compared = static_cast<double>(withoutTaxAt(*amount, *rate));
+        }
+        if (compared >= m_limit)
+            return cellBox(Kind::OverLimit, r, Column::Amount,
+                           rowText(r, u"行的金额超过发票限额，请更改发票清单或调整发票限额！"),
+                           QStringLiteral("单行金额超限提示"));
+        // Only the upper bounds of the two flags are tested; negative values pass.
+        if (auto f = flag(r, Column::PolicyFlag, 1, Kind::PolicyFlag,
+                          {rowText(r, u"行是否使用优惠政策标识的数值不合法，请检查！"),
+                           QStringLiteral("是否使用优惠政策标识的合法范围值是；0不使用，1使用")}))
+            return f;
+        if (auto f = flag(r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag,
+                          {rowText(r, u"行零税率标识的数值不合法，请检查！"),
+                           QStringLiteral("零税率标识的合法范围值是：空：非零税率，0:出口退税，1：免税，2：不征收，3：普通零税率")}))
+            return f;
+        if (m_mode == TaxMode::PerLineRates) {
+            const QStringView code = cell(Column::Code, r);
+            if (!code.isEmpty() && !isCommodityCode(code))
+                return badCode(r, code);
+        }
+        return std::nullopt;
+    }
+
+private:
+    QStringView cell(int col, int row) const { return trimmedView(m_list.cellView(col, row)); }
+
+    std::optional<ExportFinding> flag(int r, int col, int highest, Kind kind, const QStringList &lines) const
+    {
+        if (cell(col, r).isEmpty())
+            return std::nullopt;
+        const std::optional<std::int32_t> value = tryCellInteger(m_list, col, r);
+        if (!value)
+            return conversionError(r, col, notAnIntegerMessage(col, r, cell(col, r)));
+        if (*value > highest)
+            return plainMessage(kind, r, col, joinLines(lines));
+        return std::nullopt;
+    }
+
+    ExportFinding badRate(int r) const
+    {
+        const QStringView text = cell(Column::TaxRate, r);
+        const QString what = text.isEmpty()
+            ? rowText(r, u"行没有填写税率")
+            : rowText(r, u"行的税率“") + shownCellText(text) + QStringLiteral("”不是有效的增值税税率");
+        return cellBox(Kind::BadTaxRate, r, Column::TaxRate,
+                       what + QStringLiteral("，可用的税率：") + acceptedTaxRatesText(),
+                       QStringLiteral("税率不合法提示"));
+    }
+
+    static ExportFinding badCode(int r, QStringView code)
+    {
+        // A long code typed into a number cell is kept by the spreadsheet as a number with 15
+        // significant digits: the digits after them are gone, and only retyping restores them.
+        return cellBox(Kind::BadCommodityCode, r, Column::Code,
+                       rowText(r, u"行的商品编码“") + shownCellText(code)
+                           + QStringLiteral("”不是有效的商品编码（只能是最多19位的数字）。"
+                                            "请在Excel中把商品编码一列设置为文本格式，重新输入完整的编码后再导入"),
+                       QStringLiteral("商品编码不合法提示"));
+    }
+
+    const TSalesList &m_list;
+    TaxMode m_mode;
+    double m_limit;
+    QString m_sep;
+};
+
 } // namespace
 
-std::optional<CheckedList> checkForExport(const TSalesList &list, const TInvoiceHeader &header,
-                                          Messenger &messenger, ExportView &view)
+ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode)
 {
-    if (trimmedView(header.buyerName).isEmpty()) {
-        messenger.messageBox(QStringLiteral("购方名称不能为空"), QStringLiteral("提示"),
-                             MessageIcon::Warning, MessageButtons::Ok);
-        view.setBuyerCaptionRed(true);
-        view.focusBuyerName();
-        return std::nullopt;
-    }
+    ExportReview review;
+    if (trimmedView(header.buyerName).isEmpty())
+        review.findings.push_back(messageBox(Kind::BuyerNameMissing, QStringLiteral("购方名称不能为空"),
+                                             QStringLiteral("提示"), MessageIcon::Warning));
     if (!list.isPresent()) {
-        messenger.messageBox(QStringLiteral("请先将Excel格式的销货清单导入本系统？"),
-                             QStringLiteral("导出失败"), MessageIcon::Warning, MessageButtons::Ok);
-        return std::nullopt;
+        review.findings.push_back(messageBox(Kind::ListMissing,
+                                             QStringLiteral("请先将Excel格式的销货清单导入本系统？"),
+                                             QStringLiteral("导出失败"), MessageIcon::Warning));
+        return review;
     }
     if (!captionsMatch(list)) {
-        messenger.plainMessage(joinLines({
-            QStringLiteral("销货清单格式不对！"),
-            QStringLiteral("请参考Exce样板文件，请重新导入！"),
-            QStringLiteral("清单表头名称的顺序必须依次为：")
-                + columnOrderLine(Column::Name, Column::TaxRate, true),
-            columnOrderLine(Column::Code, ReadColumnCount - 1, false),
-        }));
-        return std::nullopt;
+        review.findings.push_back(plainMessage(
+            Kind::CaptionsWrong, -1, -1,
+            joinLines({
+                QStringLiteral("销货清单格式不对！"),
+                QStringLiteral("请参考Exce样板文件，请重新导入！"),
+                QStringLiteral("清单表头名称的顺序必须依次为：") + columnOrderLine(Column::Name, Column::TaxRate, true),
+                columnOrderLine(Column::Code, ReadColumnCount - 1, false),
+            })));
+        return review;
     }
 
-    // The amounts are kept so that the split works on exactly the values tested here.
-    CheckedList checked;
-    checked.FloatLimt = taxIncludedLimit(header.limitText);
-    const QString sep = decimalSeparator();
+    // The limit is an amount without tax: under the factor the rows' tax-included amounts are
+    // compared with it times 1.17, under per-line rates their amounts without tax with it.
+    review.FloatLimt = mode == TaxMode::Factor ? taxIncludedLimit(header.limitText)
+                                               : limitWithoutTax(header.limitText);
+    const RowChecker checker(list, mode, review.FloatLimt);
     const int rowCount = list.RowCount();
-    checked.amounts.reserve(static_cast<std::size_t>(std::max(rowCount - 1, 0)));
+    const std::size_t firstRowFinding = review.findings.size();
+    review.amounts.reserve(static_cast<std::size_t>(std::max(rowCount - 1, 0)));
     for (int r = 1; r < rowCount; ++r) {
-        const double amount = static_cast<double>(cellNumber(list, Column::Amount, r, sep));
-        checked.amounts.push_back(amount);
-        checked.FloatSum += amount;
-        if (amount >= checked.FloatLimt) {
-            const QString text = rowText(r, u"行的金额超过发票限额，请更改发票清单或调整发票限额！");
-            messenger.messageBox(text, QStringLiteral("单行金额超限提示"), MessageIcon::Error,
-                                 MessageButtons::Ok);
-            view.setCurrentCell(Column::Amount, r);
-            view.setErrorLine(text);
-            return std::nullopt;
+        double compared = 0;
+        if (std::optional<ExportFinding> f = checker.check(r, compared)) {
+            review.findings.push_back(std::move(*f));
+            review.amounts.clear();
+            continue;
         }
-        // Only the upper bounds of the two flags are tested; negative values pass.
-        if (!trimmedView(list.cellView(Column::PolicyFlag, r)).isEmpty()
-            && cellInteger(list, Column::PolicyFlag, r) > 1) {
-            messenger.plainMessage(joinLines({
-                rowText(r, u"行是否使用优惠政策标识的数值不合法，请检查！"),
-                QStringLiteral("是否使用优惠政策标识的合法范围值是；0不使用，1使用"),
-            }));
-            return std::nullopt;
-        }
-        if (!trimmedView(list.cellView(Column::ZeroRateFlag, r)).isEmpty()
-            && cellInteger(list, Column::ZeroRateFlag, r) > 3) {
-            messenger.plainMessage(joinLines({
-                rowText(r, u"行零税率标识的数值不合法，请检查！"),
-                QStringLiteral("零税率标识的合法范围值是：空：非零税率，0:出口退税，1：免税，2：不征收，3：普通零税率"),
-            }));
-            return std::nullopt;
-        }
+        review.FloatSum += compared;
+        if (review.findings.size() == firstRowFinding)
+            review.amounts.push_back(compared);
     }
-    return checked;
+    if (review.findings.empty())
+        review.split = splitInvoices(review.amounts, review.FloatLimt);
+    return review;
 }
 
 } // namespace kpxml

@@ -2,29 +2,75 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/split.h"
+#include "model/messenger.h"
+#include "model/tax_rate.h"
+
+#include <QString>
+
 #include <optional>
 #include <vector>
 
 namespace kpxml {
 
-class ExportView;
-class Messenger;
 class TSalesList;
 struct TInvoiceHeader;
 
-// What the checks hand on to the split.
-struct CheckedList
+// One reason the export stops, with the message the export shows for it, word for word.
+struct ExportFinding
 {
-    double FloatLimt = 0;        // tax-included limit
-    double FloatSum = 0;         // total of all item rows
-    std::vector<double> amounts; // column 5 of item rows 1, 2, ..., rounded to double
+    enum class Kind {
+        BuyerNameMissing, // then the buyer caption turns red and the buyer name gets the focus
+        ListMissing,
+        CaptionsWrong,
+        NotANumber,       // an amount or a flag that does not parse
+        OverLimit,
+        PolicyFlag,
+        ZeroRateFlag,
+        BadTaxRate,       // per-line rates only
+        BadCommodityCode, // per-line rates only
+    };
+    enum class Shown {
+        MessageBox,     // with title, icon and OK
+        PlainMessage,   // OK only, no icon, the program's title
+        ConversionError // ends the command as an error; the error box shows the text
+    };
+
+    Kind kind = Kind::ListMissing;
+    Shown shown = Shown::MessageBox;
+    QString text;
+    QString title;                        // message boxes only
+    MessageIcon icon = MessageIcon::None; // message boxes only
+    int row = -1;                         // the item row; -1 for the header and the list as a whole
+    int col = -1;                         // the column the message is about; -1 when none
+    bool marksCell = false; // the grid's current cell moves to (col, row) and the error line shows the text
 };
 
-// The checks that follow the confirmation: buyer name, list present, the six captions, the
-// limit, then every item row (amount below the limit, the two flag ranges). The first failure
-// shows its message, marks the window and gives nullopt; nothing is written. A number that does
-// not parse throws ConversionError naming the cell.
-std::optional<CheckedList> checkForExport(const TSalesList &list, const TInvoiceHeader &header,
-                                          Messenger &messenger, ExportView &view);
+// Everything the export decides before it asks where to write: what would stop it and, when
+// nothing would, the invoices. A pure computation over the list, the header and the mode: it
+// shows nothing and writes nothing, so that it can also be shown before an export.
+struct ExportReview
+{
+    // In the order the export meets them: buyer name, list present, captions, then for each item
+    // row its first failing check. The export shows the first and stops. A list that is missing
+    // or has wrong captions gives no row findings.
+    std::vector<ExportFinding> findings;
+
+    // The limit every row and every invoice stays strictly below, and the amounts compared with
+    // it: tax-included (the limit times 1.17) under the factor; without tax (the limit itself)
+    // under per-line rates.
+    double FloatLimt = 0;
+    double FloatSum = 0;         // the total of the compared amounts of the rows without a finding
+    std::vector<double> amounts; // item rows 1, 2, ...; filled only when no row has a finding
+
+    std::optional<InvoiceSplit> split; // when there is no finding
+};
+
+// The checks that follow the confirmation. Under per-line rates each row's rate (column 6) must
+// be an accepted rate and a commodity code (column 7) at most 19 digits, and the amounts
+// compared with the limit are the amounts without tax at the row's rate.
+// Throws ConversionError only for a limit text that is not a number (the window and the command
+// line offer only numeric limits).
+ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode);
 
 } // namespace kpxml

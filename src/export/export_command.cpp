@@ -6,6 +6,7 @@
 #include "export/invoice_xml.h"
 #include "export/safe_name.h"
 #include "export/split.h"
+#include "model/error.h"
 #include "model/invoice_header.h"
 #include "model/messenger.h"
 #include "model/number.h"
@@ -17,23 +18,50 @@ namespace kpxml {
 
 namespace {
 
-QString summaryText(const QString &FilePath, const InvoiceSplit &split)
+QString summaryText(const QString &FilePath, const InvoiceSplit &split, TaxMode mode)
 {
     QStringList lines{
         QStringLiteral("导出状态：导出成功！"),
         QStringLiteral("文件存放路径：") + QDir::toNativeSeparators(FilePath),
         QStringLiteral("文件数量：共计") + QString::number(split.IntTotalPage) + u'份',
-        QStringLiteral("每份发票总金额如下："),
     };
+    if (mode == TaxMode::PerLineRates)
+        lines.append(QStringLiteral("计税方式：按每行税率"));
+    lines.append(QStringLiteral("每份发票总金额如下："));
     for (int i = 1; i <= split.IntTotalPage; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
+        // Under per-line rates the split already summed amounts without tax.
+        const Extended total = mode == TaxMode::Factor ? withoutTax(split.FloatSumArr[k])
+                                                       : Extended(split.FloatSumArr[k]);
         lines.append(u'第' + QString::number(i) + QStringLiteral("份发票共")
                      + QString::number(split.IntXmlRow[k])
-                     + QStringLiteral("条数据，总金额(不含税)为：")
-                     + format5(withoutTax(split.FloatSumArr[k])) + u'元');
+                     + QStringLiteral("条数据，总金额(不含税)为：") + format5(total) + u'元');
     }
     lines.append(QStringLiteral("增值税发票清单导入方法请参考本软件的配套教程或使用说明文件。"));
     return joinLines(lines);
+}
+
+// Shows a finding as the checks always have, then marks the window as it says.
+void showFinding(const ExportFinding &finding, Messenger &messenger, ExportView &view)
+{
+    switch (finding.shown) {
+    case ExportFinding::Shown::MessageBox:
+        messenger.messageBox(finding.text, finding.title, finding.icon, MessageButtons::Ok);
+        break;
+    case ExportFinding::Shown::PlainMessage:
+        messenger.plainMessage(finding.text);
+        break;
+    case ExportFinding::Shown::ConversionError:
+        throw ConversionError(finding.text);
+    }
+    if (finding.kind == ExportFinding::Kind::BuyerNameMissing) {
+        view.setBuyerCaptionRed(true);
+        view.focusBuyerName();
+    }
+    if (finding.marksCell) {
+        view.setCurrentCell(finding.col, finding.row);
+        view.setErrorLine(finding.text);
+    }
 }
 
 } // namespace
@@ -51,10 +79,12 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
         != Answer::Yes)
         return result;
 
-    const std::optional<CheckedList> checked = checkForExport(list, header, messenger, view);
-    if (!checked)
+    ExportReview review = reviewExport(list, header, settings.taxMode);
+    if (!review.findings.empty()) {
+        showFinding(review.findings.front(), messenger, view);
         return result;
-    const InvoiceSplit split = splitInvoices(checked->amounts, checked->FloatLimt);
+    }
+    const InvoiceSplit split = std::move(*review.split);
 
     dXMLDeftSvFlg = messenger.messageBox(
                         joinLines({QStringLiteral("请选择开票软件发票数据的导入方式："),
@@ -84,11 +114,11 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
         page.CurrentPage = i;
         page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i - 1)];
         result.files.append(XmlDocCreat(list, header, page, FilePath, dXMLDeftSvFlg,
-                                        settings.indented, clock));
+                                        settings.indented, clock, settings.taxMode));
         page.CurrentRow += page.XmlRowCount;
     }
 
-    messenger.messageBox(summaryText(FilePath, split), QStringLiteral("导出提示"),
+    messenger.messageBox(summaryText(FilePath, split, settings.taxMode), QStringLiteral("导出提示"),
                          MessageIcon::None, MessageButtons::Ok);
     result.completed = true;
     return result;

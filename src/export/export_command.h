@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/tax_rate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +40,7 @@ struct ExportSettings
 {
     QString programDir;    // the folder beside the program, without a trailing separator
     bool indented = false; // the hidden switch for indented invoice files
+    TaxMode taxMode = TaxMode::Factor; // how amounts without tax are made
 };
 
 // What an export left on disk, for callers that report it (the command line).
@@ -49,7 +52,8 @@ struct ExportResult
 };
 
 // The work of the export button: confirmation, checks, split, mode question, folders, one file
-// per invoice, summary. dXMLDeftSvFlg is the program-wide export mode (false = manual import); it
+// per invoice, summary. The checks and the split are reviewExport's; the command shows its first
+// finding. dXMLDeftSvFlg is the program-wide export mode (false = manual import); it
 // is set from the answer to the mode question. A number that does not parse or a file that
 // cannot be written ends the command by throwing kpxml::Error; files written before it stay.
 // A caller without a user (the command line) answers the confirmation and the mode question

@@ -27,7 +27,7 @@ QString twoDigits(int n)
 } // namespace
 
 QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
-                           const InvoicePage &page, bool indented)
+                           const InvoicePage &page, bool indented, TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
     GbkXmlWriter w(indented);
@@ -49,15 +49,24 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
     w.textElement("Hsbz", QString::number(header.taxFlag));
     w.open("Spxx");
 
-    // Amounts without tax: the parsed extended value divided by 1.17, only the quotient rounded.
+    const auto cell = [&](int col, int row) { return trimmedView(list.cellView(col, row)); };
+    // Amounts without tax: the parsed extended value divided by 1.17 or by 1 + the row's rate,
+    // only the quotient rounded.
+    std::optional<TaxRate> rate;
     const auto withoutTaxText = [&](int col, int row) {
-        const double value = static_cast<double>(withoutTax(cellNumber(list, col, row, sep)));
+        const Extended amount = cellNumber(list, col, row, sep);
+        const double value = static_cast<double>(rate ? withoutTaxAt(amount, *rate) : withoutTax(amount));
         return formatFixed(value, 15, sep);
     };
-    const auto cell = [&](int col, int row) { return trimmedView(list.cellView(col, row)); };
     QString code;
     for (int i = 0; i < page.XmlRowCount; ++i) {
         const int row = page.CurrentRow + i;
+        if (taxMode == TaxMode::PerLineRates) {
+            rate = parseTaxRate(cell(Column::TaxRate, row), sep);
+            if (!rate)
+                throw Error(QStringLiteral("第%1行的税率“%2”不是有效的增值税税率")
+                                .arg(QString::number(row), shownCellText(cell(Column::TaxRate, row))));
+        }
         w.open("Sph");
         w.textElement("Xh", QString::number(i + 1));
         w.textElement("Spmc", cell(Column::Name, row));
@@ -75,7 +84,10 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
         w.textElement("Dj", withoutTaxText(Column::Price, row));
         w.textElement("Sl", cell(Column::Quantity, row));
         w.textElement("Je", withoutTaxText(Column::Amount, row));
-        w.textElement("Slv", cell(Column::TaxRate, row));
+        if (rate)
+            w.textElement("Slv", slvText(*rate)); // the fraction the client reads, whatever the sheet's form
+        else
+            w.textElement("Slv", cell(Column::TaxRate, row));
         w.textElement("Kce", cell(Column::Discount, row));
         w.close("Sph");
     }
@@ -106,9 +118,9 @@ QString dayFolderName(const QDateTime &at)
 
 QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
                     const QString &FilePath, bool dXMLDeftSvFlg, bool indented,
-                    const Clock &clock)
+                    const Clock &clock, TaxMode taxMode)
 {
-    const QByteArray bytes = invoiceDocument(list, header, page, indented);
+    const QByteArray bytes = invoiceDocument(list, header, page, indented, taxMode);
     const QString fileName = invoiceFileName(trimmedView(header.buyerName), clock.now(), page);
 
     // The base folder alone first, then the whole chain; only the save's outcome counts.

@@ -6,6 +6,8 @@
 // document in GBK, named after the buyer, the minute of writing and the invoice's number out of
 // the export's total.
 
+#include "model/tax_rate.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -31,8 +33,12 @@ struct InvoicePage
 // either with nothing between the tags or indented by two spaces per level with LF line breaks.
 // Characters GBK cannot hold become character references. Throws ConversionError for a unit
 // price or an amount that does not parse.
+// Under per-line rates Dj and Je are divided by 1 + the row's rate and Slv is the rate as a
+// decimal fraction; a rate that is not accepted throws kpxml::Error (the export's checks refuse
+// it before any file is written).
 QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
-                           const InvoicePage &page, bool indented);
+                           const InvoicePage &page, bool indented,
+                           TaxMode taxMode = TaxMode::Factor);
 
 // "<buyer>-yyyyMMddhhmm第i页共n页.xml" with the buyer name made safe as a file name.
 QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const InvoicePage &page);
@@ -45,6 +51,6 @@ QString dayFolderName(const QDateTime &at);
 // cannot be written; nothing is left under the final name then.
 QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
                     const QString &FilePath, bool dXMLDeftSvFlg, bool indented,
-                    const Clock &clock);
+                    const Clock &clock, TaxMode taxMode = TaxMode::Factor);
 
 } // namespace kpxml

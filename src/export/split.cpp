@@ -10,14 +10,27 @@
 
 namespace kpxml {
 
-double taxIncludedLimit(QStringView limitText)
+namespace {
+
+Extended parseLimit(QStringView limitText)
 {
-    const QString sep = decimalSeparator();
-    const std::optional<Extended> limit = tryParseExtended(trimmedView(limitText), sep);
+    const std::optional<Extended> limit = tryParseExtended(trimmedView(limitText), decimalSeparator());
     if (!limit)
         throw ConversionError(
             QStringLiteral("发票限额“%1”不是有效的数字").arg(trimmedView(limitText)));
-    return static_cast<double>(withTax(*limit));
+    return *limit;
+}
+
+} // namespace
+
+double taxIncludedLimit(QStringView limitText)
+{
+    return static_cast<double>(withTax(parseLimit(limitText)));
+}
+
+double limitWithoutTax(QStringView limitText)
+{
+    return static_cast<double>(parseLimit(limitText));
 }
 
 InvoiceSplit splitInvoices(const std::vector<double> &amounts, double FloatLimt)

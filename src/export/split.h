@@ -20,6 +20,8 @@ struct InvoiceSplit
 // The tax-included limit FloatLimt: the limit without tax (trimmed, parsed with the locale's
 // separator) times 1.17 at extended precision, rounded to double. Throws ConversionError.
 double taxIncludedLimit(QStringView limitText);
+// The limit without tax itself, rounded to double, for amounts without tax. Throws ConversionError.
+double limitWithoutTax(QStringView limitText);
 
 // The greedy fill over the amounts of item rows 1, 2, ... (each rounded to double, each below
 // FloatLimt, as the export checks guarantee). A row whose addition brings the running total to

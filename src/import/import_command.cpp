@@ -62,13 +62,24 @@ QString rowStatus(int row)
                               .arg(sheet.name, QString::number(row), caption, cell, text.toString()));
 }
 
-// Copies the counted block of the sheet into the list, row by row, and returns the sum of the
-// item rows' amounts. Keeps the window alive every few milliseconds rather than after every cell:
+// Sums of the item rows' amounts as the summary shows them.
+struct Totals
+{
+    double withTax = 0;
+    double withoutTaxAtRates = 0;
+    int unreadableRates = 0;
+};
+
+// Copies the counted block of the sheet into the list, row by row, and sums the item rows'
+// amounts. Keeps the window alive every few milliseconds rather than after every cell:
 // letting events through per cell would cost more than the copy itself.
-double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int rows, int cols)
+Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int rows, int cols,
+                 TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
-    double sum = 0;
+    Totals totals;
+    double &sum = totals.withTax;
+    Extended rowAmount = 0;
     int position = 0;
     int firstUnreported = 0;
     int sinceClockCheck = 0;
@@ -102,10 +113,19 @@ double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                     if (!amount)
                         throwBadAmount(sheet, r, text);
                     sum = static_cast<double>(static_cast<Extended>(sum) + *amount);
+                    rowAmount = *amount;
                     // A total beyond the range of a double would show as "INF" in the summary.
                     if (!std::isfinite(sum))
                         throw Error(QStringLiteral("工作表“%1”第%2行：%3的合计超出了可计算的范围。")
                                         .arg(sheet.name, QString::number(r), columnCaption(Column::Amount)));
+                }
+                if (r != 0 && taxMode == TaxMode::PerLineRates && c == cols - 1) {
+                    // The rate may stand right of the amount: the row is summed once it is whole.
+                    if (const auto rate = parseTaxRate(list.cellView(Column::TaxRate, r), sep))
+                        totals.withoutTaxAtRates += static_cast<double>(withoutTaxAt(rowAmount, *rate));
+                    else
+                        ++totals.unreadableRates;
+                    rowAmount = 0;
                 }
                 if (++sinceClockCheck == CellsPerClockCheck) {
                     sinceClockCheck = 0;
@@ -125,12 +145,13 @@ double copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
     --r; // the last row copied
     if (rows > 0)
         report();
-    return sum;
+    return totals;
 }
 
 } // namespace
 
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger)
+ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
+                         TaxMode taxMode)
 {
     ImportResult result;
     int &rows = result.rowCount;
@@ -155,7 +176,10 @@ ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
 
     view.showProgress(rows * cols);
     try {
-        result.total = copyCells(sheet, list, view, rows, cols);
+        const Totals totals = copyCells(sheet, list, view, rows, cols, taxMode);
+        result.total = totals.withTax;
+        result.totalWithoutTax = totals.withoutTaxAtRates;
+        result.unreadableRates = totals.unreadableRates;
     } catch (...) {
         view.hideProgress();
         throw;
@@ -165,25 +189,41 @@ ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
     if (rows <= 1)
         return result;
     const QString n = QString::number(rows - 1);
-    const QString withoutTaxText = format3(withoutTax(static_cast<Extended>(result.total)));
+    if (taxMode == TaxMode::Factor)
+        result.totalWithoutTax = static_cast<double>(withoutTax(static_cast<Extended>(result.total)));
+    const QString withoutTaxText = taxMode == TaxMode::Factor
+        ? format3(withoutTax(static_cast<Extended>(result.total)))
+        : format3(static_cast<Extended>(result.totalWithoutTax));
     const QString withTaxText = format3(static_cast<Extended>(result.total));
+    // Rows whose rate could not be read are not in the total without tax; the user must know.
+    const QString unreadable = result.unreadableRates == 0
+        ? QString()
+        : QStringLiteral("其中%1行的税率无法识别，未计入不含税总金额").arg(result.unreadableRates);
     result.statusText = QStringLiteral("已导入") + n + QStringLiteral("行，总金额") + withoutTaxText
                         + QStringLiteral("(不含税)/") + withTaxText + QStringLiteral("(含税)元");
+    if (!unreadable.isEmpty())
+        result.statusText += u'，' + unreadable;
     view.setStatusText(result.statusText);
     if (messenger) {
-        const QString text = joinLines({QStringLiteral("Excel数据导入完成！共计") + n + QStringLiteral("行;"),
-                                        QStringLiteral("不含税总金额为：") + withoutTaxText + QStringLiteral("元"),
-                                        QStringLiteral("含税总金额为：") + withTaxText + QStringLiteral("元"),
-                                        QStringLiteral("请核对！")});
-        messenger->messageBox(text, QStringLiteral("导入提示"), MessageIcon::Information, MessageButtons::Ok);
+        QStringList lines{QStringLiteral("Excel数据导入完成！共计") + n + QStringLiteral("行;"),
+                          QStringLiteral("不含税总金额为：") + withoutTaxText + QStringLiteral("元"),
+                          QStringLiteral("含税总金额为：") + withTaxText + QStringLiteral("元")};
+        if (taxMode == TaxMode::PerLineRates)
+            lines.append(QStringLiteral("计税方式：按每行税率"));
+        if (!unreadable.isEmpty())
+            lines.append(unreadable + QStringLiteral("（导出时会指出这些行）"));
+        lines.append(QStringLiteral("请核对！"));
+        messenger->messageBox(joinLines(lines), QStringLiteral("导入提示"), MessageIcon::Information,
+                              MessageButtons::Ok);
     }
     return result;
 }
 
-ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger)
+ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger,
+                       TaxMode taxMode)
 {
     const std::unique_ptr<Sheet> sheet = readActiveSheet(path);
-    return importSheet(*sheet, list, view, messenger);
+    return importSheet(*sheet, list, view, messenger, taxMode);
 }
 
 } // namespace kpxml

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/tax_rate.h"
+
 #include <QList>
 #include <QString>
 
@@ -53,6 +55,11 @@ struct ImportResult
     int rowCount = 0; // rows found, header row included
     int colCount = 0; // header cells found
     double total = 0; // sum of the item rows' amounts including tax
+    // Per-line rates only: the sum of the item rows' amounts without tax at their own rates
+    // (each rounded to double, as the export compares them), and the rows left out of it
+    // because their rate could not be read.
+    double totalWithoutTax = 0;
+    int unreadableRates = 0;
     QString statusText; // the summary line, empty when there is no item row
 };
 
@@ -61,9 +68,13 @@ struct ImportResult
 // the status text and, when `messenger` is not null, in the "导入提示" box.
 // Throws kpxml::Error (ConversionError for a cell or an amount that does not convert) after the
 // progress display has been taken down; the list then keeps what the failure left in it.
-ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger);
+// Under per-line rates the total without tax is the sum at each row's own rate; a rate that
+// cannot be read does not stop the import (the export names it), the summary counts such rows.
+ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger,
+                       TaxMode taxMode = TaxMode::Factor);
 
 // The same from an already read sheet.
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger);
+ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
+                         TaxMode taxMode = TaxMode::Factor);
 
 } // namespace kpxml

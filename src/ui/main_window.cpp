@@ -9,6 +9,7 @@
 #include "import/import_command.h"
 #include "model/clock.h"
 #include "model/error.h"
+#include "settings/program_settings.h"
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
 #include "ui/file_dialog.h"
@@ -20,6 +21,7 @@
 #include "ui/window_export_view.h"
 #include "ui/window_import_view.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -81,6 +83,8 @@ void TForm1::FormCreate(const FormServices &services)
     const QString dir = services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : services.appDir;
     gAppPath = dir.endsWith(u'/') ? dir : dir + u'/';
+    // Set before the handlers are connected: reading the setting is not a click that writes it.
+    CheckBox1->setChecked(readSettings(gAppPath).perLineRates);
 
     m_buyerView = std::make_unique<WindowBuyerView>(
         ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
@@ -108,6 +112,7 @@ void TForm1::connectHandlers()
     connect(Label1, &ClickableLabel::clicked, this, [this] { runHandler([this] { Label1Click(); }); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this,
             [this] { runHandler([this] { ComboBox3Change(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox1Click(); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
     connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
@@ -187,6 +192,20 @@ void TForm1::ComboBox3Change()
     showErrorLine(Label13, {});
 }
 
+TaxMode TForm1::taxMode() const
+{
+    return CheckBox1->isChecked() ? TaxMode::PerLineRates : TaxMode::Factor;
+}
+
+void TForm1::CheckBox1Click()
+{
+    // A clerk who needs today's rates needs them every day: the choice is kept for the next start.
+    if (!writePerLineRates(gAppPath, CheckBox1->isChecked()))
+        StatusBar1->setPanelText(MessagePanel,
+                                 QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效")
+                                     .arg(kSettingsFileName));
+}
+
 void TForm1::Button1Click()
 {
     showErrorLine(Label13, {});
@@ -204,9 +223,9 @@ void TForm1::Button1Click()
     DeferredMessages summary(*m_messenger);
     {
         const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
-                              ComboBox3, Button1, Button2, Button3, Button4, Button7});
+                              ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7});
         WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1);
-        runImport(path, m_salesList, view, &summary);
+        runImport(path, m_salesList, view, &summary, taxMode());
     }
     summary.showHeld();
 }
@@ -217,6 +236,7 @@ void TForm1::Button2Click()
     ExportSettings settings;
     settings.programDir = gAppPath.chopped(1);
     settings.indented = m_indentedXml;
+    settings.taxMode = taxMode();
     runExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger, view, dXMLDeftSvFlg);
 }
 

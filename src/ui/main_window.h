@@ -5,6 +5,7 @@
 #include "buyers/register_location.h"
 #include "model/invoice_header.h"
 #include "model/sales_list.h"
+#include "model/tax_rate.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -74,6 +76,8 @@ public:
     const QString &appPath() const { return gAppPath; }
     bool exportsToBatchFolder() const { return dXMLDeftSvFlg; }
     bool writesIndentedXml() const { return m_indentedXml; }
+    // The mode the next import and export use: the check box "按每行税率计税".
+    TaxMode taxMode() const;
 
     // Runs one handler; an error escaping it is shown in the error box and the window goes on.
     void runHandler(const std::function<void()> &handler) noexcept;
@@ -88,6 +92,7 @@ private:
 
     void Label1Click();
     void ComboBox3Change();
+    void CheckBox1Click();
     void Button1Click();
     void Button2Click();
     void Button3Click();
@@ -128,6 +133,7 @@ private:
     QComboBox *ComboBox1 = nullptr;
     QComboBox *ComboBox2 = nullptr;
     QComboBox *ComboBox3 = nullptr;
+    QCheckBox *CheckBox1 = nullptr; // "按每行税率计税", kept in kpxml.ini
     QLineEdit *Edit3 = nullptr;
     QLineEdit *Edit4 = nullptr;
     QLineEdit *Edit5 = nullptr;

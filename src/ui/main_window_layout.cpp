@@ -11,6 +11,7 @@
 #include "ui/status_bar.h"
 #include "ui/window_font.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QFrame>
@@ -122,6 +123,9 @@ void TForm1::createControls()
     label(p, "Label12", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
     ComboBox3 = combo(p, "ComboBox3", 405, 88, 72, 21, false, invoiceLimitItems(),
                       DefaultInvoiceLimitIndex);
+    // Not one of the original controls: it sits in the free space right of the limit, so that
+    // nothing else moves.
+    CheckBox1 = place(new QCheckBox(QStringLiteral("按每行税率计税"), p), "CheckBox1", 487, 90, 130, 17);
     Button3 = button(p, "Button3", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
     Button7 = button(p, "Button7", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
     Button4 = button(p, "Button4", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
@@ -157,7 +161,7 @@ void TForm1::createControls()
     // Focus order inside the header panel, then the grid.
     const QList<QWidget *> order{Edit3,   Edit4,   Edit5,   Edit6,     Edit7,
                                  Edit8,   Edit9,   ComboBox1, Button1, Button2,
-                                 ComboBox2, Button3, Button4, ComboBox3, Button7,
+                                 ComboBox2, Button3, Button4, ComboBox3, CheckBox1, Button7,
                                  StringGrid1};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

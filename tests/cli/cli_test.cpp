@@ -181,6 +181,9 @@ private slots:
         QTest::newRow("mode required") << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("甲")}
                                        << 2 << QString();
         QTest::newRow("no command") << QStringList{} << 2 << QString();
+        QTest::newRow("both rate modes")
+            << QStringList{QStringLiteral("read"), wb, QStringLiteral("--rates"), QStringLiteral("--factor")} << 2
+            << QStringLiteral("--rates 和 --factor 只能选一个");
     }
     void testExitCodes()
     {
@@ -202,6 +205,55 @@ private slots:
         const Run r = run({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.contains(QStringLiteral("kpxml-cli export")));
+        for (const char *option : {"--rates", "--factor", "kpxml.ini"})
+            QVERIFY2(r.out.contains(QLatin1String(option)), option);
+    }
+
+    // The rate mode: --rates and --factor choose it; without either, kpxml.ini beside the
+    // program does, as the window's check box left it.
+    void testRateMode_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("iniPerLine");
+        QTest::addColumn<bool>("perLine");
+        QTest::newRow("--rates") << QStringList{QStringLiteral("--rates")} << false << true;
+        QTest::newRow("--factor wins over the file") << QStringList{QStringLiteral("--factor")} << true << false;
+        QTest::newRow("the file") << QStringList{} << true << true;
+        QTest::newRow("no setting") << QStringList{} << false << false;
+    }
+    void testRateMode()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, iniPerLine);
+        QFETCH(bool, perLine);
+        const QString ini = m_programDir.filePath(QStringLiteral("kpxml.ini"));
+        QFile::remove(ini);
+        if (iniPerLine) {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[export]\nperLineRates=true\n");
+        }
+        const QString workbook = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
+        QTemporaryDir root;
+        const Run r = run(QStringList{QStringLiteral("export"), workbook, QStringLiteral("--buyer"),
+                                      QStringLiteral("甲公司"), QStringLiteral("--mode"), QStringLiteral("auto"),
+                                      QStringLiteral("--limit"), QStringLiteral("10000"), QStringLiteral("--root"),
+                                      root.path()}
+                          + options);
+        const Run read = run(QStringList{QStringLiteral("read"), workbook, QStringLiteral("--summary")} + options);
+        QFile::remove(ini);
+
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.contains(QStringLiteral("\n计税方式：按每行税率\n")), perLine);
+        const auto files = filesUnder(root.path());
+        QCOMPARE(files.size(), 1);
+        // 2260 at 13 %: 2000 without tax; at 1.17 it is not.
+        QCOMPARE(files.first().contains("<Je>2000.000000000000000</Je>"), perLine);
+        QCOMPARE(files.first().contains("<Slv>0.13</Slv>"), true); // the sheet's text and the fraction agree here
+        QCOMPARE(QJsonDocument::fromJson(read.out.toUtf8()).object().value(u"status").toString(),
+                 perLine ? QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元")
+                         : QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
     }
 
     void testInitDbAndFromRegister()

@@ -118,6 +118,7 @@ struct Run
     RecordingMessenger messenger;
     FakeView view{messenger};
     bool dXMLDeftSvFlg = false;
+    TaxMode taxMode = TaxMode::Factor;
     ExportResult result;
 
     QString programDir() const { return dir.filePath(QStringLiteral("prog")); }
@@ -125,8 +126,8 @@ struct Run
                     QList<Answer> answers = {})
     {
         messenger.answers = answers;
-        result = runExport(list, h, ExportSettings{programDir(), false}, clock, messenger, view,
-                           dXMLDeftSvFlg);
+        result = runExport(list, h, ExportSettings{programDir(), false, taxMode}, clock, messenger,
+                           view, dXMLDeftSvFlg);
     }
 };
 
@@ -152,6 +153,9 @@ private slots:
     void testBuyerNameInPaths();
     void testBuyerNameOfDotsRefused();
     void testCommaDecimalLocale();
+    void testPerLineRateRefusals_data();
+    void testPerLineRateRefusals();
+    void testPerLineRateSummary();
 };
 
 void ExportCommandTest::testCheckFailures_data()
@@ -447,6 +451,83 @@ void ExportCommandTest::testCommaDecimalLocale()
                       QStringLiteral("第2份发票共1条数据，总金额(不含税)为：5000,42735元")}));
     QCOMPARE(valuesOf(leafTexts(readFile(run.result.files.first())), QStringLiteral("Je")),
              QStringList{QStringLiteral("5000,000000000000000")});
+}
+
+void ExportCommandTest::testPerLineRateRefusals_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+
+    const QString rates = QStringLiteral("，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%");
+    const QString retype = QStringLiteral("”不是有效的商品编码（只能是最多19位的数字）。"
+                                          "请在Excel中把商品编码一列设置为文本格式，重新输入完整的编码后再导入");
+    QTest::newRow("rate that is not a VAT rate")
+        << 6 << "13.5%" << "税率不合法提示" << QStringLiteral("第2行的税率“13.5%”不是有效的增值税税率") + rates;
+    QTest::newRow("empty rate") << 6 << " " << "税率不合法提示" << QStringLiteral("第2行没有填写税率") + rates;
+    QTest::newRow("code stored as a number")
+        << 7 << "1.0602010700000E+18" << "商品编码不合法提示"
+        << QStringLiteral("第2行的商品编码“1.0602010700000E+18") + retype;
+    QTest::newRow("code with a decimal part")
+        << 7 << "1060201070000000000.0" << "商品编码不合法提示"
+        << QStringLiteral("第2行的商品编码“1060201070000000000.0") + retype;
+    QTest::newRow("code of 20 digits")
+        << 7 << "10602010700000000001" << "商品编码不合法提示"
+        << QStringLiteral("第2行的商品编码“10602010700000000001") + retype;
+}
+
+void ExportCommandTest::testPerLineRateRefusals()
+{
+    QFETCH(int, col);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+
+    QStringList good = itemRow(QStringLiteral("货物"), QStringLiteral("113"));
+    good << QStringLiteral("13%") << QStringLiteral("1060201070000000000");
+    TSalesList list = makeList({captionRow(), good, good, good});
+    list.setCell(col, 2, text);
+    Run run;
+    run.taxMode = TaxMode::PerLineRates;
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::Yes});
+
+    QCOMPARE(described(run.messenger), (QStringList{Confirm, QStringLiteral("box %1 error ok: %2").arg(title, message)}));
+    QCOMPARE(run.view.events, (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal"),
+                                           QStringLiteral("2 cell %1,2").arg(col), QStringLiteral("2 errorLine:") + message}));
+    QVERIFY(!run.result.completed);
+    QVERIFY(QDir(run.dir.path()).isEmpty());
+
+    // The same list passes under the factor: neither column is read there.
+    Run byFactor;
+    byFactor.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::Yes});
+    QVERIFY(byFactor.result.completed);
+}
+
+void ExportCommandTest::testPerLineRateSummary()
+{
+    const auto rated = [](const char *name, const char *amount, const char *rate) {
+        QStringList row = itemRow(QString::fromUtf8(name), QString::fromUtf8(amount));
+        row.append(QString::fromUtf8(rate));
+        return row;
+    };
+    const TSalesList list = makeList({captionRow(), rated("甲", "3000", "13%"), rated("乙", "6000", "0.06"),
+                                      rated("丙", "5450", "9%")});
+    Run run;
+    run.taxMode = TaxMode::PerLineRates;
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::No});
+
+    const QString folder = run.programDir() + QStringLiteral("/开票软件自动导入数据/DataIN");
+    QStringList lines = summary(folder, 2,
+                                {QStringLiteral("第1份发票共2条数据，总金额(不含税)为：8315.24462元"),
+                                 QStringLiteral("第2份发票共1条数据，总金额(不含税)为：5000.00000元")})
+                            .split(u'\r');
+    lines.insert(3, QStringLiteral("计税方式：按每行税率"));
+    QCOMPARE(described(run.messenger).last(), lines.join(u'\r'));
+    QCOMPARE(run.result.files.size(), 2);
+    const QStringList second = leafTexts(readFile(run.result.files.last()));
+    QCOMPARE(valuesOf(second, QStringLiteral("Je")), QStringList{QStringLiteral("5000.000000000000000")});
+    QCOMPARE(valuesOf(second, QStringLiteral("Slv")), QStringList{QStringLiteral("0.09")});
 }
 
 QTEST_GUILESS_MAIN(ExportCommandTest)

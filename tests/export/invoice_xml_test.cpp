@@ -81,6 +81,7 @@ private slots:
     void testCharactersXmlCannotCarry_data();
     void testCharactersXmlCannotCarry();
     void testCommaDecimalLocale();
+    void testAmountsAtEachRowsRate();
     void testPriceThatDoesNotParse();
     void testFolderAndFileName_data();
     void testFolderAndFileName();
@@ -281,6 +282,63 @@ void InvoiceXmlTest::testFailedSaveLeavesNoFile()
         QVERIFY2(e.message().contains(reason), qUtf8Printable(e.message()));
     }
     QCOMPARE(filesUnder(dir.path()), before); // no temporary file left behind either
+}
+
+void InvoiceXmlTest::testAmountsAtEachRowsRate()
+{
+    // One invoice of mixed rates: every accepted rate once, every form of writing one once. The
+    // figures are worked out by hand: amount / (1 + rate) at 80-bit precision, rounded to double,
+    // 18 significant digits.
+    struct Case
+    {
+        const char16_t *rate;
+        const char16_t *price;
+        const char16_t *amount;
+        const char16_t *dj;
+        const char16_t *je;
+        const char16_t *slv;
+    };
+    static const Case cases[] = {
+        {u"13%", u"113", u"2260", u"100.000000000000000", u"2000.000000000000000", u"0.13"},
+        {u"13 %", u"100", u"11299.99", u"88.495575221238937", u"9999.991150442478100", u"0.13"},
+        {u"0.09", u"109", u"100", u"100.000000000000000", u"91.743119266055047", u"0.09"},
+        {u".06", u"6000", u"100", u"5660.377358490565710", u"94.339622641509436", u"0.06"},
+        {u"5%", u"100", u"100", u"95.238095238095241", u"95.238095238095241", u"0.05"},
+        {u"3%", u"100", u"100", u"97.087378640776706", u"97.087378640776706", u"0.03"},
+        {u"1.5%", u"100", u"100", u"98.522167487684726", u"98.522167487684726", u"0.015"},
+        {u"1%", u"100", u"100", u"99.009900990099013", u"99.009900990099013", u"0.01"},
+        {u"0", u"100", u"100", u"100.000000000000000", u"100.000000000000000", u"0"},
+        {u"0%", u"-100", u"-100", u"-100.000000000000000", u"-100.000000000000000", u"0"},
+        {u"免税", u"100", u"100", u"100.000000000000000", u"100.000000000000000", u"0"},
+        {u"不征税", u"100", u"100", u"100.000000000000000", u"100.000000000000000", u"0"},
+        {u"17%", u"100", u"100", u"85.470085470085465", u"85.470085470085465", u"0.17"},
+        {u"16%", u"100", u"100", u"86.206896551724142", u"86.206896551724142", u"0.16"},
+        {u"11%", u"100", u"100", u"90.090090090090087", u"90.090090090090087", u"0.11"},
+        {u"10%", u"100", u"100", u"90.909090909090907", u"90.909090909090907", u"0.10"},
+    };
+    QList<QStringList> rows{captionRow()};
+    QStringList dj, je, slv;
+    for (const Case &c : cases) {
+        QStringList row = itemRow(QStringLiteral("货物"), QString::fromUtf16(c.amount));
+        row[4] = QString::fromUtf16(c.price);
+        row.append(QString::fromUtf16(c.rate));
+        rows.append(row);
+        dj.append(QString::fromUtf16(c.dj));
+        je.append(QString::fromUtf16(c.je));
+        slv.append(QString::fromUtf16(c.slv));
+    }
+    const TSalesList list = makeList(rows);
+    const InvoicePage page{1, 1, static_cast<int>(std::size(cases)), 1};
+    const QStringList leaves =
+        leafTexts(invoiceDocument(list, fixtureHeader(), page, false, TaxMode::PerLineRates));
+    QCOMPARE(valuesOf(leaves, QStringLiteral("Dj")), dj);
+    QCOMPARE(valuesOf(leaves, QStringLiteral("Je")), je);
+    QCOMPARE(valuesOf(leaves, QStringLiteral("Slv")), slv);
+
+    // The factor ignores column 6: its texts pass unchanged and every row is divided by 1.17.
+    const QStringList byFactor = leafTexts(invoiceDocument(list, fixtureHeader(), page, false));
+    QCOMPARE(valuesOf(byFactor, QStringLiteral("Slv")).first(), QStringLiteral("13%"));
+    QCOMPARE(valuesOf(byFactor, QStringLiteral("Je")).at(8), QStringLiteral("85.470085470085465"));
 }
 
 QTEST_GUILESS_MAIN(InvoiceXmlTest)

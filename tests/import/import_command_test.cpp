@@ -92,6 +92,7 @@ private slots:
     void testNoEarlierCellSurvivesAFailure();
     void testHugeClaimedSizeIsRefused();
     void testTotalBeyondDoubleStops();
+    void testTotalAtEachRowsRate();
 };
 
 void ImportCommandTest::initTestCase()
@@ -425,6 +426,45 @@ void ImportCommandTest::testTotalBeyondDoubleStops()
     }
     QCOMPARE(view.lastStatus(), QStringLiteral("正在导入第2行"));
     QVERIFY(!view.progressVisible);
+}
+
+void ImportCommandTest::testTotalAtEachRowsRate()
+{
+    // Amounts 1130 at 13 %, 1090 at "9%", 500 with a rate that cannot be read, 100 with none:
+    // the last two stay out of the total without tax and are counted; the import goes on.
+    Sheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    const Sheet::TextRef text = sheet.addText(u"x");
+    for (int r = 0; r < 5; ++r)
+        sheet.addText(r, 0, CellKind::Text, text);
+    for (int c = 1; c < 7; ++c)
+        sheet.addText(0, c, CellKind::Text, text);
+    const double amounts[] = {1130, 1090, 500, 100};
+    for (int r = 1; r <= 4; ++r)
+        sheet.addValue(r, 5, CellKind::Number, amounts[r - 1]);
+    sheet.addValue(1, 6, CellKind::Number, 0.13);
+    sheet.addText(2, 6, CellKind::Text, sheet.addText(u"9%"));
+    sheet.addText(3, 6, CellKind::Text, sheet.addText(u"九"));
+    sheet.finish();
+
+    TSalesList list;
+    RecordingView view;
+    RecordingMessenger messenger;
+    const ImportResult result = importSheet(sheet, list, view, &messenger, TaxMode::PerLineRates);
+    QCOMPARE(result.unreadableRates, 2);
+    QCOMPARE(result.totalWithoutTax, 2000.0);
+    QCOMPARE(result.statusText, QStringLiteral("已导入4行，总金额2000.000(不含税)/2820.000(含税)元，"
+                                               "其中2行的税率无法识别，未计入不含税总金额"));
+    QCOMPARE(messenger.shown.size(), 1);
+    QCOMPARE(messenger.shown.first().text,
+             QStringLiteral("Excel数据导入完成！共计4行;\r不含税总金额为：2000.000元\r含税总金额为：2820.000元\r"
+                            "计税方式：按每行税率\r其中2行的税率无法识别，未计入不含税总金额（导出时会指出这些行）\r请核对！"));
+
+    // The same sheet under the factor: the Part's summary, rates not read.
+    TSalesList again;
+    const ImportResult byFactor = importSheet(sheet, again, view, nullptr);
+    QCOMPARE(byFactor.unreadableRates, 0);
+    QCOMPARE(byFactor.statusText, QStringLiteral("已导入4行，总金额2410.256(不含税)/2820.000(含税)元"));
 }
 
 QTEST_GUILESS_MAIN(ImportCommandTest)

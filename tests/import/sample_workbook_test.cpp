@@ -75,6 +75,8 @@ private slots:
     void testImportShowsOnlyTheSummary();
     void testExportPassesEveryCheck_data();
     void testExportPassesEveryCheck();
+    void testRatesSampleExportsAtEachRowsRate_data();
+    void testRatesSampleExportsAtEachRowsRate();
 };
 
 void SampleWorkbookTest::testImportShowsOnlyTheSummary_data()
@@ -164,6 +166,53 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
           "<Je>2000.000000000000000</Je>", "<Dj>20.000000000000000</Dj>",
           "<Je>1000.000000000000000</Je>", "<Dj>5.000000000000000</Dj>",
           "<Je>500.000000000000000</Je>", "<Syyhzcbz>0</Syyhzcbz>"})
+        QVERIFY2(xml.contains(expected), expected);
+}
+
+void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate_data()
+{
+    testImportShowsOnlyTheSummary_data();
+}
+
+// The pair priced at today's rates: every rate reads, and the whole list is one invoice under the
+// smallest limit, each row at its own rate.
+void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
+{
+    QFETCH(QString, suffix);
+    TSalesList list;
+    StatusView importView;
+    const ImportResult imported =
+        runImport(QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.") + suffix, list,
+                  importView, nullptr, TaxMode::PerLineRates);
+    QCOMPARE(imported.rowCount, 5);
+    QCOMPARE(imported.unreadableRates, 0);
+    QCOMPARE(imported.statusText, QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
+
+    TInvoiceHeader header;
+    header.buyerName = QStringLiteral("甲公司");
+    header.limitText = QStringLiteral("10000");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ExportSettings settings;
+    settings.programDir = dir.path();
+    settings.taxMode = TaxMode::PerLineRates;
+    RecordingMessenger messenger;
+    RecordingExportView view;
+    bool dXMLDeftSvFlg = false;
+    const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view, dXMLDeftSvFlg);
+
+    QVERIFY(result.completed);
+    QCOMPARE(messenger.shown.size(), 3);
+    QVERIFY(messenger.shown.at(2).text.contains(QStringLiteral("总金额(不含税)为：9000.00000元")));
+    QCOMPARE(result.files.size(), 1);
+    QFile file(result.files.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    for (const char *expected :
+         {"<Dj>100.000000000000000</Dj>", "<Je>2000.000000000000000</Je>", "<Slv>0.13</Slv>",
+          "<Dj>20.000000000000000</Dj>", "<Je>1000.000000000000000</Je>", "<Dj>500.000000000000000</Dj>",
+          "<Slv>0.09</Slv>", "<Dj>5000.000000000000000</Dj>", "<Je>5000.000000000000000</Je>",
+          "<Slv>0.06</Slv>", "<Spbm>3040201000000000000</Spbm>"})
         QVERIFY2(xml.contains(expected), expected);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/status_bar.h"
 #include "widget_test_main.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -194,6 +195,8 @@ void MainWindowTest::testLayout_data()
     row("Label14", 303, 123, 60, 13, QStringLiteral("错误信息："));
     // Sized to its text, which start-up clears.
     row("Label13", 369, 123, 0, 13, {});
+    // Added for the per-line rate mode, in free space right of the limit.
+    row("CheckBox1", 487, 90, 130, 17, QStringLiteral("按每行税率计税"));
     row("Button1", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
     row("Button2", 887, 104, 89, 32, QStringLiteral("数据导出"));
 }
@@ -209,11 +212,18 @@ void MainWindowTest::testLayout()
     QVERIFY(w);
     QCOMPARE(w->geometry(), geometry);
     const bool inHeader = name.startsWith(u"Label") || name.startsWith(u"Edit")
-                          || name.startsWith(u"ComboBox") || name.startsWith(u"Button");
+                          || name.startsWith(u"ComboBox") || name.startsWith(u"Button")
+                          || name.startsWith(u"CheckBox");
     QCOMPARE(w->parentWidget()->objectName(), inHeader ? QStringLiteral("Panel1") : QString());
 
     if (auto *label = qobject_cast<QLabel *>(w)) {
         QCOMPARE(label->text(), text);
+    } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+        QCOMPARE(box->text(), text);
+        // It lies in free space: no other control of the header panel overlaps it.
+        for (const QWidget *other : w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (other != w)
+                QVERIFY2(!other->geometry().intersects(w->geometry()), qPrintable(other->objectName()));
     } else if (auto *button = qobject_cast<QPushButton *>(w)) {
         QCOMPARE(button->text(), text);
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
@@ -277,7 +287,7 @@ void MainWindowTest::testTabOrder()
 {
     const QStringList expected{"Edit3",     "Edit4",   "Edit5",   "Edit6",   "Edit7",
                                "Edit8",     "Edit9",   "ComboBox1", "Button1", "Button2",
-                               "ComboBox2", "Button3", "Button4", "ComboBox3", "Button7",
+                               "ComboBox2", "Button3", "Button4", "ComboBox3", "CheckBox1", "Button7",
                                "StringGrid1", "Edit3"};
     QStringList actual{QStringLiteral("Edit3")};
     QWidget *w = widget<QWidget>("Edit3");

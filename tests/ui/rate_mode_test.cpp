@@ -1,0 +1,148 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The per-line rate mode as the user meets it: the check box, kept in kpxml.ini, and what it
+// changes in the import and the export.
+#include "model/sales_columns.h"
+#include "settings/program_settings.h"
+#include "ui/sales_grid.h"
+#include "widget_test_main.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QStringDecoder>
+
+using namespace kpxml;
+using namespace kpxml::test;
+
+namespace {
+
+// A list of one header row and rows of (amount, rate); the unit price equals the amount.
+void fillList(TForm1 &form, const QList<QStringList> &rows)
+{
+    TSalesList &list = form.salesList();
+    list.resetTo(ReadColumnCount, static_cast<int>(rows.size()) + 1);
+    for (int c = 0; c < ReadColumnCount; ++c)
+        list.setCell(c, 0, columnCaption(c));
+    for (int r = 1; r <= rows.size(); ++r) {
+        list.setCell(Column::Name, r, QStringLiteral("货物"));
+        list.setCell(Column::Quantity, r, QStringLiteral("1"));
+        list.setCell(Column::Price, r, rows[r - 1][0]);
+        list.setCell(Column::Amount, r, rows[r - 1][0]);
+        list.setCell(Column::TaxRate, r, rows[r - 1][1]);
+    }
+    form.salesListChanged();
+}
+
+// The Je texts of every invoice file under a folder.
+QStringList amountsWithoutTax(const QString &folder)
+{
+    QStringList je;
+    QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QString text = QStringDecoder("GBK")(f.readAll());
+        const qsizetype begin = text.indexOf(QStringLiteral("<Je>")) + 4;
+        je.append(text.mid(begin, text.indexOf(QStringLiteral("</Je>")) - begin));
+    }
+    return je;
+}
+
+} // namespace
+
+class RateModeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_w = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_w.reset(); }
+
+    void testKeptAcrossStarts();
+    void testChangesTheNextExportNotTheLast();
+    void testBadRateMarksTheCell();
+    void testImportTotalFollowsTheMode();
+
+private:
+    QCheckBox *checkBox() const { return m_w->widget<QCheckBox>("CheckBox1"); }
+    void restart()
+    {
+        m_w->form.reset();
+        m_w->form = std::make_unique<TForm1>(
+            FormServices{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
+    }
+
+    std::unique_ptr<WindowFixture> m_w;
+};
+
+void RateModeTest::testKeptAcrossStarts()
+{
+    QVERIFY(!checkBox()->isChecked());
+    QVERIFY(!QFile::exists(settingsPath(m_w->dir.path())));
+
+    m_w->click("CheckBox1");
+    QVERIFY(checkBox()->isChecked());
+    QVERIFY(readSettings(m_w->dir.path()).perLineRates);
+    restart();
+    QVERIFY(checkBox()->isChecked());
+    QCOMPARE(m_w->form->taxMode(), TaxMode::PerLineRates);
+
+    m_w->click("CheckBox1");
+    restart();
+    QVERIFY(!checkBox()->isChecked());
+    QCOMPARE(m_w->form->taxMode(), TaxMode::Factor);
+}
+
+void RateModeTest::testChangesTheNextExportNotTheLast()
+{
+    fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}});
+    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    const QString manual = m_w->dir.filePath(QStringLiteral("开票软件手工导入数据"));
+    const QString automatic = m_w->dir.filePath(QStringLiteral("开票软件自动导入数据"));
+
+    m_w->messenger.answers = {Answer::Yes, Answer::Yes};
+    m_w->click("Button2");
+    QCOMPARE(amountsWithoutTax(manual), QStringList{QStringLiteral("96.581196581196579")});
+
+    m_w->click("CheckBox1");
+    QCOMPARE(amountsWithoutTax(manual), QStringList{QStringLiteral("96.581196581196579")});
+    m_w->messenger.answers = {Answer::Yes, Answer::No};
+    m_w->click("Button2");
+    QCOMPARE(amountsWithoutTax(automatic), QStringList{QStringLiteral("100.000000000000000")});
+    QVERIFY(m_w->messenger.shown.last().text.contains(QStringLiteral("\r计税方式：按每行税率\r")));
+}
+
+void RateModeTest::testBadRateMarksTheCell()
+{
+    m_w->click("CheckBox1");
+    fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}, {QStringLiteral("113"), QStringLiteral("13.5%")}});
+    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    m_w->messenger.answers = {Answer::Yes};
+    m_w->click("Button2");
+
+    const QString message = m_w->messenger.shown.last().text;
+    QVERIFY(message.startsWith(QStringLiteral("第2行的税率“13.5%”不是有效的增值税税率")));
+    QCOMPARE(m_w->widget<QLabel>("Label13")->text(), message);
+    QCOMPARE(m_w->widget<SalesGrid>("StringGrid1")->currentCell(), QPoint(Column::TaxRate, 2));
+    QCOMPARE(QDir(m_w->dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+}
+
+void RateModeTest::testImportTotalFollowsTheMode()
+{
+    m_w->fileDialog.answer = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
+    m_w->click("Button1");
+    QCOMPARE(m_w->statusText(), QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
+
+    m_w->click("CheckBox1");
+    m_w->click("Button1");
+    // 2260 + 1130 at 13 %, 1090 at 9 %, 5300 at 6 %: 2000 + 1000 + 1000 + 5000 without tax.
+    QCOMPARE(m_w->statusText(), QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
+}
+
+KPXML_WIDGET_TEST_MAIN(RateModeTest)
+#include "rate_mode_test.moc"
