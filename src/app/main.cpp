@@ -25,6 +25,7 @@ int main(int argc, char *argv[])
     kpxml::FormServices services;
     services.appDir = programDir;
     services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, programDir + u'/');
+    services.perLineRates = settings.perLineRates;
     kpxml::TForm1 form(services);
     // Without its buyer register the program has told the user and ends unshown; the store's own
     // reason goes to standard error for the administrator.

@@ -80,18 +80,18 @@ QString appPathWithSeparator()
 }
 
 // The option wins; without one, the window's setting in kpxml.ini beside the program.
-TaxMode taxModeOf(const cli::Options &o)
+TaxMode taxModeOf(const cli::Options &o, const ProgramSettings &settings)
 {
     if (o.taxMode)
         return *o.taxMode;
-    return readSettings(programDir()).perLineRates ? TaxMode::PerLineRates : TaxMode::Factor;
+    return settings.perLineRates ? TaxMode::PerLineRates : TaxMode::Factor;
 }
 
-int runRead(const cli::Options &o)
+int runRead(const cli::Options &o, const ProgramSettings &settings)
 {
     TSalesList list;
     SilentImportView view;
-    const ImportResult result = runImport(o.workbook, list, view, nullptr, taxModeOf(o));
+    const ImportResult result = runImport(o.workbook, list, view, nullptr, taxModeOf(o, settings));
     writeTo(stdout, cli::sheetJson(list, result.statusText, !o.summaryOnly));
     return 0;
 }
@@ -137,7 +137,7 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
         header.payee = record.Skr;
     }
 
-    const TaxMode taxMode = taxModeOf(o);
+    const TaxMode taxMode = taxModeOf(o, programSettings);
     TSalesList list;
     SilentImportView importView;
     runImport(o.workbook, list, importView, nullptr, taxMode);
@@ -220,7 +220,7 @@ int main(int argc, char *argv[])
             writeTo(stdout, cli::usageText().toUtf8());
             return 0;
         case cli::Command::Read:
-            return runRead(o);
+            return runRead(o, settings);
         case cli::Command::Export:
             return runExportCommand(o, settings);
         case cli::Command::InitDb:

@@ -83,8 +83,8 @@ void TForm1::FormCreate(const FormServices &services)
     const QString dir = services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : services.appDir;
     gAppPath = dir.endsWith(u'/') ? dir : dir + u'/';
-    // Set before the handlers are connected: reading the setting is not a click that writes it.
-    CheckBox1->setChecked(readSettings(gAppPath).perLineRates);
+    // Set before the handlers are connected: starting so is not a click that writes the setting.
+    CheckBox1->setChecked(services.perLineRates);
 
     m_buyerView = std::make_unique<WindowBuyerView>(
         ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);

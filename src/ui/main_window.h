@@ -44,6 +44,8 @@ struct FormServices
     FileDialog *fileDialog = nullptr; // not owned
     // The buyer register kpxml.ini chose; left empty, the file DBInfo.db in the program's folder.
     std::optional<RegisterLocation> buyerRegister = std::nullopt;
+    // The rate mode kpxml.ini keeps: the check box "按每行税率计税" starts so.
+    bool perLineRates = false;
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red

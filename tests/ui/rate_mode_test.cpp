@@ -70,11 +70,13 @@ private slots:
 
 private:
     QCheckBox *checkBox() const { return m_w->widget<QCheckBox>("CheckBox1"); }
+    // A new start over the same program folder, reading kpxml.ini as the program's start-up does.
     void restart()
     {
         m_w->form.reset();
-        m_w->form = std::make_unique<TForm1>(
-            FormServices{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
+        FormServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        services.perLineRates = readSettings(m_w->dir.path()).perLineRates;
+        m_w->form = std::make_unique<TForm1>(services);
     }
 
     std::unique_ptr<WindowFixture> m_w;
