@@ -220,6 +220,7 @@ void MainWindowTest::testLayout()
         QCOMPARE(label->text(), text);
     } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
         QCOMPARE(box->text(), text);
+        QVERIFY(box->sizeHint().width() <= box->width()); // the caption is not cut
         // It lies in free space: no other control of the header panel overlaps it.
         for (const QWidget *other : w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (other != w)
