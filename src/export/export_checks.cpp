@@ -223,7 +223,13 @@ ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, 
     const int rowCount = list.RowCount();
     const std::size_t firstRowFinding = review.findings.size();
     review.amounts.reserve(static_cast<std::size_t>(std::max(rowCount - 1, 0)));
+    const QString sep = decimalSeparator();
     for (int r = 1; r < rowCount; ++r) {
+        if (!tryCellNumber(list, Column::Price, r, sep)) {
+            const QStringView price = trimmedView(list.cellView(Column::Price, r));
+            review.failuresWhileWriting.push_back(
+                conversionError(r, Column::Price, notANumberMessage(Column::Price, r, price)));
+        }
         double compared = 0;
         if (std::optional<ExportFinding> f = checker.check(r, compared)) {
             review.findings.push_back(std::move(*f));

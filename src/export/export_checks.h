@@ -64,6 +64,11 @@ struct ExportReview
     std::vector<double> amounts; // item rows 1, 2, ...; filled only when no row has a finding
 
     std::optional<InvoiceSplit> split; // when there is no finding
+
+    // Unit prices (column 4) that do not parse. The checks do not read them: such a row stops the
+    // export only when its invoice is written, with this error, after the files of the invoices
+    // before it. Listed so that a look before the export can warn of them; the export ignores it.
+    std::vector<ExportFinding> failuresWhileWriting;
 };
 
 // The checks that follow the confirmation. Under per-line rates each row's rate (column 6) must

@@ -154,6 +154,9 @@ void ExportReviewTest::testEveryRowsFirstFinding()
     QCOMPARE(review.findings[3].text, QStringLiteral("第4行没有填写税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
     QCOMPARE(review.findings[5].text, QStringLiteral("第6行第6列（金额(含税)）：“abc”不是有效的数字"));
     QCOMPARE(review.findings[5].shown, ExportFinding::Shown::ConversionError);
+    // Unit prices are read only while writing: the abc row's price is its amount, so it fails there too.
+    QCOMPARE(review.failuresWhileWriting.size(), std::size_t(1));
+    QCOMPARE(review.failuresWhileWriting.front().text, QStringLiteral("第6行第5列（单价(含税)）：“abc”不是有效的数字"));
 }
 
 QTEST_GUILESS_MAIN(ExportReviewTest)
