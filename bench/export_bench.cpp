@@ -99,13 +99,14 @@ int main(int argc, char *argv[])
     YesMessenger messenger;
     SilentExportView view;
 
+    for (const TaxMode mode : {TaxMode::Factor, TaxMode::PerLineRates})
     for (const char *limit : {"100000", "10000000"}) {
         TInvoiceHeader header;
         header.buyerName = QStringLiteral("甲公司");
         header.limitText = QString::fromLatin1(limit);
 
         Stopwatch t;
-        const InvoiceSplit split = *reviewExport(list, header, TaxMode::Factor).split;
+        const InvoiceSplit split = *reviewExport(list, header, mode).split;
         const QString checkTime = t.figures();
 
         t.restart();
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < split.IntTotalPage; ++i) {
             page.CurrentPage = i + 1;
             page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i)];
-            bytes += invoiceDocument(list, header, page, false).size();
+            bytes += invoiceDocument(list, header, page, false, mode).size();
             page.CurrentRow += page.XmlRowCount;
         }
         const QString buildTime = t.figures();
@@ -122,11 +123,13 @@ int main(int argc, char *argv[])
         QTemporaryDir dir;
         bool dXMLDeftSvFlg = false;
         t.restart();
-        const ExportResult result = runExport(list, header, ExportSettings{dir.path(), false}, clock,
-                                              messenger, view, dXMLDeftSvFlg);
+        const ExportResult result = runExport(list, header, ExportSettings{dir.path(), false, mode},
+                                              clock, messenger, view, dXMLDeftSvFlg);
         const QString runTime = t.figures();
 
-        std::printf("limit %-8s %d rows -> %d invoices\n", limit, Rows, split.IntTotalPage);
+        std::printf("%s, limit %-8s %d rows -> %d invoices\n",
+                    mode == TaxMode::Factor ? "factor 1.17" : "per-line rates", limit, Rows,
+                    split.IntTotalPage);
         std::printf("  checks + split:                  %s\n", qPrintable(checkTime));
         std::printf("  build documents in memory:       %s (%.1f MB GBK)\n", qPrintable(buildTime),
                     static_cast<double>(bytes) / 1e6);
