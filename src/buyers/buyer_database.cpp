@@ -45,6 +45,14 @@ TBuyerRecord currentRecord(const QSqlQuery &query)
     return record;
 }
 
+// The store's own text for a failure. The PostgreSQL driver gives none for a statement sent on a
+// connection it already knows to be broken.
+QString storeError(const QSqlError &error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("与购方信息库的连接已断开") : text;
+}
+
 // Runs one statement with its bound values; a failure ends the command with the store's text.
 QSqlQuery run(const QString &connectionName, const QString &statement,
               std::initializer_list<QVariant> values)
@@ -52,11 +60,11 @@ QSqlQuery run(const QString &connectionName, const QString &statement,
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw Error(query.lastError().text());
+        throw Error(storeError(query.lastError()));
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw Error(query.lastError().text());
+        throw Error(storeError(query.lastError()));
     return query;
 }
 
@@ -65,7 +73,7 @@ void runPlain(const QString &connectionName, const QString &statement)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     if (!query.exec(statement))
-        throw Error(query.lastError().text());
+        throw Error(storeError(query.lastError()));
 }
 
 } // namespace
@@ -106,8 +114,12 @@ public:
 private:
     void rollback() noexcept
     {
-        // Fails harmlessly when the connection is gone: the server has then undone it already.
-        QSqlQuery query(QSqlDatabase::database(m_connection, false));
+        // A connection that broke is closed by the driver, and the server has undone the
+        // transaction already.
+        const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        if (!db.isOpen())
+            return;
+        QSqlQuery query(db);
         query.exec(QStringLiteral("ROLLBACK"));
     }
 
@@ -143,6 +155,7 @@ bool TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
     m_openError.clear();
     // A connection is tied to its driver: a register elsewhere gets a connection of its own.
     closeConnection();
+    m_opened = false;
     m_backEnd = makeBackEnd(location);
     if (!location.refusal.isEmpty()) {
         m_openError = location.refusal;
@@ -170,6 +183,7 @@ bool TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
         db.close();
         return false;
     }
+    m_opened = true;
     return true;
 }
 
@@ -186,19 +200,16 @@ QString TBuyerDatabase::openError() const
 
 QString TBuyerDatabase::liveConnection()
 {
-    if (!m_backEnd || !m_backEnd->canLoseConnection() || !isOpen())
+    if (!m_backEnd || !m_opened)
         return m_connectionName;
-    // Qt cannot tell a dropped connection from a live one without using it: a trivial statement
-    // finds out. Failing here nothing has been sent, so opening again and going on is safe.
+    // Nothing of this operation has been sent yet, so opening again and going on is safe. The
+    // PostgreSQL driver closes a connection itself once it has seen it break.
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    {
-        QSqlQuery ping(db);
-        if (ping.exec(QStringLiteral("SELECT 1")))
-            return m_connectionName;
+    if (!db.isOpen() || m_backEnd->connectionLost(db)) {
+        db.close();
+        if (!db.open())
+            throw Error(storeError(db.lastError()));
     }
-    db.close();
-    if (!db.open())
-        throw Error(db.lastError().text());
     return m_connectionName;
 }
 

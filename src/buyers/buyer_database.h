@@ -85,6 +85,7 @@ private:
     QString m_connectionName;
     QString m_openError;
     std::unique_ptr<RegisterBackEnd> m_backEnd;
+    bool m_opened = false; // the last OpenDatabase succeeded: a lost connection is opened again
 };
 
 } // namespace kpxml

@@ -34,7 +34,8 @@ public:
     // the names first and only then compete for the lock.
     QStringList beginGuarded() const override { return {QStringLiteral("BEGIN IMMEDIATE")}; }
 
-    bool canLoseConnection() const override { return false; }
+    // A file does not go away under an open connection the way a server does.
+    bool connectionLost(const QSqlDatabase &) const override { return false; }
 
     // AUTOINCREMENT keeps the IDs of deleted records from being handed out again, so a remembered
     // ID can never come to name another buyer.

@@ -28,9 +28,10 @@ public:
     // it ends: the duplicate test and the insert of a save run under it, so two clerks saving one
     // new name at once cannot both pass the test.
     virtual QStringList beginGuarded() const = 0;
-    // Whether a connection can break between two commands (a server restarted, a network gone);
-    // the register then checks it before each operation and opens it again.
-    virtual bool canLoseConnection() const = 0;
+    // Whether the open connection no longer reaches the store (a server restarted, a network
+    // gone, a session ended by the administrator); the register then opens it again before the
+    // next operation. Sends nothing that could change the register.
+    virtual bool connectionLost(const QSqlDatabase &db) const = 0;
     // CREATE TABLE CustomerInfo with an ID the store numbers itself and never hands out twice.
     virtual QString createTable() const = 0;
 };

@@ -5,6 +5,9 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
 
 #include <libpq-fe.h>
 
@@ -113,7 +116,20 @@ public:
                 QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kAppendLockKey)};
     }
 
-    bool canLoseConnection() const override { return true; }
+    bool connectionLost(const QSqlDatabase &db) const override
+    {
+        // libpq knows a connection is broken once it has seen it fail; one that broke while idle
+        // shows only when used, so a trivial statement asks. The driver names the handle after
+        // libpq's struct, "pg_conn*" ("PGconn*" in some builds).
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+            return true;
+        const auto *connection = *static_cast<PGconn *const *>(handle.constData());
+        if (!connection || PQstatus(connection) != CONNECTION_OK)
+            return true;
+        QSqlQuery ping(db);
+        return !ping.exec(QStringLiteral("SELECT 1"));
+    }
 
     // An identity column draws from a sequence, which never hands a number out twice, not even
     // after the record that had it is deleted.

@@ -1,0 +1,362 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What only a register on a server has: clerks working at the same moment, connections that
+// break, logins that are refused, and setting the table up. Runs against the test server.
+#include "buyers/buyer_commands.h"
+#include "buyers/buyer_database.h"
+#include "buyers/register_file.h"
+#include "model/error.h"
+#include "register_fixture.h"
+#include "support/recording_messenger.h"
+#include "support/scratch_server.h"
+
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+using namespace kpxml;
+using namespace Qt::StringLiterals;
+using kpxml::test::RecordingMessenger;
+using kpxml::test::RegisterFixture;
+
+namespace {
+
+const QString kConnectionMessage = u"数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！"_s;
+
+// One clerk's window as the buyer commands see it.
+class ClerkView final : public BuyerView
+{
+public:
+    QString name;
+    QMap<BuyerField, QString> fields;
+    QStringList names;
+
+    QString buyerName() const override { return name; }
+    void setBuyerName(const QString &text) override { name = text; }
+    void replaceBuyerNames(const QStringList &list) override { names = list; }
+    QString fieldText(BuyerField field) const override { return fields.value(field); }
+    void setFieldText(BuyerField field, const QString &text) override { fields[field] = text; }
+    void setBuyerNameCaptionNormal() override {}
+};
+
+// A clerk: a register connection of its own, a window and the messages shown to the clerk.
+struct Clerk
+{
+    TBuyerDatabase database;
+    ClerkView view;
+    RecordingMessenger messenger;
+    BuyerEditor editor{view, database, messenger};
+    QString failure; // the store's error that ended a command
+
+    explicit Clerk(const RegisterLocation &location)
+    {
+        if (!database.OpenDatabase(location))
+            qFatal("register did not open: %s", qPrintable(database.openError()));
+        view.fields = {{BuyerField::TaxNumber, u"T"_s},
+                       {BuyerField::BankAccount, u"B"_s},
+                       {BuyerField::AddressPhone, u"D"_s}};
+    }
+    void save(const QString &buyer)
+    {
+        view.name = buyer;
+        try {
+            editor.saveNewBuyer();
+        } catch (const Error &error) {
+            failure = error.message();
+        }
+    }
+};
+
+// Runs a job on a thread of its own, as another clerk's program would run beside this one. The
+// job makes its own connections there: a connection belongs to the thread that opened it.
+class Beside final : public QThread
+{
+public:
+    explicit Beside(std::function<void()> job)
+        : m_job(std::move(job))
+    {
+        start();
+    }
+    ~Beside() override { wait(); }
+
+protected:
+    void run() override { m_job(); }
+
+private:
+    std::function<void()> m_job;
+};
+
+// Another session on the server that holds CustomerInfo locked against every use (releasing
+// `locked` once it does), until as many sessions as asked for wait for it; then, if told to, ends
+// those waiting sessions as a server restart would, and lets go. Gives up after a minute, so a
+// fault cannot hang the test.
+QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem, QSemaphore &locked)
+{
+    // Released whatever happens, so the test never waits for a lock that was not taken.
+    const QSemaphoreReleaser release(locked);
+    const QString name = u"table_holder"_s;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(test::scratchServerFolder());
+        db.setDatabaseName(database);
+        db.setUserName(u"postgres"_s);
+        const bool opened = db.open();
+        QSqlQuery query(db);
+        if (!opened || !query.exec(u"BEGIN"_s)
+            || !query.exec(u"LOCK TABLE CustomerInfo IN ACCESS EXCLUSIVE MODE"_s)) {
+            failure = u"could not lock: "_s + db.lastError().text() + query.lastError().text();
+        } else {
+            locked.release();
+            QSqlQuery watch(db);
+            bool seen = false;
+            for (int attempt = 0; attempt < 6000 && !seen; ++attempt) {
+                watch.exec(u"SELECT count(*) FROM pg_locks WHERE NOT granted"_s);
+                seen = watch.next() && watch.value(0).toInt() >= waiting;
+                if (!seen)
+                    QThread::msleep(10);
+            }
+            if (!seen)
+                failure = u"the clerks never waited for the lock"_s;
+            else if (endThem)
+                watch.exec(u"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted"_s);
+            query.exec(u"ROLLBACK"_s);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return failure;
+}
+
+// The sessions of kpxml's registers on the server end, as when the server restarts between two
+// commands.
+void endRegisterSessions(RegisterFixture &fixture)
+{
+    QCOMPARE(fixture.exec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE application_name = 'kpxml' AND datname = current_database()"_s),
+             QString());
+}
+
+} // namespace
+
+class RegisterServerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (test::scratchServerFolder().isEmpty())
+            QSKIP("no test server: run through CTest, which starts one");
+        qputenv("KPXML_TEST_REGISTER", "postgresql");
+    }
+
+    // Two clerks save one new name at the same moment: the duplicate test of the second runs
+    // only after the first has added the record, so exactly one record results.
+    void testTwoClerksSaveOneNameAtOnce()
+    {
+        RegisterFixture fixture;
+        const RegisterLocation location = fixture.location();
+        QString holding;
+        QStringList shown;
+        QStringList failures;
+        QMutex mutex;
+        // Each clerk opens, saves and closes on a thread of its own: a connection belongs to the
+        // thread that opened it.
+        const auto clerkSaves = [&] {
+            Clerk clerk(location);
+            clerk.save(u"丙公司"_s);
+            const QMutexLocker lock(&mutex);
+            shown += clerk.messenger.texts();
+            if (!clerk.failure.isEmpty())
+                failures.append(clerk.failure);
+        };
+        {
+            QSemaphore locked;
+            Beside holder([&] { holding = holdTableUntilWaiting(test::processDatabase(), 2, false, locked); });
+            locked.acquire();
+            Beside first(clerkSaves);
+            Beside second(clerkSaves);
+        }
+        QCOMPARE(holding, QString());
+        QCOMPARE(failures, QStringList());
+        QCOMPARE(fixture.dump(), QStringList{u"1|丙公司|T|B|D||"_s});
+        shown.sort();
+        QCOMPARE(shown, (QStringList{u"保存成功！"_s, u"数据库中已存在“丙公司”！"_s}));
+    }
+
+    // A connection that broke between two commands is opened again by the next command, which
+    // then runs as usual.
+    void testConnectionLostBetweenCommands()
+    {
+        RegisterFixture fixture;
+        Clerk clerk(fixture.location());
+        clerk.save(u"甲公司"_s);
+        endRegisterSessions(fixture);
+        clerk.save(u"乙公司"_s);
+        QCOMPARE(clerk.failure, QString());
+        QCOMPARE(clerk.messenger.texts(), (QStringList{u"保存成功！"_s, u"保存成功！"_s}));
+        QCOMPARE(clerk.view.names, (QStringList{u"甲公司"_s, u"乙公司"_s}));
+    }
+
+    // A connection that breaks while a save waits inside its transaction: the store's error ends
+    // the command, nothing is stored, and the clerk's next command works again.
+    void testConnectionLostDuringCommand()
+    {
+        RegisterFixture fixture;
+        Clerk clerk(fixture.location());
+        QString holding;
+        {
+            QSemaphore locked;
+            Beside holder([&] { holding = holdTableUntilWaiting(test::processDatabase(), 1, true, locked); });
+            locked.acquire();
+            clerk.save(u"甲公司"_s);
+        }
+        QCOMPARE(holding, QString());
+        QVERIFY2(clerk.failure.contains(u"terminat"_s, Qt::CaseInsensitive), qPrintable(clerk.failure));
+        QCOMPARE(clerk.messenger.texts(), QStringList());
+        QCOMPARE(fixture.dump(), QStringList());
+
+        clerk.failure.clear();
+        clerk.save(u"甲公司"_s);
+        QCOMPARE(clerk.failure, QString());
+        QCOMPARE(clerk.messenger.texts(), QStringList{u"保存成功！"_s});
+        QCOMPARE(fixture.dump().size(), 1);
+    }
+
+    // A clerk modifies or deletes a buyer that another clerk deleted meanwhile: nothing happens.
+    void testRecordDeletedByAnotherClerk()
+    {
+        RegisterFixture fixture;
+        Clerk clerk(fixture.location());
+        clerk.save(u"甲公司"_s);
+        clerk.view.name = u"甲公司"_s;
+        clerk.editor.pickBuyer();
+        QCOMPARE(clerk.editor.gGfInfoNo(), u"1"_s);
+        QCOMPARE(fixture.exec(u"DELETE FROM CustomerInfo"_s), QString());
+        clerk.messenger.shown.clear();
+        clerk.view.name = u"甲公司 新"_s;
+        clerk.editor.modifyPickedBuyer();
+        clerk.view.name = u"甲公司"_s;
+        clerk.editor.deleteBuyersOfName();
+        QCOMPARE(clerk.messenger.texts(), QStringList());
+        QCOMPARE(fixture.dump(), QStringList());
+    }
+
+    void testStartupFailures_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("reason"); // a part of the store's own text
+        const QString folder = test::scratchServerFolder();
+        QTest::newRow("server down") << u"host=%1/absent dbname=x connect_timeout=2"_s.arg(folder)
+                                     << u"No such file"_s;
+        QTest::newRow("login refused")
+            << u"host=%1 dbname=%2 user=nobody_here"_s.arg(folder, test::processDatabase())
+            << u"nobody_here"_s;
+        QTest::newRow("no CustomerInfo table") << test::scratchConnection(u"postgres"_s)
+                                               << u"customerinfo"_s;
+        QTest::newRow("no such database") << test::scratchConnection(u"absent_db"_s) << u"absent_db"_s;
+        QTest::newRow("not a connection string") << u"host='unterminated"_s << u"quoted"_s;
+        QTest::newRow("URI, down") << u"postgresql:///x?host=%1/absent"_s.arg(folder) << u"absent"_s;
+    }
+
+    // Start-up that cannot reach the register: the same message as for a missing file, and the
+    // store's own reason for the administrator.
+    void testStartupFailures()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, reason);
+        RegisterFixture fixture; // a register does exist, in another database than asked for
+        TBuyerDatabase database;
+        RecordingMessenger messenger;
+        QVERIFY(!openRegisterAtStartup(database, RegisterLocation::server(connection), messenger));
+        QCOMPARE(messenger.shown.size(), 1);
+        QCOMPARE(messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
+        QCOMPARE(messenger.shown[0].text, kConnectionMessage);
+        QVERIFY2(database.openError().contains(reason, Qt::CaseInsensitive), qPrintable(database.openError()));
+        QVERIFY(!database.isOpen());
+    }
+
+    // A clerk's role logs in with the password from libpq's password file; the connection
+    // string and the settings never hold it.
+    void testPasswordFromPasswordFile()
+    {
+        RegisterFixture fixture;
+        QCOMPARE(fixture.exec(u"DO $$ BEGIN CREATE ROLE kpxml_clerk LOGIN; "
+                              "EXCEPTION WHEN duplicate_object THEN NULL; END $$"_s),
+                 QString());
+        QCOMPARE(fixture.exec(u"ALTER ROLE kpxml_clerk PASSWORD 'Pa:ss\\word'"_s), QString());
+        QCOMPARE(fixture.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON CustomerInfo TO kpxml_clerk"_s),
+                 QString());
+        const QString connection = u"host=%1 dbname=%2 user=kpxml_clerk"_s.arg(
+            test::scratchServerFolder(), test::processDatabase());
+
+        QTemporaryDir home;
+        const QString passwordFile = home.filePath(u"pgpass"_s);
+        const QByteArray previous = qgetenv("PGPASSFILE");
+        qputenv("PGPASSFILE", passwordFile.toUtf8());
+        {
+            TBuyerDatabase withoutFile;
+            QVERIFY(!withoutFile.OpenDatabase(RegisterLocation::server(connection)));
+            QVERIFY2(withoutFile.openError().contains(u"password"_s), qPrintable(withoutFile.openError()));
+        }
+        {
+            QFile file(passwordFile);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            // host:port:database:user:password; ":" and "\" in the password escaped with "\".
+            file.write("*:*:*:kpxml_clerk:Pa\\:ss\\\\word\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        {
+            Clerk clerk(RegisterLocation::server(connection));
+            clerk.save(u"甲公司"_s);
+            QCOMPARE(clerk.failure, QString());
+        }
+        qputenv("PGPASSFILE", previous);
+        QCOMPARE(fixture.dump(), QStringList{u"1|甲公司|T|B|D||"_s});
+    }
+
+    // Setting up: the table is made when missing; one that is there is left exactly as it was.
+    void testCreateServerRegister()
+    {
+        RegisterFixture fixture; // made the table already
+        QCOMPARE(fixture.exec(u"DROP TABLE CustomerInfo"_s), QString());
+        createServerRegister(fixture.connectionString());
+        QCOMPARE(fixture.dump(), QStringList());
+
+        QCOMPARE(fixture.exec(u"INSERT INTO CustomerInfo (Gfmc) VALUES ('甲')"_s), QString());
+        try {
+            createServerRegister(fixture.connectionString());
+            QFAIL("an existing table was not refused");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().contains(u"CustomerInfo"_s), qPrintable(error.message()));
+        }
+        QCOMPARE(fixture.dump(), QStringList{u"1|甲|<null>|<null>|<null>|<null>|<null>"_s});
+    }
+
+    // Copying a file register into an empty server register, and refusing a register with records.
+    void testAppendAllIntoEmpty()
+    {
+        RegisterFixture fixture;
+        TBuyerDatabase database;
+        QVERIFY(database.OpenDatabase(fixture.location()));
+        const QList<TBuyerRecord> records = {{{}, u"乙"_s, u"T1"_s, {}, {}, {}, {}},
+                                             {{}, u"甲"_s, u"T2"_s, u"B"_s, u"D"_s, u"F"_s, u"S"_s}};
+        QVERIFY(database.AppendAllIntoEmpty(records));
+        QCOMPARE(fixture.dump(), (QStringList{u"1|乙|T1||||"_s, u"2|甲|T2|B|D|F|S"_s}));
+        QVERIFY(!database.AppendAllIntoEmpty(records));
+        QCOMPARE(fixture.dump().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(RegisterServerTest)
+#include "register_server_test.moc"
