@@ -19,13 +19,15 @@ namespace kpxml::test {
 // An empty register, plus a second connection of its own through which a test plays "another
 // program" or "another clerk": raw inserts with NULLs or blanks, triggers that make the store fail.
 // The register is a file in a temporary folder, or, when the test runs for the server back end
-// (KPXML_TEST_REGISTER=postgresql), a fresh CustomerInfo table on the test server; the same
-// cases run against both.
+// (KPXML_TEST_REGISTER=postgresql) or asks for it, a fresh CustomerInfo table on the test server;
+// the same cases run against both.
 class RegisterFixture
 {
 public:
-    RegisterFixture()
-        : m_onServer(registerOnServer())
+    enum class BackEnd { AsConfigured, File, Server };
+
+    explicit RegisterFixture(BackEnd backEnd = BackEnd::AsConfigured)
+        : m_onServer(backEnd == BackEnd::AsConfigured ? registerOnServer() : backEnd == BackEnd::Server)
     {
         if (!m_onServer) {
             m_path = registerPath(m_dir.path() + QLatin1Char('/'));

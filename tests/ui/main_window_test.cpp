@@ -91,6 +91,7 @@ private slots:
     void init();
     void cleanup();
 
+    void testStartWithoutRegisterEnds_data();
     void testStartWithoutRegisterEnds();
     void testLayout_data();
     void testLayout();
@@ -137,15 +138,31 @@ void MainWindowTest::cleanup()
     m_appDir.reset();
 }
 
+void MainWindowTest::testStartWithoutRegisterEnds_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("no file beside the program") << false;
+    QTest::newRow("server down") << true;
+}
+
+// The same message whether the file is missing or the server is down; the store's reason is
+// kept for standard error.
 void MainWindowTest::testStartWithoutRegisterEnds()
 {
+    QFETCH(bool, onServer);
     QTemporaryDir bare;
     RecordingMessenger messenger;
-    TForm1 form(FormServices{bare.path(), &messenger, &m_clock});
+    FormServices services{bare.path(), &messenger, &m_clock};
+    if (onServer) {
+        services.buyerRegister =
+            RegisterLocation::server(QStringLiteral("host=%1/no-server dbname=kpxml").arg(bare.path()));
+    }
+    TForm1 form(services);
     QVERIFY(!form.started());
     QCOMPARE(messenger.shown.size(), 1);
     QCOMPARE(messenger.shown.first().kind, RecordingMessenger::Kind::Plain);
     QCOMPARE(messenger.shown.first().text, registerConnectionMessage());
+    QVERIFY(!form.startFailure().isEmpty());
     QVERIFY(m_form->started());
 }
 
