@@ -9,7 +9,8 @@ cmake --build build/release
 
 # The program folder: the register, the sample workbooks and the user guide live beside the program.
 bin=build/release/bin
-[[ -e "$bin/DBInfo.db" ]] || "$bin/kpxml-cli" init-db
+# The file register, named outright: kpxml.ini may point init-db at an office's server instead.
+[[ -e "$bin/DBInfo.db" ]] || "$bin/kpxml-cli" init-db --db "$bin/DBInfo.db"
 cp -u samples/销货清单样板*.xlsx samples/销货清单样板*.xls docs/使用说明.md "$bin/"
 mkdir -p "$bin/images"
 cp -u docs/images/*.png "$bin/images/" 2>/dev/null || true
