@@ -20,16 +20,6 @@ using Shown = ExportFinding::Shown;
 // A commodity code has at most 19 digits and nothing else.
 constexpr qsizetype MaxCodeDigits = 19;
 
-bool captionsMatch(const TSalesList &list)
-{
-    for (int col = 0; col < ReadColumnCount; ++col) {
-        const SalesColumn &column = SalesColumns[static_cast<std::size_t>(col)];
-        if (column.captionTested && trimmedView(list.cellView(col, 0)) != column.caption)
-            return false;
-    }
-    return true;
-}
-
 // The order of the columns as the format message gives it, over two lines: the first ends with
 // the tax rate and an arrow, the second starts at the commodity code.
 QString columnOrderLine(int first, int last, bool arrowAfter)
@@ -191,6 +181,17 @@ private:
 
 } // namespace
 
+std::vector<int> wrongCaptionColumns(const TSalesList &list)
+{
+    std::vector<int> wrong;
+    for (int col = 0; col < ReadColumnCount; ++col) {
+        const SalesColumn &column = SalesColumns[static_cast<std::size_t>(col)];
+        if (column.captionTested && trimmedView(list.cellView(col, 0)) != column.caption)
+            wrong.push_back(col);
+    }
+    return wrong;
+}
+
 ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode)
 {
     ExportReview review;
@@ -203,9 +204,9 @@ ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, 
                                              QStringLiteral("导出失败"), MessageIcon::Warning));
         return review;
     }
-    if (!captionsMatch(list)) {
+    if (const std::vector<int> wrong = wrongCaptionColumns(list); !wrong.empty()) {
         review.findings.push_back(plainMessage(
-            Kind::CaptionsWrong, -1, -1,
+            Kind::CaptionsWrong, -1, wrong.front(),
             joinLines({
                 QStringLiteral("销货清单格式不对！"),
                 QStringLiteral("请参考Exce样板文件，请重新导入！"),
@@ -240,7 +241,9 @@ ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, 
         if (review.findings.size() == firstRowFinding)
             review.amounts.push_back(compared);
     }
-    if (review.findings.empty())
+    // The split does not depend on the buyer name: a look before the export gets it while the
+    // name is still to be typed. The export stops at that finding before it uses the split.
+    if (review.findings.size() == firstRowFinding)
         review.split = splitInvoices(review.amounts, review.FloatLimt);
     return review;
 }

@@ -42,7 +42,7 @@ struct ExportFinding
     QString title;                        // message boxes only
     MessageIcon icon = MessageIcon::None; // message boxes only
     int row = -1;                         // the item row; -1 for the header and the list as a whole
-    int col = -1;                         // the column the message is about; -1 when none
+    int col = -1; // the column the message is about (for the captions the first that differs); -1 when none
     bool marksCell = false; // the grid's current cell moves to (col, row) and the error line shows the text
 };
 
@@ -63,13 +63,18 @@ struct ExportReview
     double FloatSum = 0;         // the total of the compared amounts of the rows without a finding
     std::vector<double> amounts; // item rows 1, 2, ...; filled only when no row has a finding
 
-    std::optional<InvoiceSplit> split; // when there is no finding
+    // When no row and neither the list nor its captions have a finding; a missing buyer name
+    // does not matter to it.
+    std::optional<InvoiceSplit> split;
 
     // Unit prices (column 4) that do not parse. The checks do not read them: such a row stops the
     // export only when its invoice is written, with this error, after the files of the invoices
     // before it. Listed so that a look before the export can warn of them; the export ignores it.
     std::vector<ExportFinding> failuresWhileWriting;
 };
+
+// The columns whose captions the export tests and finds different, in column order.
+std::vector<int> wrongCaptionColumns(const TSalesList &list);
 
 // The checks that follow the confirmation. Under per-line rates each row's rate (column 6) must
 // be an accepted rate and a commodity code (column 7) at most 19 digits, and the amounts

@@ -30,9 +30,7 @@ QString summaryText(const QString &FilePath, const InvoiceSplit &split, TaxMode 
     lines.append(QStringLiteral("每份发票总金额如下："));
     for (int i = 1; i <= split.IntTotalPage; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
-        // Under per-line rates the split already summed amounts without tax.
-        const Extended total = mode == TaxMode::Factor ? withoutTax(split.FloatSumArr[k])
-                                                       : Extended(split.FloatSumArr[k]);
+        const Extended total = invoiceTotalWithoutTax(split.FloatSumArr[k], mode);
         lines.append(u'第' + QString::number(i) + QStringLiteral("份发票共")
                      + QString::number(split.IntXmlRow[k])
                      + QStringLiteral("条数据，总金额(不含税)为：") + format5(total) + u'元');

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/number.h"
+#include "model/tax_rate.h"
+
 #include <QStringView>
 
 #include <vector>
@@ -34,5 +37,13 @@ double limitWithoutTax(QStringView limitText);
 //
 // Throws kpxml::Error for an amount at or above the limit (a row that fits no invoice).
 InvoiceSplit splitInvoices(const std::vector<double> &amounts, double FloatLimt);
+
+// An invoice's total without tax (from its FloatSumArr entry), as the export's summary gives it:
+// under the factor the tax-included total divided by 1.17 at extended precision; under per-line
+// rates the split already summed amounts without tax.
+inline Extended invoiceTotalWithoutTax(double FloatSumArrEntry, TaxMode mode)
+{
+    return mode == TaxMode::Factor ? withoutTax(FloatSumArrEntry) : Extended(FloatSumArrEntry);
+}
 
 } // namespace kpxml
