@@ -23,14 +23,21 @@ constexpr double LastSerial = 2'958'466.0; // 10000-01-01: beyond it no year has
 
 } // namespace
 
-QString numberText(double x, QStringView decimalSep)
+void numberText(double x, QStringView decimalSep, QString &out)
 {
-    if (std::isnan(x))
-        return QStringLiteral("NAN");
-    if (std::isinf(x))
-        return x < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (x == 0)
-        return QStringLiteral("0"); // also for -0
+    out.resize(0); // keeps the buffer for the next number
+    if (std::isnan(x)) {
+        out += QLatin1String("NAN");
+        return;
+    }
+    if (std::isinf(x)) {
+        out += x < 0 ? QLatin1String("-INF") : QLatin1String("INF");
+        return;
+    }
+    if (x == 0) {
+        out += QLatin1Char('0'); // also for -0
+        return;
+    }
 
     // Correctly rounded 15 significant digits: "d.ddddddddddddde+XX". The rounding may carry into
     // the exponent (9.999999999999999 -> 1.00000000000000e+01), so the decision between fixed and
@@ -53,7 +60,6 @@ QString numberText(double x, QStringView decimalSep)
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    QString out;
     out.reserve(24);
     if (negative)
         out += QLatin1Char('-');
@@ -74,7 +80,7 @@ QString numberText(double x, QStringView decimalSep)
                     out += QLatin1Char(digits[i]);
             }
         }
-        return out;
+        return;
     }
     out += QLatin1Char(digits[0]);
     if (count > 1) {
@@ -84,6 +90,12 @@ QString numberText(double x, QStringView decimalSep)
     }
     out += exponent < 0 ? QLatin1String("E-") : QLatin1String("E+");
     out += QString::number(exponent < 0 ? -exponent : exponent);
+}
+
+QString numberText(double x, QStringView decimalSep)
+{
+    QString out;
+    numberText(x, decimalSep, out);
     return out;
 }
 

@@ -25,6 +25,8 @@ QString cellText(const CellValue &value, int row, int col, const QString &sheetN
 //   "E", the exponent's sign always, its digits without leading zeros:
 //     1234567890123456 -> "1.23456789012346E+15", 0.000001 -> "1E-6", 1e20 -> "1E+20"
 QString numberText(double x, QStringView decimalSep);
+// The same into `out`, replacing what it held: the import formats a million numbers into one.
+void numberText(double x, QStringView decimalSep, QString &out);
 QString numberText(double x); // the locale's separator
 
 // A date-time serial (days since 1899-12-30, the 1900 date system of spreadsheets from March 1900

@@ -11,6 +11,7 @@
 #include "model/sales_list.h"
 #include "model/text_rules.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
 
@@ -29,6 +30,10 @@ const QList<int> WideColumnWidths = {113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 
 constexpr qint64 MaxGridCells = qint64(1) << 24;
 constexpr qint64 EventIntervalMs = 10;
 constexpr int CellsPerClockCheck = 64;
+// Room made in the list's texts per cell before the copy, beside the sheet's texts: enough for
+// the numbers of a typical list, so that its texts are not moved while they grow. Untouched room
+// costs address space only.
+constexpr int ReservedCharsPerCell = 8;
 
 // A cell counts as present when its text is not the empty string (a blank text counts).
 bool hasText(const CellValue &v, int row, int col, const Sheet &sheet)
@@ -77,6 +82,13 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                  TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
+    // The sheet's texts go into the list once; a text cell then takes its place in them, however
+    // many cells hold the same shared string. Numbers are written after them, one by one.
+    const QStringView sheetText = sheet.textPool();
+    list.reserveText(static_cast<std::size_t>(sheetText.size())
+                     + std::size_t(ReservedCharsPerCell) * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    const std::uint32_t sharedBase = list.addSharedText(sheetText);
+    QString number;
     Totals totals;
     double &sum = totals.withTax;
     Extended rowAmount = 0;
@@ -97,14 +109,18 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
 
     try {
         for (; r < rows; ++r) {
+            Sheet::RowCursor cursor(sheet, r);
             for (int c = 0; c < cols; ++c) {
-                const CellValue v = sheet.cell(r, c);
-                if (v.kind == CellKind::Text)
-                    list.setCell(c, r, v.text);
-                else if (v.kind == CellKind::Number)
-                    list.setCell(c, r, numberText(v.number, sep)); // the locale looked up once
-                else if (v.kind != CellKind::Empty)
+                const CellValue v = cursor.next(c);
+                if (v.kind == CellKind::Text) {
+                    list.setSharedCell(c, r, sharedBase + static_cast<std::uint32_t>(v.text.data() - sheetText.data()),
+                                       static_cast<std::uint32_t>(v.text.size()));
+                } else if (v.kind == CellKind::Number) {
+                    numberText(v.number, sep, number); // the locale looked up once, one buffer
+                    list.setCell(c, r, number);
+                } else if (v.kind != CellKind::Empty) {
                     list.setCell(c, r, cellText(v, r, c, sheet.name));
+                }
                 ++position;
                 if (r != 0 && c == Column::Amount) {
                     // The amount is read back from the text just written, as the grid shows it.
@@ -223,7 +239,11 @@ ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, 
                        TaxMode taxMode)
 {
     const std::unique_ptr<Sheet> sheet = readActiveSheet(path);
-    return importSheet(*sheet, list, view, messenger, taxMode);
+    try {
+        return importSheet(*sheet, list, view, messenger, taxMode);
+    } catch (const ListFullError &e) {
+        throw Error(QStringLiteral("文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));
+    }
 }
 
 } // namespace kpxml

@@ -5,6 +5,7 @@
 #include "model/error.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace kpxml {
 
@@ -52,14 +53,16 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
         throw Error(QStringLiteral("单元格位置超出工作表范围（第%1行，第%2列）。")
                         .arg(qint64(row) + 1)
                         .arg(qint64(col) + 1));
-    if (m_entries.size() >= MaxCells)
+    if (m_count >= MaxCells)
         throw Error(QStringLiteral("工作表的单元格过多（超过%1个），无法读入。").arg(MaxCells));
-    if (!m_entries.empty()) {
-        const Entry &last = m_entries.back();
+    if (m_count != 0) {
+        const Entry &last = entry(m_count - 1);
         if (!placeLess(last.row, last.col, row, col))
             m_sorted = false;
     }
-    Entry e;
+    if ((m_count & (BlockSize - 1)) == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(BlockSize));
+    Entry &e = entry(m_count);
     e.row = row;
     e.col = static_cast<std::uint16_t>(col);
     e.kind = kind;
@@ -67,72 +70,104 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
         e.text = {text.offset, text.length};
     else
         e.number = number;
-    m_entries.push_back(e);
+    ++m_count;
     m_rowStarts.clear();
 }
 
 void Sheet::reserve(std::size_t cells)
 {
-    // The estimate comes from the file; capped, a false one costs only untouched address space.
-    m_entries.reserve(std::min(cells, MaxCells / 4));
+    // The estimate comes from the file; capped, a false one costs a few bytes.
+    m_blocks.reserve(std::min(cells, MaxCells) / BlockSize + 1);
 }
 
 void Sheet::finish()
 {
     if (!m_sorted) {
+        // Rare (a writer that stores cells out of order): sorted in one flat copy, then put back.
+        std::vector<Entry> flat;
+        flat.reserve(m_count);
+        for (std::size_t i = 0; i < m_count; ++i)
+            flat.push_back(entry(i));
         // Stable, so that among cells at one place the one added last stays last.
-        std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        std::stable_sort(flat.begin(), flat.end(), [](const Entry &a, const Entry &b) {
             return placeLess(a.row, a.col, b.row, b.col);
         });
         // Keep the last of each run of equal places.
         std::size_t out = 0;
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            const bool lastOfRun = i + 1 == m_entries.size()
-                                   || m_entries[i + 1].row != m_entries[i].row
-                                   || m_entries[i + 1].col != m_entries[i].col;
+        for (std::size_t i = 0; i < flat.size(); ++i) {
+            const bool lastOfRun = i + 1 == flat.size() || flat[i + 1].row != flat[i].row
+                                   || flat[i + 1].col != flat[i].col;
             if (lastOfRun)
-                m_entries[out++] = m_entries[i];
+                entry(out++) = flat[i];
         }
-        m_entries.resize(out);
+        m_count = out;
+        m_blocks.resize((m_count + BlockSize - 1) >> BlockShift);
         m_sorted = true;
     }
-    // Giving back the spare capacity would copy every cell once more; it is worth it only when
-    // much of it is unused (a sheet with many replaced cells).
-    if (m_entries.capacity() > m_entries.size() + m_entries.size() / 2)
-        m_entries.shrink_to_fit();
-    m_text.shrink_to_fit();
 
     m_rowStarts.clear();
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_rowStarts.empty() || m_rowStarts.back().first != m_entries[i].row)
-            m_rowStarts.emplace_back(m_entries[i].row, static_cast<std::uint32_t>(i));
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const std::int32_t row = entry(i).row;
+        if (m_rowStarts.empty() || m_rowStarts.back().first != row)
+            m_rowStarts.emplace_back(row, static_cast<std::uint32_t>(i));
     }
 }
 
-CellValue Sheet::cell(int row, int col) const
+std::pair<std::size_t, std::size_t> Sheet::rowRange(int row) const
 {
     // Before finish() there is no index; a sheet is only read once complete.
     if (m_rowStarts.empty())
-        return {};
+        return {0, 0};
     const auto rowIt = std::lower_bound(
         m_rowStarts.begin(), m_rowStarts.end(), row,
         [](const std::pair<std::int32_t, std::uint32_t> &p, int r) { return p.first < r; });
     if (rowIt == m_rowStarts.end() || rowIt->first != row)
-        return {};
-    const auto first = m_entries.begin() + rowIt->second;
-    const auto last = (rowIt + 1 == m_rowStarts.end()) ? m_entries.end()
-                                                        : m_entries.begin() + (rowIt + 1)->second;
-    const auto it = std::lower_bound(first, last, col,
-                                     [](const Entry &e, int c) { return e.col < c; });
-    if (it == last || it->col != col)
-        return {};
+        return {0, 0};
+    const std::size_t last = (rowIt + 1 == m_rowStarts.end()) ? m_count : (rowIt + 1)->second;
+    return {rowIt->second, last};
+}
+
+CellValue Sheet::valueOf(const Entry &e) const
+{
     CellValue v;
-    v.kind = it->kind;
-    if (it->kind == CellKind::Text || it->kind == CellKind::Error)
-        v.text = QStringView(m_text.data() + it->text.offset, qsizetype(it->text.length));
+    v.kind = e.kind;
+    if (e.kind == CellKind::Text || e.kind == CellKind::Error)
+        v.text = QStringView(m_text.data() + e.text.offset, qsizetype(e.text.length));
     else
-        v.number = it->number;
+        v.number = e.number;
     return v;
+}
+
+CellValue Sheet::cell(int row, int col) const
+{
+    const auto [first, end] = rowRange(row);
+    // The first cell of the row at or right of `col`.
+    std::size_t low = first, high = end;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (entry(mid).col < col)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low == end || entry(low).col != col)
+        return {};
+    return valueOf(entry(low));
+}
+
+Sheet::RowCursor::RowCursor(const Sheet &sheet, int row)
+    : m_sheet(sheet)
+{
+    std::tie(m_at, m_end) = sheet.rowRange(row);
+}
+
+CellValue Sheet::RowCursor::next(int col)
+{
+    while (m_at < m_end && m_sheet.entry(m_at).col < col)
+        ++m_at;
+    if (m_at == m_end || m_sheet.entry(m_at).col != col)
+        return {};
+    return m_sheet.valueOf(m_sheet.entry(m_at));
 }
 
 QString cellName(int row, int col)

@@ -57,12 +57,30 @@ public:
     void addText(int row, int col, CellKind kind, TextRef text); // kind Text or Error
     // Called by the reader when the sheet is complete: sorts and indexes the cells.
     void finish();
-    // Makes room for about this many cells at once (capped), so that a large sheet is not copied
-    // while it grows. A reader calls it with an estimate taken from the size of the sheet.
+    // An estimate of the cells to come, from the size of the sheet. Cells are kept in blocks that
+    // never move, so a growing sheet is never copied; this only sizes the table of blocks.
     void reserve(std::size_t cells);
 
     // Any place; Empty outside the stored cells.
     CellValue cell(int row, int col) const;
+
+    // Every text of the sheet, one after the other: a cell's text is a view into it. The import
+    // hands it to the sales list once, and cells there share it instead of a copy per cell.
+    QStringView textPool() const noexcept { return QStringView(m_text.data(), qsizetype(m_text.size())); }
+
+    // Reads one row of a finished sheet from left to right without a search per cell.
+    class RowCursor
+    {
+    public:
+        RowCursor(const Sheet &sheet, int row);
+        // The cell at `col` of the row; each call's column greater than the last one's.
+        CellValue next(int col);
+
+    private:
+        const Sheet &m_sheet;
+        std::size_t m_at = 0;
+        std::size_t m_end = 0;
+    };
 
 private:
     // 16 bytes a cell: a 100,000-row sheet holds over a million of them.
@@ -84,8 +102,18 @@ private:
     };
     static_assert(MaxCols <= 65536);
     void push(int row, int col, CellKind kind, double number, TextRef text);
+    CellValue valueOf(const Entry &e) const;
+    // The entries [first, last) of a row; empty when it has none.
+    std::pair<std::size_t, std::size_t> rowRange(int row) const;
 
-    std::vector<Entry> m_entries;
+    // 32,768 cells (512 KB) a block: written once, where they stay.
+    static constexpr unsigned BlockShift = 15;
+    static constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
+    Entry &entry(std::size_t i) noexcept { return m_blocks[i >> BlockShift][i & (BlockSize - 1)]; }
+    const Entry &entry(std::size_t i) const noexcept { return m_blocks[i >> BlockShift][i & (BlockSize - 1)]; }
+
+    std::vector<std::unique_ptr<Entry[]>> m_blocks;
+    std::size_t m_count = 0; // cells stored
     std::vector<char16_t> m_text;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_rowStarts; // (row, first entry)
     bool m_sorted = true;

@@ -41,7 +41,7 @@ void TSalesList::resize(int cols, int rows)
         for (int c = 0; c < keepCols; ++c) {
             const Slot s = m_slots[static_cast<std::size_t>(r) * m_cols + c];
             fresh[static_cast<std::size_t>(r) * cols + c] = s;
-            live += s.length;
+            live += ownLength(s);
         }
     }
     m_slots = std::move(fresh);
@@ -71,20 +71,53 @@ void TSalesList::setCell(int col, int row, QStringView text)
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return;
     Slot &s = m_slots[static_cast<std::size_t>(row) * m_cols + col];
-    m_liveChars -= s.length;
+    m_liveChars -= ownLength(s);
     s = Slot{};
     if (text.isEmpty())
         return;
-    constexpr std::size_t maxPool = std::numeric_limits<std::uint32_t>::max();
-    if (m_pool.size() + static_cast<std::size_t>(text.size()) > maxPool) {
-        compactIfWasteful();
-        if (m_pool.size() + static_cast<std::size_t>(text.size()) > maxPool)
-            throw Error(QCoreApplication::translate("kpxml", "销货清单的文字过多，超出了程序能容纳的范围。"));
-    }
+    makeRoom(static_cast<std::size_t>(text.size()));
     s.offset = static_cast<std::uint32_t>(m_pool.size());
     s.length = static_cast<std::uint32_t>(text.size());
     m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
     m_liveChars += s.length;
+}
+
+std::uint32_t TSalesList::addSharedText(QStringView text)
+{
+    makeRoom(static_cast<std::size_t>(text.size()));
+    const auto offset = static_cast<std::uint32_t>(m_pool.size());
+    m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
+    // Every text written so far now lies among the shared ones and is never moved.
+    m_sharedEnd = m_pool.size();
+    m_liveChars = 0;
+    return offset;
+}
+
+void TSalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint32_t length)
+{
+    if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
+        return;
+    if (offset > m_sharedEnd || length > m_sharedEnd - offset)
+        return;
+    Slot &s = m_slots[static_cast<std::size_t>(row) * m_cols + col];
+    m_liveChars -= ownLength(s);
+    s = length == 0 ? Slot{} : Slot{offset, length};
+}
+
+void TSalesList::reserveText(std::size_t chars)
+{
+    m_pool.reserve(m_pool.size() + std::min(chars, MaxTextChars - std::min(MaxTextChars, m_pool.size())));
+}
+
+// Refuses a text that would take the pool past its limit, after trying to win the room back.
+void TSalesList::makeRoom(std::size_t chars)
+{
+    static_assert(MaxTextChars <= std::numeric_limits<std::uint32_t>::max());
+    if (chars <= MaxTextChars - std::min(MaxTextChars, m_pool.size()))
+        return;
+    compactIfWasteful();
+    if (chars > MaxTextChars - std::min(MaxTextChars, m_pool.size()))
+        throw ListFullError(QCoreApplication::translate("kpxml", "销货清单的文字过多，超出了程序能容纳的范围。"));
 }
 
 void TSalesList::clear()
@@ -93,6 +126,7 @@ void TSalesList::clear()
     m_pool.clear();
     m_pool.shrink_to_fit();
     m_liveChars = 0;
+    m_sharedEnd = 0;
 }
 
 void TSalesList::resetTo(int cols, int rows)
@@ -106,6 +140,7 @@ void TSalesList::resetTo(int cols, int rows)
     m_pool.clear();
     m_pool.shrink_to_fit();
     m_liveChars = 0;
+    m_sharedEnd = 0;
 }
 
 bool TSalesList::isPresent() const noexcept
@@ -113,16 +148,19 @@ bool TSalesList::isPresent() const noexcept
     return !trimmedView(cellView(0, 0)).isEmpty();
 }
 
-// Overwritten and cut-off cells leave their characters in the pool. When more than half of it is
-// garbage, copy the live texts into a fresh pool.
+// Overwritten and cut-off cells leave their characters in the pool. When more than half of the
+// texts after the shared ones is garbage, copy the live ones into a fresh pool.
 void TSalesList::compactIfWasteful()
 {
-    if (m_pool.size() < 4096 || m_liveChars * 2 >= m_pool.size())
+    const std::size_t own = m_pool.size() - m_sharedEnd;
+    if (own < 4096 || m_liveChars * 2 >= own)
         return;
+    // The shared texts stay where they are: the import gives them to cells by their offsets.
     std::vector<char16_t> pool;
-    pool.reserve(m_liveChars);
+    pool.reserve(m_sharedEnd + m_liveChars);
+    pool.insert(pool.end(), m_pool.begin(), m_pool.begin() + static_cast<std::ptrdiff_t>(m_sharedEnd));
     for (Slot &s : m_slots) {
-        if (s.length == 0)
+        if (ownLength(s) == 0)
             continue;
         const auto begin = m_pool.begin() + s.offset;
         s.offset = static_cast<std::uint32_t>(pool.size());

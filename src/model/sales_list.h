@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/error.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -10,17 +12,27 @@
 
 namespace kpxml {
 
+// The list cannot take more text (TSalesList::MaxTextChars).
+class ListFullError : public Error
+{
+public:
+    using Error::Error;
+};
+
 // The sales list: a table of texts addressed (column, row) from 0. Row 0 holds the sheet's
 // captions, rows 1 and up the items. Only the import writes it; the grid shows it.
 //
 // A workbook of 100,000 rows x 13 columns gives 1.3 million texts. One QString each would cost a
 // heap block per cell, so all texts live in one UTF-16 pool and a cell is an (offset, length)
-// pair into it: 8 bytes per cell plus the characters.
+// pair into it: 8 bytes per cell plus the characters. Cells may share a text: a workbook whose
+// every cell holds one long shared string keeps it once.
 class TSalesList
 {
 public:
     static constexpr int InitialColCount = 30;
     static constexpr int InitialRowCount = 500;
+    // 512 MB of UTF-16 text; a write that would pass it throws ListFullError before allocating.
+    static constexpr std::size_t MaxTextChars = std::size_t(256) * 1024 * 1024;
 
     TSalesList();
 
@@ -37,6 +49,19 @@ public:
     QStringView cellView(int col, int row) const noexcept;
     // Writes inside the table only; a write outside it is ignored.
     void setCell(int col, int row, QStringView text);
+
+    // Adds `text` to the list's texts without giving it to a cell and returns where it starts;
+    // setSharedCell then gives cells parts of it. The import hands over the sheet's texts this
+    // way, once, however many cells hold each of them. Throws ListFullError past MaxTextChars.
+    std::uint32_t addSharedText(QStringView text);
+    // Gives cell (col, row) the `length` characters at `offset` of the shared texts. Ignored
+    // outside the table or outside the shared texts. Shared texts stay until clear or resetTo.
+    void setSharedCell(int col, int row, std::uint32_t offset, std::uint32_t length);
+    // Makes room for this many more characters (capped), so that a large import does not move
+    // the texts while it writes them.
+    void reserveText(std::size_t chars);
+    // Characters kept, a shared text once.
+    std::size_t textChars() const noexcept { return m_pool.size(); }
 
     // Empties every cell and gives back the pool's memory.
     void clear();
@@ -55,12 +80,16 @@ private:
     };
     void resize(int cols, int rows);
     void compactIfWasteful();
+    void makeRoom(std::size_t chars);
+    // A cell's characters after the shared texts (its own, not shared with other cells).
+    std::uint32_t ownLength(const Slot &s) const noexcept { return s.offset >= m_sharedEnd ? s.length : 0; }
 
     int m_cols = 0;
     int m_rows = 0;
     std::vector<Slot> m_slots; // row-major: index row * m_cols + col
     std::vector<char16_t> m_pool;
-    std::size_t m_liveChars = 0; // characters referenced by slots; the rest of the pool is garbage
+    std::size_t m_sharedEnd = 0; // the pool up to here holds shared texts, never moved or compacted
+    std::size_t m_liveChars = 0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
 };
 
 } // namespace kpxml

@@ -93,6 +93,8 @@ private slots:
     void testHugeClaimedSizeIsRefused();
     void testTotalBeyondDoubleStops();
     void testTotalAtEachRowsRate();
+    void testLongSharedTextIsKeptOnce_data();
+    void testLongSharedTextIsKeptOnce();
 };
 
 void ImportCommandTest::initTestCase()
@@ -465,6 +467,37 @@ void ImportCommandTest::testTotalAtEachRowsRate()
     const ImportResult byFactor = importSheet(sheet, again, view, nullptr);
     QCOMPARE(byFactor.unreadableRates, 0);
     QCOMPARE(byFactor.statusText, QStringLiteral("已导入4行，总金额2410.256(不含税)/2820.000(含税)元"));
+}
+
+void ImportCommandTest::testLongSharedTextIsKeptOnce_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("length");
+    QTest::newRow("xlsx") << QStringLiteral("long_shared_text_xw.xlsx") << 20 << 1'000'000;
+    QTest::newRow("xls") << QStringLiteral("long_shared_text_xlwt.xls") << 300 << 65'535;
+}
+
+void ImportCommandTest::testLongSharedTextIsKeptOnce()
+{
+    // A file of a few kilobytes whose every cell holds the same long shared string: copied once
+    // per cell it would take 80 (xlsx) or 79 (xls) million characters, gigabytes at a few hundred
+    // rows more.
+    QFETCH(QString, file);
+    QFETCH(int, rows);
+    QFETCH(int, length);
+    TSalesList list;
+    RecordingView view;
+    const ImportResult result = runImport(fixture(file), list, view, nullptr);
+    QCOMPARE(result.rowCount, rows);
+    QCOMPARE(result.colCount, 4);
+    const QString expected = QStringLiteral("长文本").repeated(length / 3 + 1).left(length);
+    QCOMPARE(list.cell(0, 0), expected);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < 4; ++c)
+            QVERIFY2(list.cellView(c, r) == expected, qPrintable(cellName(r, c)));
+    }
+    QCOMPARE_LT(list.textChars(), std::size_t(2 * length));
 }
 
 QTEST_GUILESS_MAIN(ImportCommandTest)

@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(list.cell(12, 3), QStringLiteral("新"));
     }
 
+    void testSharedTextsSurviveCompaction()
+    {
+        // Cells share parts of one text; then enough overwrites to make the list compact its
+        // texts. The shared cells keep their texts and the shared text is still kept once.
+        TSalesList list;
+        list.resetTo(13, 2000);
+        const QString shared = QStringLiteral("共享的长文本").repeated(1000);
+        const std::uint32_t at = list.addSharedText(shared);
+        for (int r = 0; r < 2000; ++r)
+            list.setSharedCell(0, r, at, static_cast<std::uint32_t>(shared.size()));
+        list.setSharedCell(1, 0, at + 3, 3);
+        list.setSharedCell(2, 0, at, static_cast<std::uint32_t>(shared.size()) + 1); // past the end: ignored
+        for (int round = 0; round < 5; ++round)
+            for (int r = 0; r < 2000; ++r)
+                list.setCell(5, r, QString(QString::number(r) + QStringLiteral("号").repeated(round + 1)));
+        const std::size_t before = list.textChars();
+        list.setColCount(12); // cuts nothing that lives, but lets the list win back the garbage
+        QCOMPARE_LT(list.textChars(), before);
+        QCOMPARE_LT(list.textChars(), shared.size() + std::size_t(2000 * 10));
+        QCOMPARE(list.cell(0, 1999), shared);
+        QCOMPARE(list.cell(1, 0), QStringLiteral("长文本"));
+        QCOMPARE(list.cell(2, 0), QString());
+        QCOMPARE(list.cell(5, 1234), QStringLiteral("1234号号号号号"));
+    }
+
     void testUntrimmedTexts()
     {
         TSalesList list;
