@@ -235,14 +235,23 @@ ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
     return result;
 }
 
+std::unique_ptr<Sheet> ImportView::readWorkbook(const QString &path)
+{
+    return readActiveSheet(path);
+}
+
 ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger,
                        TaxMode taxMode)
 {
-    const std::unique_ptr<Sheet> sheet = readActiveSheet(path);
+    const std::unique_ptr<Sheet> sheet = view.readWorkbook(path);
     try {
         return importSheet(*sheet, list, view, messenger, taxMode);
     } catch (const ListFullError &e) {
+        view.hideProgress(); // a reading view may show progress before the sheet is counted
         throw Error(QStringLiteral("文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));
+    } catch (...) {
+        view.hideProgress();
+        throw;
     }
 }
 

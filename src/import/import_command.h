@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace kpxml {
 
 class Messenger;
@@ -33,6 +35,9 @@ public:
     virtual void hideProgress() = 0;
     // Lets pending window events through. Called every few milliseconds of work, not per cell.
     virtual void processEvents() = 0;
+    // Reads the active sheet of the workbook (readActiveSheet). Here by default; the window reads
+    // on a worker thread and keeps handling its events meanwhile.
+    virtual std::unique_ptr<Sheet> readWorkbook(const QString &path);
 };
 
 // A view with nothing to show: the command line, the benchmark and the fuzz targets.

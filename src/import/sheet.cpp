@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace kpxml {
 
 namespace {
+
+// The progress of the sheet being read on this thread, if anyone is watching.
+thread_local ReadProgress *tReadProgress = nullptr;
 
 bool placeLess(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2)
 {
@@ -60,8 +64,11 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
         if (!placeLess(last.row, last.col, row, col))
             m_sorted = false;
     }
-    if ((m_count & (BlockSize - 1)) == 0)
+    if ((m_count & (BlockSize - 1)) == 0) {
         m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(BlockSize));
+        if (tReadProgress)
+            tReadProgress->cells.store(m_count, std::memory_order_relaxed);
+    }
     Entry &e = entry(m_count);
     e.row = row;
     e.col = static_cast<std::uint16_t>(col);
@@ -78,6 +85,18 @@ void Sheet::reserve(std::size_t cells)
 {
     // The estimate comes from the file; capped, a false one costs a few bytes.
     m_blocks.reserve(std::min(cells, MaxCells) / BlockSize + 1);
+    if (tReadProgress)
+        tReadProgress->expected.store(std::min(cells, MaxCells), std::memory_order_relaxed);
+}
+
+ReadProgressScope::ReadProgressScope(ReadProgress &progress)
+    : m_previous(std::exchange(tReadProgress, &progress))
+{
+}
+
+ReadProgressScope::~ReadProgressScope()
+{
+    tReadProgress = m_previous;
 }
 
 void Sheet::finish()

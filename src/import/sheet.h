@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -117,6 +118,27 @@ private:
     std::vector<char16_t> m_text;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_rowStarts; // (row, first entry)
     bool m_sorted = true;
+};
+
+// How far the reading of a sheet has got, for a window that reads on a worker thread and shows
+// progress meanwhile. Updated once per block of cells, so it costs nothing per cell.
+struct ReadProgress
+{
+    std::atomic<std::size_t> cells{0};    // stored so far
+    std::atomic<std::size_t> expected{0}; // the reader's estimate of the whole; 0 without one
+};
+
+// While it lives, sheets filled on the thread that made it report to `progress`.
+class ReadProgressScope
+{
+public:
+    explicit ReadProgressScope(ReadProgress &progress);
+    ~ReadProgressScope();
+    ReadProgressScope(const ReadProgressScope &) = delete;
+    ReadProgressScope &operator=(const ReadProgressScope &) = delete;
+
+private:
+    ReadProgress *m_previous;
 };
 
 // Opens a workbook by its content (a zip package is .xlsx, a compound file is .xls), whatever its

@@ -2,12 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window_import_view.h"
 
+#include "import/sheet.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QProgressBar>
+#include <QTimer>
 
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <thread>
 #include <utility>
 
 namespace kpxml {
@@ -66,6 +73,62 @@ void WindowImportView::hideProgress()
 void WindowImportView::processEvents()
 {
     QCoreApplication::processEvents();
+}
+
+namespace {
+
+// How often the bar follows the reading.
+constexpr int ReadProgressIntervalMs = 20;
+
+void showReadProgress(QProgressBar *bar, const ReadProgress &progress)
+{
+    const std::size_t expected = progress.expected.load(std::memory_order_relaxed);
+    if (expected == 0) {
+        bar->setRange(0, 0); // no estimate: the bar shows that work goes on
+        return;
+    }
+    // The estimate may fall short; the bar then fills up and waits for the copy.
+    constexpr std::size_t Max = std::numeric_limits<int>::max();
+    const std::size_t cells = std::min(progress.cells.load(std::memory_order_relaxed), expected);
+    bar->setRange(0, static_cast<int>(std::min(expected, Max)));
+    bar->setValue(static_cast<int>(std::min(cells, Max)));
+}
+
+} // namespace
+
+std::unique_ptr<Sheet> WindowImportView::readWorkbook(const QString &path)
+{
+    ReadProgress progress;
+    std::unique_ptr<Sheet> sheet;
+    std::exception_ptr failure;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setInterval(ReadProgressIntervalMs);
+    QObject::connect(&ticker, &QTimer::timeout, m_progress, [&] { showReadProgress(m_progress, progress); });
+    showReadProgress(m_progress, progress);
+    m_progress->show();
+    ticker.start();
+    {
+        // Joined before anything it uses goes out of scope, whichever way this block is left.
+        const std::jthread reader([&, path] {
+            try {
+                const ReadProgressScope scope(progress);
+                sheet = readActiveSheet(path);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        // Returns when the reader is done, or early when the application is quitting; the
+        // join then waits for the reader.
+        loop.exec();
+    }
+    ticker.stop();
+    if (failure) {
+        m_progress->hide();
+        std::rethrow_exception(failure);
+    }
+    return sheet;
 }
 
 BusyGuard::BusyGuard(const QList<QWidget *> &controls)

@@ -31,6 +31,9 @@ public:
     void setProgress(int position) override;
     void hideProgress() override;
     void processEvents() override;
+    // Reads on a worker thread while this one goes on handling the window's events, with the
+    // progress bar counting the cells read so far. The grid is not touched before the read ends.
+    std::unique_ptr<Sheet> readWorkbook(const QString &path) override;
 
 private:
     StatusBar *m_statusBar;

@@ -8,9 +8,15 @@
 #include "window_fixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kpxml;
 using namespace kpxml::test;
@@ -39,6 +45,7 @@ private slots:
     void testCancelOnlyResetsTheMarks();
     void testFailedImportShowsErrorAndRestoresWindow();
     void testColumnWidthsSurviveNarrowerImport();
+    void testWindowAnswersWhileTheWorkbookIsRead();
 
 private:
     std::unique_ptr<WindowFixture> m_w;
@@ -159,10 +166,13 @@ void ImportButtonTest::testFailedImportShowsErrorAndRestoresWindow()
         QVERIFY2(m_w->widget<QWidget>(name)->isEnabled(), name);
 
     // A missing file: the error names it, the grid is unchanged.
+    const int rowsBefore = m_w->widget<SalesGrid>("StringGrid1")->model()->rowCount();
     m_w->fileDialog.answer = m_w->dir.path() + QStringLiteral("/没有这个文件.xlsx");
     m_w->click("Button1");
     QCOMPARE(m_w->messenger.shown.last().kind, RecordingMessenger::Kind::Error);
     QVERIFY(m_w->messenger.shown.last().text.contains(QStringLiteral("没有这个文件.xlsx")));
+    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QCOMPARE(m_w->widget<SalesGrid>("StringGrid1")->model()->rowCount(), rowsBefore);
 }
 
 void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
@@ -180,6 +190,57 @@ void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
     QCOMPARE(grid->model()->columnCount(), 12);
     QCOMPARE(grid->columnWidth(0), 113);
     QCOMPARE(grid->columnWidth(11), 80);
+}
+
+void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
+{
+    // The workbook comes through a named pipe that only a timer of the window fills: the read
+    // can end only if the window handles its events while the workbook is being read. At that
+    // moment the window must show the bar, hold the commands and still show the earlier grid.
+    const QString pipe = m_w->dir.path() + QStringLiteral("/管道.xlsx");
+    QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QFile source(fixture("amounts_xw.xlsx"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+
+    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    auto *bar = m_w->widget<QProgressBar>("ProgressBar1");
+    bool fed = false, barShown = false, commandsHeld = false, gridUntouched = false;
+    QTimer feeder;
+    feeder.setInterval(1);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        if (fed)
+            return;
+        // Not blocking: until the reader has opened its end there is nobody to write to.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        fed = true;
+        barShown = !bar->isHidden();
+        commandsHeld = !m_w->widget<QWidget>("Button1")->isEnabled()
+                       && !m_w->widget<QWidget>("Button2")->isEnabled();
+        gridUntouched = grid->model()->rowCount() == 499;
+        ::fcntl(fd, F_SETFL, 0);
+        for (qsizetype done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::close(fd);
+    });
+    feeder.start();
+    m_w->fileDialog.answer = pipe;
+    m_w->click("Button1");
+
+    QVERIFY(fed);
+    QVERIFY(barShown);
+    QVERIFY(commandsHeld);
+    QVERIFY(gridUntouched);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(m_w->statusText(), QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
+    QVERIFY(bar->isHidden());
+    QVERIFY(m_w->widget<QWidget>("Button1")->isEnabled());
 }
 
 KPXML_WIDGET_TEST_MAIN(ImportButtonTest)
