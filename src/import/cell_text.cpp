@@ -10,8 +10,10 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace kpxml {
 
@@ -42,9 +44,15 @@ void numberText(double x, QStringView decimalSep, QString &out)
     // Correctly rounded 15 significant digits: "d.ddddddddddddde+XX". The rounding may carry into
     // the exponent (9.999999999999999 -> 1.00000000000000e+01), so the decision between fixed and
     // scientific form is taken on the rounded exponent.
+    // The shortest form that reads back as x is quicker to find, and when it has at most 15
+    // digits they are the 15-digit rounding's: a normal double lies closer to it than half a
+    // 15-digit step. (Not so for subnormals, whose steps are coarse.)
     char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
-                                   SignificantDigits - 1);
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    const auto shortestDigits = std::count_if(buf, std::find(buf, res.ptr, 'e'),
+                                              [](char ch) { return ch >= '0' && ch <= '9'; });
+    if (shortestDigits > SignificantDigits || std::fabs(x) < std::numeric_limits<double>::min())
+        res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, SignificantDigits - 1);
     const char *p = buf;
     const bool negative = *p == '-';
     if (negative)
