@@ -8,6 +8,9 @@ set -euo pipefail
 
 bin=/usr/lib/postgresql/15/bin
 action=${1:?start or stop} info=${2:?the file that names the server}
+[[ $info == /* ]] || info=$PWD/$info
+# The server's user may not enter the folder this runs from (a clone under /root).
+cd /tmp
 
 as_server_user() {
     if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi
