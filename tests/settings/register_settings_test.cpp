@@ -1,0 +1,109 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The [register] group of kpxml.ini: which register it chooses, and the connection string it
+// builds, read back the way libpq reads it.
+#include "settings/program_settings.h"
+
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+using namespace kpxml;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Keywords = QMap<QString, QString>;
+
+// The keywords libpq finds in a connection string; {"error": why} when it finds none.
+Keywords libpqReading(const QString &connection)
+{
+    char *failure = nullptr;
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
+        PQconninfoParse(connection.toUtf8().constData(), &failure), &PQconninfoFree);
+    if (!options) {
+        const Keywords error{{u"error"_s, QString::fromUtf8(failure)}};
+        PQfreemem(failure);
+        return error;
+    }
+    Keywords keywords;
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
+        if (o->val)
+            keywords.insert(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+    }
+    return keywords;
+}
+
+} // namespace
+
+class RegisterSettingsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testRegisterGroup_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("onServer");
+        QTest::addColumn<Keywords>("keywords"); // as libpq reads the connection string
+        QTest::addColumn<QString>("problem");   // a part of the refusal; empty: none
+
+        QTest::newRow("no file") << QByteArray() << false << Keywords() << QString();
+        QTest::newRow("sqlite") << QByteArray("[register]\ndriver=sqlite\n") << false << Keywords()
+                                << QString();
+        QTest::newRow("driver in capitals") << QByteArray("[register]\ndriver=PostgreSQL\n") << true
+                                            << Keywords() << QString();
+        QTest::newRow("every key")
+            << QByteArray("[register]\ndriver=postgresql\nhost=db.office.lan\nport=5433\n"
+                          "database=kpxml\nuser=clerk\nsslmode=require\nservice=office\n")
+            << true
+            << Keywords{{u"host"_s, u"db.office.lan"_s}, {u"port"_s, u"5433"_s},
+                        {u"dbname"_s, u"kpxml"_s},       {u"user"_s, u"clerk"_s},
+                        {u"sslmode"_s, u"require"_s},    {u"service"_s, u"office"_s}}
+            << QString();
+        QTest::newRow("blanks, quotes, backslashes, Chinese")
+            << QByteArray("[register]\ndriver=postgresql\nhost=/run/my sockets\n"
+                          "database=\"o'ffice \\\\ db\"\nuser=开票员\n")
+            << true
+            << Keywords{{u"host"_s, u"/run/my sockets"_s}, {u"dbname"_s, u"o'ffice \\ db"_s},
+                        {u"user"_s, u"开票员"_s}}
+            << QString();
+        QTest::newRow("several hosts") << QByteArray("[register]\ndriver=postgresql\nhost=a,b\n") << true
+                                       << Keywords{{u"host"_s, u"a,b"_s}} << QString();
+        QTest::newRow("unknown driver") << QByteArray("[register]\ndriver=oracle\n") << false
+                                        << Keywords() << u"driver=oracle"_s;
+        QTest::newRow("password") << QByteArray("[register]\ndriver=postgresql\npassword=x\n") << false
+                                  << Keywords() << u"password"_s;
+    }
+
+    void testRegisterGroup()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, onServer);
+        QFETCH(Keywords, keywords);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        if (!ini.isEmpty()) {
+            QFile file(settingsPath(dir.path()));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(ini);
+        }
+        const RegisterSettings settings = readSettings(dir.path()).buyerRegister;
+        QCOMPARE(settings.onServer, onServer);
+        if (problem.isEmpty())
+            QCOMPARE(settings.problem, QString());
+        else
+            QVERIFY2(settings.problem.contains(problem), qPrintable(settings.problem));
+        if (onServer)
+            QCOMPARE(libpqReading(settings.connection), keywords);
+        QVERIFY(!settings.connection.contains(u"password"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(RegisterSettingsTest)
+#include "register_settings_test.moc"
