@@ -34,14 +34,16 @@ start)
     # A short path: a Unix socket's full name must stay under 108 bytes.
     dir=$(mktemp -d /tmp/kpxml-pg.XXXXXX)
     echo "$dir" >"$info"
+    # Only the server's user (and root, who runs the tests in CI) may reach the socket: every
+    # login on it is trusted.
     [[ $(id -u) -eq 0 ]] && chown postgres: "$dir"
-    chmod 755 "$dir"
-    as_server_user "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --no-locale --auth=trust \
+    chmod 700 "$dir"
+    # --no-sync here and fsync=off below: a throw-away cluster has nothing to keep after a crash.
+    as_server_user "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --no-locale --auth=trust --no-sync \
         >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log"; exit 1; }
     # The role kpxml_clerk logs in with a password, as an office's clerks do; everyone else is
     # trusted on this private socket.
     printf '%s\n' 'local all kpxml_clerk scram-sha-256' 'local all all trust' >"$dir/data/pg_hba.conf"
-    # fsync off: a throw-away cluster has nothing to keep after a crash, and the tests run quicker.
     as_server_user "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off -c max_connections=50" \
         start >/dev/null || { cat "$dir/server.log"; exit 1; }
