@@ -12,9 +12,12 @@ target_compile_definitions(kpxml_common INTERFACE
 target_include_directories(kpxml_common INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 if(KPXML_SANITIZE)
+    # GCC's -fsanitize=undefined leaves out float-to-integer overflow, so it is named; and no
+    # report is recovered from, so a test stops at the first one.
     target_compile_options(kpxml_common INTERFACE
-        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-    target_link_options(kpxml_common INTERFACE -fsanitize=address,undefined)
+        -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    target_link_options(kpxml_common INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # One test executable per test file, registered with CTest.

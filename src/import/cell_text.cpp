@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/cell_text.h"
 
+#include "import/date_serial.h"
 #include "import/sheet.h"
 #include "model/error.h"
 #include "model/text_rules.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int SignificantDigits = 15;
 constexpr double MsPerDay = 86'400'000.0;
-constexpr double LastSerial = 2'958'466.0; // 10000-01-01: beyond it no year has four digits
 
 } // namespace
 
@@ -114,7 +114,7 @@ QString numberText(double x)
 
 QString dateTimeText(double serial, const QLocale &locale)
 {
-    if (!std::isfinite(serial) || serial < 0 || serial >= LastSerial)
+    if (!std::isfinite(serial) || serial < 0 || serial >= EndSerial)
         return numberText(serial, locale.decimalPoint());
 
     // Whole milliseconds, rounded, so that 0.999999999 of a day turns into the next midnight

@@ -4,6 +4,7 @@
 
 #include "import/compound_file.h"
 #include "import/date_format.h"
+#include "import/date_serial.h"
 #include "model/error.h"
 
 #include <QtEndian>
@@ -46,8 +47,6 @@ enum : std::uint16_t {
 
 constexpr std::uint16_t Biff8 = 0x0600;
 constexpr qsizetype MaxRecordLength = 8224;
-// Serial day 0 of the 1904 date system is day 1462 of the 1900 system.
-constexpr double Offset1904 = 1462;
 
 [[noreturn]] void damaged(const QString &what)
 {
@@ -532,8 +531,11 @@ private:
     {
         if (!std::isfinite(value))
             damaged(u"单元格"_qs + cellName(row, col) + u"的数值无效"_qs);
-        if (xf < m_g.xfIsDate.size() && m_g.xfIsDate[xf])
-            m_sheet.addValue(row, col, CellKind::DateTime, m_g.date1904 ? value + Offset1904 : value);
+        const std::optional<double> serial = xf < m_g.xfIsDate.size() && m_g.xfIsDate[xf]
+                                                 ? dateSerial(value, m_g.date1904)
+                                                 : std::nullopt;
+        if (serial)
+            m_sheet.addValue(row, col, CellKind::DateTime, *serial);
         else
             m_sheet.addValue(row, col, CellKind::Number, value);
     }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/xlsx_reader.h"
 
+#include "import/date_serial.h"
 #include "import/sheet.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_values.h"
@@ -10,6 +11,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstring>
 
 namespace kpxml {
@@ -20,11 +22,6 @@ using namespace xlsx;
 
 // The sheet part is streamed, so its size costs time, not memory; the cap bounds the time.
 constexpr std::uint64_t MaxSheetBytes = 2ull * 1024 * 1024 * 1024;
-
-// Serial day 0 of the 1904 date system is day 1462 of the 1900 system.
-constexpr double Days1904 = 1462;
-// The day after 9999-12-31, the last day the spreadsheet shows.
-constexpr double MaxSerial = 2958466;
 
 enum class Element : std::uint8_t { Other, SheetData, Row, Cell, Value, Formula, Inline, Run, Text };
 
@@ -125,10 +122,10 @@ private:
     {
         const char *r = attribute(atts, "r");
         if (r) {
-            const auto row = parseRowNumber(r);
-            if (!row)
+            const auto row = parseUnsignedInt(r);
+            if (!row || *row < 1 || *row > std::uint32_t(Sheet::MaxRows))
                 throw Error(QStringLiteral("工作表已损坏：行号“%1”无效。").arg(QString::fromUtf8(r)));
-            m_row = *row;
+            m_row = static_cast<int>(*row) - 1;
         } else {
             // A row without a number follows the previous one.
             ++m_row;
@@ -152,7 +149,7 @@ private:
             else if (n[0] == 't')
                 type = a[1];
             else if (n[0] == 's')
-                m_style = std::strtoul(a[1], nullptr, 10);
+                m_style = parseUnsignedInt(a[1]).value_or(0); // not a number: the default style
         }
         if (ref) {
             const auto place = parseCellRef(ref);
@@ -223,9 +220,11 @@ private:
         }
         switch (m_type) {
         case CellType::Shared: {
+            // The index is compared as a double and only then converted: a value like 1e20 does
+            // not fit any integer type.
             const auto index = parseNumber(m_value);
-            if (!index || *index < 0 || *index != static_cast<double>(static_cast<std::size_t>(*index))
-                || static_cast<std::size_t>(*index) >= m_shared.size())
+            if (!index || !(*index >= 0) || !(*index < static_cast<double>(m_shared.size()))
+                || *index != std::trunc(*index))
                 throw Error(QStringLiteral("工作表已损坏：单元格%1引用的共享字符串“%2”不存在。")
                                 .arg(here(), QString::fromStdString(m_value)));
             m_sheet.addText(m_row, m_col, CellKind::Text, m_shared[static_cast<std::size_t>(*index)]);
@@ -256,12 +255,11 @@ private:
             if (!number)
                 throw Error(QStringLiteral("工作表已损坏：单元格%1的数值“%2”无效。")
                                 .arg(here(), QString::fromStdString(m_value)));
-            const double serial = m_date1904 ? *number + Days1904 : *number;
-            // A number outside the calendar (before 1900, after 9999) shows as ##### under a
-            // date format and stays a plain number.
-            if (m_style < m_dateStyles.size() && m_dateStyles[m_style] && serial >= 0
-                && serial < MaxSerial)
-                m_sheet.addValue(m_row, m_col, CellKind::DateTime, serial);
+            const std::optional<double> serial = m_style < m_dateStyles.size() && m_dateStyles[m_style]
+                                                     ? dateSerial(*number, m_date1904)
+                                                     : std::nullopt;
+            if (serial)
+                m_sheet.addValue(m_row, m_col, CellKind::DateTime, *serial);
             else
                 m_sheet.addValue(m_row, m_col, CellKind::Number, *number);
         }
@@ -277,7 +275,7 @@ private:
     int m_row = -1;
     int m_col = -1;
     CellType m_type = CellType::Number;
-    unsigned long m_style = 0;
+    std::uint32_t m_style = 0;
     bool m_hasValue = false;
     bool m_hasFormula = false;
     bool m_hasInline = false;

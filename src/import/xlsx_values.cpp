@@ -210,6 +210,31 @@ std::optional<int> parseRowNumber(std::string_view text) noexcept
     return row - 1;
 }
 
+std::optional<std::uint32_t> parseUnsignedInt(std::string_view text) noexcept
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || negative))
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    if (negative && value != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(value);
+}
+
 std::optional<double> parseNumber(std::string_view text) noexcept
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)

@@ -4,6 +4,7 @@
 
 // The small value syntaxes of a worksheet part, parsed straight from the parser's UTF-8 text.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ struct CellPlace
 std::optional<CellPlace> parseCellRef(std::string_view ref) noexcept;
 // A row number 1..1048576, returned from 0.
 std::optional<int> parseRowNumber(std::string_view text) noexcept;
+
+// An attribute of type xsd:unsignedInt (a row number, a style index, a format id, the active tab):
+// the schema collapses blanks (space, tab, CR, LF) at either end, so " 1" is 1; a '+' sign and
+// leading zeros are allowed, "-0" is zero. Nothing when it is no such number or above 4294967295.
+std::optional<std::uint32_t> parseUnsignedInt(std::string_view text) noexcept;
 
 // A stored number ("12.5", "-3E-05"): finite, in the range of a double. Blanks at either end are
 // allowed, nothing else around it.

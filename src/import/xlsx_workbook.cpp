@@ -9,9 +9,9 @@
 
 #include <QString>
 
-#include <charconv>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 
 namespace kpxml::xlsx {
@@ -42,17 +42,11 @@ bool isRelationshipType(std::string_view type, std::string_view name)
     return false;
 }
 
-// A non-negative decimal integer, or -1.
-long long nonNegative(const char *text)
+// An xsd:unsignedInt attribute, or nothing when it is absent or invalid.
+std::optional<std::uint32_t> unsignedAttribute(const char **atts, std::string_view name)
 {
-    if (!text)
-        return -1;
-    const std::string_view s(text);
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v < 0)
-        return -1;
-    return v;
+    const char *text = attribute(atts, name);
+    return text ? parseUnsignedInt(text) : std::nullopt;
 }
 
 bool isTrue(const char *value)
@@ -122,7 +116,7 @@ public:
         } else if (std::strcmp(local, "workbookView") == 0 && !m_sawView) {
             // Only the first window counts: it is the one the workbook opens with.
             m_sawView = true;
-            m_activeTab = nonNegative(attribute(atts, "activeTab"));
+            m_activeTab = unsignedAttribute(atts, "activeTab").value_or(0);
         } else if (std::strcmp(local, "sheet") == 0) {
             if (m_info.sheets.size() >= MaxSheets)
                 throw Error(QStringLiteral("工作簿的工作表过多。"));
@@ -145,16 +139,14 @@ public:
             throw Error(QStringLiteral("文件不是Excel工作簿（工作簿部件为空）。"));
         if (m_info.sheets.empty())
             throw Error(QStringLiteral("工作簿中没有工作表。"));
-        m_info.activeIndex = m_activeTab >= 0 && static_cast<unsigned long long>(m_activeTab) < m_info.sheets.size()
-                                 ? static_cast<std::size_t>(m_activeTab)
-                                 : 0;
+        m_info.activeIndex = m_activeTab < m_info.sheets.size() ? m_activeTab : 0;
     }
 
 private:
     WorkbookInfo &m_info;
     std::vector<std::string> m_idNames;
     std::size_t m_depth = 0;
-    long long m_activeTab = 0;
+    std::uint32_t m_activeTab = 0;
     bool m_sawView = false;
     bool m_isWorkbook = false;
 };
@@ -168,15 +160,14 @@ public:
         if (!local)
             return;
         if (std::strcmp(local, "numFmt") == 0 && m_path.is(1, "numFmts")) {
-            const long long id = nonNegative(attribute(atts, "numFmtId"));
+            const auto id = unsignedAttribute(atts, "numFmtId");
             const char *code = attribute(atts, "formatCode");
-            if (id >= 0 && id <= 0x7fffffff && code && m_customDate.size() < MaxCellFormats)
-                m_customDate[static_cast<int>(id)] = isDateFormatCode(QString::fromUtf8(code));
+            if (id && code && m_customDate.size() < MaxCellFormats)
+                m_customDate[*id] = isDateFormatCode(QString::fromUtf8(code));
         } else if (std::strcmp(local, "xf") == 0 && m_path.is(1, "cellXfs")) {
             if (m_xfFormats.size() >= MaxCellFormats)
                 throw Error(QStringLiteral("工作簿的单元格格式过多。"));
-            const long long id = nonNegative(attribute(atts, "numFmtId"));
-            m_xfFormats.push_back(id >= 0 && id <= 0x7fffffff ? static_cast<int>(id) : 0);
+            m_xfFormats.push_back(unsignedAttribute(atts, "numFmtId").value_or(0));
         }
     }
     void endElement(const char *) override { m_path.pop(); }
@@ -186,18 +177,19 @@ public:
     {
         std::vector<bool> out;
         out.reserve(m_xfFormats.size());
-        for (const int id : m_xfFormats) {
+        for (const std::uint32_t id : m_xfFormats) {
             // A custom code given for a built-in id replaces the built-in format.
             const auto custom = m_customDate.find(id);
-            out.push_back(custom != m_customDate.end() ? custom->second : isBuiltinDateFormat(id));
+            out.push_back(custom != m_customDate.end() ? custom->second
+                                                       : id < 256 && isBuiltinDateFormat(int(id)));
         }
         return out;
     }
 
 private:
     ElementPath m_path{"numFmts", "numFmt", "cellXfs", "xf"};
-    std::unordered_map<int, bool> m_customDate;
-    std::vector<int> m_xfFormats;
+    std::unordered_map<std::uint32_t, bool> m_customDate;
+    std::vector<std::uint32_t> m_xfFormats;
 };
 
 class SharedStringsHandler final : public XmlHandler

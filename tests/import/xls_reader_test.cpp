@@ -316,7 +316,8 @@ private slots:
     void testContainerLayouts();
     void testActiveSheet_data();
     void testActiveSheet();
-    void testDate1904();
+    void testDateSystems_data();
+    void testDateSystems();
     void testSharedStringsAcrossContinue();
     void testLongTextAcrossContinue();
     void testRejectsDamagedFiles_data();
@@ -439,13 +440,40 @@ void XlsReaderTest::testActiveSheet()
     QCOMPARE(sheet->cell(0, 0).number, double(names.indexOf(name) + 1));
 }
 
-void XlsReaderTest::testDate1904()
+void XlsReaderTest::testDateSystems_data()
 {
-    const QByteArray globals = rec(0x0022, le16(1)) + xf(0) + xf(14);
-    const auto sheet = read(compound(oneSheet(number(0, 0, 100, 1) + number(0, 1, 100, 0), globals)));
-    QCOMPARE(int(sheet->cell(0, 0).kind), int(CellKind::DateTime));
-    QCOMPARE(sheet->cell(0, 0).number, 1562.0);
-    QCOMPARE(sheet->cell(0, 1).number, 100.0); // plain numbers are not shifted
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("value");
+
+    const int date = int(CellKind::DateTime);
+    const int num = int(CellKind::Number);
+    QTest::newRow("1900 date") << false << 45000.0 << date << 45000.0;
+    QTest::newRow("1900 beyond 9999") << false << 3000000.0 << num << 3000000.0;
+    QTest::newRow("1900 negative") << false << -2000.0 << num << -2000.0;
+    QTest::newRow("1904 date shifted") << true << 100.0 << date << 1562.0;
+    QTest::newRow("1904 last day") << true << 2957003.0 << date << 2958465.0;
+    // Outside the calendar a number stays what is stored, never shifted.
+    QTest::newRow("1904 a day beyond 9999") << true << 2957004.0 << num << 2957004.0;
+    QTest::newRow("1904 beyond 9999") << true << 3000000.0 << num << 3000000.0;
+    QTest::newRow("1904 negative") << true << -2000.0 << num << -2000.0;
+    QTest::newRow("1904 negative within the offset") << true << -1.0 << num << -1.0;
+}
+
+void XlsReaderTest::testDateSystems()
+{
+    QFETCH(bool, date1904);
+    QFETCH(double, stored);
+    QFETCH(int, kind);
+    QFETCH(double, value);
+
+    const QByteArray globals = rec(0x0022, le16(date1904 ? 1 : 0)) + xf(0) + xf(14);
+    const auto sheet = read(compound(oneSheet(number(0, 0, stored, 1) + number(0, 1, stored, 0), globals)));
+    QCOMPARE(int(sheet->cell(0, 0).kind), kind);
+    QCOMPARE(sheet->cell(0, 0).number, value);
+    QCOMPARE(int(sheet->cell(0, 1).kind), int(CellKind::Number)); // plain numbers are not shifted
+    QCOMPARE(sheet->cell(0, 1).number, stored);
 }
 
 void XlsReaderTest::testSharedStringsAcrossContinue()

@@ -200,7 +200,7 @@ void XlsxReaderTest::testCellValues_data()
         "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;天&quot;\"/></numFmts>"
         "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
         "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"31\"/><xf numFmtId=\"164\"/>"
-        "<xf numFmtId=\"165\"/><xf numFmtId=\"49\"/></cellXfs>"
+        "<xf numFmtId=\"165\"/><xf numFmtId=\"49\"/><xf numFmtId=\" 164\"/></cellXfs>"
         "<dxfs><dxf><numFmt numFmtId=\"165\" formatCode=\"yyyy\"/></dxf></dxfs>";
     const auto row = [&](const char *tag, const QByteArray &data, const QByteArray &sst,
                          const QByteArray &styles, const char *cell, CellKind kind, double number,
@@ -253,7 +253,9 @@ void XlsxReaderTest::testCellValues_data()
                               "<c r=\"B1\" s=\"2\"><v>46006</v></c><c r=\"C1\" s=\"3\"><v>46006</v></c>"
                               "<c r=\"D1\" s=\"4\"><v>2</v></c><c r=\"E1\" s=\"5\"><v>7</v></c>"
                               "<c r=\"F1\" s=\"99\"><v>8</v></c><c r=\"G1\"><v>9</v></c>"
-                              "<c r=\"H1\" s=\"1\"><v>-1</v></c><c r=\"I1\" s=\"1\"><v>2958466</v></c></row>";
+                              "<c r=\"H1\" s=\"1\"><v>-1</v></c><c r=\"I1\" s=\"1\"><v>2958466</v></c>"
+                              "<c r=\"J1\" s=\" 1 \"><v>46006</v></c><c r=\"K1\" s=\"6\"><v>46006</v></c>"
+                              "<c r=\"L1\" s=\"1\"><v>2957003</v></c><c r=\"M1\" s=\"1\"><v>3000000</v></c></row>";
     row("built-in date", styled, none, dateStyles, "A1", CellKind::DateTime, 46006);
     row("Chinese built-in date", styled, none, dateStyles, "B1", CellKind::DateTime, 46006);
     row("custom Chinese date", styled, none, dateStyles, "C1", CellKind::DateTime, 46006);
@@ -266,6 +268,18 @@ void XlsxReaderTest::testCellValues_data()
         "<workbookPr date1904=\"1\"/>");
     row("date1904 leaves numbers", styled, none, dateStyles, "G1", CellKind::Number, 9, {},
         "<workbookPr date1904=\"true\"/>");
+    // The schema collapses blanks around a number attribute.
+    row("style index with blanks", styled, none, dateStyles, "J1", CellKind::DateTime, 46006);
+    row("format id with blanks", styled, none, dateStyles, "K1", CellKind::DateTime, 46006);
+    row("row number with blanks and a leading zero", "<row r=\" 03\"><c><v>1</v></c></row>", none,
+        none, "A3", CellKind::Number, 1);
+    // Under 1904 dates, numbers outside the calendar stay the numbers stored.
+    row("date1904 last day", styled, none, dateStyles, "L1", CellKind::DateTime, 2958465, {},
+        "<workbookPr date1904=\"1\"/>");
+    row("date1904 beyond 9999", styled, none, dateStyles, "M1", CellKind::Number, 3000000, {},
+        "<workbookPr date1904=\"1\"/>");
+    row("date1904 negative", styled, none, dateStyles, "H1", CellKind::Number, -1, {},
+        "<workbookPr date1904=\"1\"/>");
 }
 
 void XlsxReaderTest::testCellValues()
@@ -326,6 +340,10 @@ void XlsxReaderTest::testFollowsPackage_data()
                 workbook("<bookViews><workbookView activeTab=\"7\"/></bookViews>"), twoRels,
                 twoSheets)
         << u"一"_qs;
+    QTest::newRow("activeTab with blanks")
+        << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                workbook("<bookViews><workbookView activeTab=\" 1\"/></bookViews>"), twoRels, twoSheets)
+        << u"二"_qs;
     QTest::newRow("relationship prefix other than r")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
                 workbook(views, "rel"), twoRels, twoSheets)
@@ -393,6 +411,16 @@ void XlsxReaderTest::testRejects_data()
     QTest::newRow("shared string out of range")
         << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", "<si><t>a</t></si>")
         << u"单元格A1引用的共享字符串“1”不存在"_qs;
+    // Beyond every integer type: compared before any conversion.
+    QTest::newRow("shared string index 1e20")
+        << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1e20</v></c></row>", "<si><t>a</t></si>")
+        << u"共享字符串“1e20”不存在"_qs;
+    QTest::newRow("shared string index -1")
+        << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", "<si><t>a</t></si>")
+        << u"共享字符串“-1”不存在"_qs;
+    QTest::newRow("shared string index 0.5")
+        << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0.5</v></c></row>", "<si><t>a</t></si>")
+        << u"共享字符串“0.5”不存在"_qs;
     QTest::newRow("shared string without part")
         << cells("<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>") << u"B2"_qs;
     QTest::newRow("lower-case reference") << cells("<row><c r=\"a1\"><v>1</v></c></row>")
@@ -404,8 +432,12 @@ void XlsxReaderTest::testRejects_data()
                                         << u"“A1048577”无效"_qs;
     QTest::newRow("reference with blanks") << cells("<row><c r=\" A1\"><v>1</v></c></row>")
                                            << u"无效"_qs;
-    QTest::newRow("bad row number") << cells("<row r=\"01\"><c><v>1</v></c></row>")
-                                    << u"行号“01”无效"_qs;
+    QTest::newRow("row number 0") << cells("<row r=\"0\"><c><v>1</v></c></row>")
+                                  << u"行号“0”无效"_qs;
+    QTest::newRow("row number beyond 1048576") << cells("<row r=\"1048577\"><c><v>1</v></c></row>")
+                                               << u"行号“1048577”无效"_qs;
+    QTest::newRow("row number that is none") << cells("<row r=\"1a\"><c><v>1</v></c></row>")
+                                             << u"行号“1a”无效"_qs;
     QTest::newRow("cell after XFD") << cells("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")
                                     << u"超出工作表范围"_qs;
     QTest::newRow("number that is none")
