@@ -31,16 +31,6 @@ soft_tests=(number_test tax_rate_test split_test export_review_test invoice_xml_
 cmake --build build/soft-extended --target "${soft_tests[@]}"
 ctest --test-dir build/soft-extended --output-on-failure -R "^($(IFS='|'; echo "${soft_tests[*]}"))\$"
 
-# A short fuzzing run of each workbook reader (libFuzzer under clang, with ASan and UBSan), seeded
-# with the test workbooks. Longer runs: raise KPXML_FUZZ_SECONDS.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKPXML_FUZZ=ON -DBUILD_TESTING=OFF -DKPXML_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target xlsx_fuzz xls_fuzz
-for target in xlsx_fuzz xls_fuzz; do
-    mkdir -p "build/fuzz/corpus/$target"
-    echo "Fuzzing $target for ${KPXML_FUZZ_SECONDS:-60} s"
-    "build/fuzz/fuzz/$target" -max_total_time="${KPXML_FUZZ_SECONDS:-60}" -max_len=65536 \
-        -rss_limit_mb=2048 -print_final_stats=0 "build/fuzz/corpus/$target" tests/data/import \
-        2> "build/fuzz/$target.log" || { tail -n 60 "build/fuzz/$target.log"; exit 1; }
-    tail -n 1 "build/fuzz/$target.log"
-done
+# A short fuzzing run of each workbook reader, byte by byte and through its structure (libFuzzer
+# under clang, with ASan and UBSan), seeded with the test workbooks. Longer runs: see scripts/fuzz.sh.
+bash scripts/fuzz.sh "${KPXML_FUZZ_SECONDS:-45}"
