@@ -6,6 +6,7 @@
 #include "export/cell_number.h"
 #include "export/gbk_xml_writer.h"
 #include "export/safe_name.h"
+#include "export/system_reason.h"
 #include "model/clock.h"
 #include "model/error.h"
 #include "model/invoice_header.h"
@@ -14,6 +15,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kpxml {
 
@@ -131,9 +135,16 @@ QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const 
     QDir().mkpath(folder);
 
     const QString path = folder + u'/' + fileName;
-    if (!QFileInfo(folder).isDir())
-        throw Error(QStringLiteral("无法保存文件“%1”：无法创建文件夹“%2”")
-                        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder)));
+    if (!QFileInfo(folder).isDir()) {
+        // Qt does not say why; trying once more through the standard library does.
+        std::error_code why;
+        std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), why);
+        QString message = QStringLiteral("无法保存文件“%1”：无法创建文件夹“%2”")
+                              .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder));
+        if (why)
+            message += QStringLiteral("（%1）").arg(systemReason(why));
+        throw Error(message);
+    }
     writeFileAtomically(path, bytes);
     return path;
 }

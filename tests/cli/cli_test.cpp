@@ -20,6 +20,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 using namespace kpxml;
 
 namespace {
@@ -60,9 +68,13 @@ private:
     QTemporaryDir m_programDir;
     QString m_cli; // a copy of kpxml-cli in its own folder: the register beside it is the test's
 
-    Run run(const QStringList &args)
+    Run run(const QStringList &args, const std::function<void()> &inChild = {})
     {
         QProcess p;
+#ifdef Q_OS_UNIX
+        if (inChild)
+            p.setChildProcessModifier(inChild);
+#endif
         p.start(m_cli, args);
         if (!p.waitForFinished(60000))
             return {};
@@ -70,6 +82,21 @@ private:
                 QString::fromUtf8(p.readAllStandardError())};
     }
     static QString sample() { return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx"); }
+    QString registerPath() const { return m_programDir.filePath(QStringLiteral("DBInfo.db")); }
+    static QByteArray readAll(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // A register beside the program holding one buyer.
+    void storeBuyer()
+    {
+        QCOMPARE(run({QStringLiteral("init-db")}).exitCode, 0);
+        TBuyerDatabase database;
+        QVERIFY(database.OpenDatabase(registerPath()));
+        database.AppendBuyer({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"), QStringLiteral("工行 6222"),
+                              QStringLiteral("广州 020-1"), QStringLiteral("复核甲"), QStringLiteral("收款乙")});
+    }
 
 private slots:
     void initTestCase()
@@ -77,8 +104,10 @@ private slots:
         QVERIFY(m_programDir.isValid());
         m_cli = m_programDir.filePath(QStringLiteral("kpxml-cli"));
         QVERIFY(QFile::copy(QStringLiteral(KPXML_CLI_PATH), m_cli));
-        QVERIFY(QFile::setPermissions(m_cli, QFile::permissions(m_cli) | QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_cli, QFile::permissions(m_cli) | QFile::ExeOwner | QFile::ExeOther));
     }
+    // Every test starts without a register beside the program.
+    void init() { QFile::remove(registerPath()); }
 
     void testReadPrintsTheGrid()
     {
@@ -256,51 +285,97 @@ private slots:
                          : QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
     }
 
-    void testInitDbAndFromRegister()
+    void testInitDbCreatesTheRegister()
     {
-        const QString db = m_programDir.filePath(QStringLiteral("DBInfo.db"));
-        Run r = run({QStringLiteral("init-db")});
+        const Run r = run({QStringLiteral("init-db")});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(QFile::exists(db));
-        const QByteArray created = [&] { QFile f(db); f.open(QIODevice::ReadOnly); return f.readAll(); }();
-        r = run({QStringLiteral("init-db")});
+        TBuyerDatabase database;
+        QVERIFY2(database.OpenDatabase(registerPath()), qPrintable(database.openError()));
+        QCOMPARE(database.ListBuyerNames(), QStringList());
+    }
+
+    void testInitDbKeepsAnExistingRegister()
+    {
+        QCOMPARE(run({QStringLiteral("init-db")}).exitCode, 0);
+        const QByteArray created = readAll(registerPath());
+        const Run r = run({QStringLiteral("init-db")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!r.err.isEmpty());
-        {
-            QFile f(db);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), created);
-        }
-        {
-            TBuyerDatabase database;
-            QVERIFY(database.OpenDatabase(db));
-            database.AppendBuyer({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"),
-                                  QStringLiteral("工行 6222"), QStringLiteral("广州 020-1"), QStringLiteral("复核甲"),
-                                  QStringLiteral("收款乙")});
-        }
+        QCOMPARE(readAll(registerPath()), created);
+    }
 
+    void testExportFromRegisterTakesTheStoredDetails()
+    {
+        storeBuyer();
         QTemporaryDir root;
-        r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("乙公司"),
-                 QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
-                 QStringLiteral("--root"), root.path()});
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("乙公司"),
+                           QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
+                           QStringLiteral("--root"), root.path()});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         const auto files = filesUnder(root.path());
         QCOMPARE(files.size(), 1);
         const QByteArray bytes = files.first();
-        for (const char *field : {"<Gfsh>9144X</Gfsh>", "<Fhr>", "<Skr>"})
-            QVERIFY(bytes.contains(field));
         QStringEncoder gbk("GBK");
         QVERIFY(gbk.isValid());
-        QVERIFY(bytes.contains(QByteArray(gbk.encode(QStringLiteral("<Gfyhzh>工行 6222</Gfyhzh>")))));
-        QVERIFY(bytes.contains(QByteArray(gbk.encode(QStringLiteral("<Skr>收款乙</Skr>")))));
-
-        r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("丙公司"),
-                 QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
-                 QStringLiteral("--root"), root.path()});
-        QCOMPARE(r.exitCode, 1);
-        QCOMPARE(filesUnder(root.path()).size(), 1);
+        for (const QString &field : {QStringLiteral("<Gfsh>9144X</Gfsh>"), QStringLiteral("<Gfyhzh>工行 6222</Gfyhzh>"),
+                                     QStringLiteral("<Gfdzdh>广州 020-1</Gfdzdh>"), QStringLiteral("<Fhr>复核甲</Fhr>"),
+                                     QStringLiteral("<Skr>收款乙</Skr>")})
+            QVERIFY2(bytes.contains(QByteArray(gbk.encode(field))), qPrintable(field));
     }
+
+    void testExportFromRegisterRefusesAnUnknownBuyer()
+    {
+        storeBuyer();
+        QTemporaryDir root;
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("丙公司"),
+                           QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
+                           QStringLiteral("--root"), root.path()});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.err.isEmpty());
+        QCOMPARE(filesUnder(root.path()).size(), 0);
+    }
+
+#ifdef Q_OS_UNIX
+    // A disk that fills up during the export, played by a limit on the size of any file the
+    // program writes: the export ends with failure, says why, and leaves no file behind.
+    void testWriteFailureNamesTheReason()
+    {
+        QTemporaryDir root;
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("甲公司"),
+                           QStringLiteral("--mode"), QStringLiteral("auto"), QStringLiteral("--root"), root.path()},
+                          [] {
+                              // Ignored, the signal leaves the failing write to report EFBIG.
+                              std::signal(SIGXFSZ, SIG_IGN);
+                              const rlimit limit{512, 512};
+                              setrlimit(RLIMIT_FSIZE, &limit);
+                          });
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("写入失败（文件超出系统允许的大小）")), qPrintable(r.err));
+        QCOMPARE(filesUnder(root.path()).size(), 0);
+    }
+
+    // An output folder the program may not write to: the export ends with failure, says why,
+    // and writes nothing. Run as an unprivileged user when the tests run as root, whom folder
+    // permissions do not stop.
+    void testUnwritableOutputFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                       | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(m_programDir.path(), QFile::permissions(m_programDir.path()) | QFile::ReadOther
+                                                               | QFile::ExeOther));
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("甲公司"),
+                           QStringLiteral("--mode"), QStringLiteral("manual"), QStringLiteral("--root"), root.path()},
+                          [] {
+                              if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                                  _exit(99);
+                          });
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("（没有写入权限）")), qPrintable(r.err));
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(CliTest)
