@@ -19,6 +19,25 @@ bool isForbidden(char16_t c) noexcept
     }
 }
 
+// Windows keeps these names for devices, in any case and with any extension ("nul.txt" is NUL):
+// a folder or file of such a name cannot be made or copied there.
+bool isReservedOnWindows(QStringView name) noexcept
+{
+    const qsizetype dot = name.indexOf(u'.');
+    QStringView base = dot < 0 ? name : name.first(dot);
+    while (base.endsWith(u' ')) // "NUL .txt" is NUL too
+        base.chop(1);
+    static constexpr QStringView Devices[] = {u"CON", u"PRN", u"AUX", u"NUL"};
+    for (const QStringView device : Devices) {
+        if (base.compare(device, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return base.size() == 4
+        && (base.first(3).compare(u"COM", Qt::CaseInsensitive) == 0
+            || base.first(3).compare(u"LPT", Qt::CaseInsensitive) == 0)
+        && base[3] >= u'1' && base[3] <= u'9';
+}
+
 } // namespace
 
 QString safeNameComponent(QStringView trimmedName)
@@ -39,6 +58,13 @@ QString safeNameComponent(QStringView trimmedName)
         } else {
             safe.append(isForbidden(c) ? QChar(u'_') : QChar(c));
         }
+    }
+    // Windows drops a trailing dot or blank, so "甲." would be written as "甲" there.
+    if (safe.endsWith(u'.') || safe.endsWith(u' '))
+        safe.back() = u'_';
+    if (isReservedOnWindows(safe)) {
+        const qsizetype dot = safe.indexOf(u'.');
+        safe.insert(dot < 0 ? safe.size() : dot, u'_');
     }
     return safe;
 }
