@@ -53,6 +53,24 @@ QString storeError(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("与购方信息库的连接已断开") : text;
 }
 
+// The store's failure as the user is told of it. Another program holding the register (SQLite
+// answers BUSY or LOCKED once its wait is over) is named plainly: the statement did not run, so
+// nothing is half-done, and trying again later is the remedy.
+[[noreturn]] void storeFailed(const QString &connectionName, const QSqlError &error)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xFF; // the primary result code
+    constexpr int SqliteBusy = 5;
+    constexpr int SqliteLocked = 6;
+    const bool sqlite =
+        QSqlDatabase::database(connectionName, false).driverName() == QLatin1StringView("QSQLITE");
+    if (sqlite && isNumber && (code == SqliteBusy || code == SqliteLocked))
+        throw Error(QStringLiteral("购方信息库正被其他程序使用（已锁定），本次操作没有执行。"
+                                   "请关闭使用它的程序或稍后再试。（%1）")
+                        .arg(error.text()));
+    throw Error(storeError(error));
+}
+
 // Runs one statement with its bound values; a failure ends the command with the store's text.
 QSqlQuery run(const QString &connectionName, const QString &statement,
               std::initializer_list<QVariant> values)
@@ -60,11 +78,11 @@ QSqlQuery run(const QString &connectionName, const QString &statement,
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        throw Error(storeError(query.lastError()));
+        storeFailed(connectionName, query.lastError());
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw Error(storeError(query.lastError()));
+        storeFailed(connectionName, query.lastError());
     return query;
 }
 
@@ -73,7 +91,7 @@ void runPlain(const QString &connectionName, const QString &statement)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     if (!query.exec(statement))
-        throw Error(storeError(query.lastError()));
+        storeFailed(connectionName, query.lastError());
 }
 
 } // namespace

@@ -248,6 +248,30 @@ private slots:
         QCOMPARE(fixture.dump(), before);
     }
 
+    // Another program holding the register locked (played by the side connection, which SQLite
+    // locks out like another process): once the store's wait is over the command ends with a
+    // message that says so, and no record has changed.
+    void testLockedRegister()
+    {
+        RegisterFixture fixture;
+        if (fixture.onServer())
+            QSKIP("a register file locked by another program; the server has locks of its own");
+        TBuyerDatabase db;
+        QVERIFY(db.OpenDatabase(fixture.location()));
+        db.AppendBuyer(buyer(QStringLiteral("甲")));
+        const QStringList before = fixture.dump();
+        QCOMPARE(fixture.exec(QStringLiteral("BEGIN EXCLUSIVE")), QString());
+        try {
+            db.AppendBuyer(buyer(QStringLiteral("乙")));
+            QFAIL("no error raised");
+        } catch (const Error &error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("购方信息库正被其他程序使用（已锁定），本次操作没有执行。")),
+                     qPrintable(error.message()));
+        }
+        QCOMPARE(fixture.exec(QStringLiteral("ROLLBACK")), QString());
+        QCOMPARE(fixture.dump(), before);
+    }
+
     // The table vanishing under an open register makes every read fail with the store's text.
     void testReadFailureThrows()
     {
