@@ -247,21 +247,20 @@ void ImportCommandTest::testSmallerListReplacesLarger()
 void ImportCommandTest::testFailuresStopAtTheCell_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<bool>("conversion");
     QTest::addColumn<QString>("messagePart");
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("failRow");
     QTest::addColumn<int>("failCol");
 
-    QTest::newRow("error value") << "error_value_xw.xlsx" << true << "单元格C3是错误值“#N/A”"
+    QTest::newRow("error value") << "error_value_xw.xlsx" << "单元格C3是错误值“#N/A”"
                                  << "正在导入第2行" << 3 << 2 << 2;
     QTest::newRow("formula without result")
-        << "formula_without_result_op.xlsx" << true << "单元格F3是公式，但文件中没有保存它的计算结果"
+        << "formula_without_result_op.xlsx" << "单元格F3是公式，但文件中没有保存它的计算结果"
         << "正在导入第2行" << 3 << 2 << 5;
-    QTest::newRow("empty amount") << "empty_amount_xw.xlsx" << true
+    QTest::newRow("empty amount") << "empty_amount_xw.xlsx"
                                   << "第3行的金额(含税)（单元格F4）是空的" << "正在导入第3行" << 5 << 3 << 5;
-    QTest::newRow("amount not a number") << "bad_amount_xw.xlsx" << true
+    QTest::newRow("amount not a number") << "bad_amount_xw.xlsx"
                                          << "第3行的金额(含税)（单元格F4）“12元”不是有效的数字"
                                          << "正在导入第3行" << 5 << 3 << 5;
 }
@@ -269,7 +268,6 @@ void ImportCommandTest::testFailuresStopAtTheCell_data()
 void ImportCommandTest::testFailuresStopAtTheCell()
 {
     QFETCH(QString, file);
-    QFETCH(bool, conversion);
     QFETCH(QString, messagePart);
     QFETCH(QString, status);
     QFETCH(int, rows);
@@ -285,10 +283,8 @@ void ImportCommandTest::testFailuresStopAtTheCell()
         runImport(fixture(file), list, view, &messenger);
         QFAIL("the import did not fail");
     } catch (const ConversionError &e) {
-        QVERIFY(conversion);
+        // Each of these is a cell that cannot become text; any other error fails the test.
         QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
-    } catch (const Error &e) {
-        QVERIFY2(!conversion, qPrintable(e.message()));
     }
     QVERIFY(!view.progressVisible);
     QVERIFY(messenger.shown.isEmpty());
@@ -310,8 +306,9 @@ void ImportCommandTest::testUnreadableFileLeavesListAlone_data()
     QTest::newRow("missing") << QByteArray() << "无法打开文件";
     QTest::newRow("text file") << QByteArray("名称,型号\n甲,1\n") << "不是Excel工作簿";
     QTest::newRow("empty file") << QByteArray("") << "不是Excel工作簿";
-    QTest::newRow("truncated zip") << QByteArray("PK\x03\x04\x14\x00", 6) << "";
-    QTest::newRow("truncated compound file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << "";
+    QTest::newRow("truncated zip") << QByteArray("PK\x03\x04\x14\x00", 6) << "无法作为压缩包打开";
+    QTest::newRow("truncated compound file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)
+                                             << "文件头不完整";
 }
 
 void ImportCommandTest::testUnreadableFileLeavesListAlone()

@@ -54,14 +54,10 @@ QString samplePath(const QString &suffix)
 }
 
 
-TSalesList importSample(const QString &suffix, RecordingMessenger &messenger)
+ImportResult importSample(const QString &suffix, TSalesList &list, RecordingMessenger &messenger)
 {
-    TSalesList list;
     StatusView view;
-    const ImportResult result = runImport(samplePath(suffix), list, view, &messenger);
-    if (result.rowCount != 4 || result.colCount != 13)
-        qWarning("sample imported as %d rows x %d columns", result.rowCount, result.colCount);
-    return list;
+    return runImport(samplePath(suffix), list, view, &messenger);
 }
 
 } // namespace
@@ -131,7 +127,10 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
 {
     QFETCH(QString, suffix);
     RecordingMessenger importMessages;
-    const TSalesList list = importSample(suffix, importMessages);
+    TSalesList list;
+    const ImportResult imported = importSample(suffix, list, importMessages);
+    QCOMPARE(imported.rowCount, 4);
+    QCOMPARE(imported.colCount, 13);
 
     TInvoiceHeader header;
     header.buyerName = QStringLiteral("甲公司");

@@ -437,7 +437,7 @@ void MainWindowTest::testErrorEscapingHandlerIsShown_data()
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("fragment");
     QTest::newRow("amount that does not parse") << QStringLiteral("12,5元") << QStringLiteral("12,5元");
-    QTest::newRow("empty amount") << QString() << QString();
+    QTest::newRow("empty amount") << QString() << QStringLiteral("：“”不是有效的数字");
 }
 
 void MainWindowTest::testErrorEscapingHandlerIsShown()
