@@ -90,7 +90,7 @@ QByteArray compoundFile(QByteArray stream)
     const std::uint32_t firstData = dirSector + 1;
 
     std::string header(SectorSize, '\0');
-    std::memcpy(header.data(), "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header.replace(0, kpxml::CompoundFile::Signature.size(), kpxml::CompoundFile::Signature);
     put<std::uint16_t>(header, 0x18, 0x003E);
     put<std::uint16_t>(header, 0x1A, 3);
     put<std::uint16_t>(header, 0x1C, 0xFFFE);

@@ -7,7 +7,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
 
 namespace kpxml {
 
@@ -24,12 +23,6 @@ constexpr std::size_t DirEntrySize = 128;
 constexpr std::uint8_t TypeStream = 2;
 constexpr std::uint8_t TypeRoot = 5;
 
-const unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-[[noreturn]] void damaged(const QString &what)
-{
-    throw Error(u"Excel文件已损坏或不完整（"_qs + what + u"），无法读取。"_qs);
-}
 
 template<typename T>
 T readLe(QByteArrayView bytes, std::size_t offset)
@@ -49,11 +42,18 @@ void appendTable(std::vector<std::uint32_t> &table, QByteArrayView bytes, std::u
     }
 }
 
+using xls::damaged;
+
 } // namespace
+
+void xls::damaged(const QString &what)
+{
+    throw Error(u"Excel文件已损坏或不完整（"_qs + what + u"），无法读取。"_qs);
+}
 
 bool CompoundFile::hasSignature(const QByteArray &bytes) noexcept
 {
-    return bytes.size() >= 8 && std::memcmp(bytes.constData(), Signature, 8) == 0;
+    return QByteArrayView(bytes).startsWith(QByteArrayView(Signature.data(), qsizetype(Signature.size())));
 }
 
 CompoundFile::CompoundFile(const QByteArray &bytes)

@@ -8,9 +8,16 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kpxml {
+
+namespace xls {
+// Ends the reading of a damaged .xls file with kpxml::Error: "Excel文件已损坏或不完整（<what>），
+// 无法读取。" The container and the workbook stream inside it say what is wrong the same way.
+[[noreturn]] void damaged(const QString &what);
+} // namespace xls
 
 // A read-only view of a compound file (the container of .xls workbooks): a small file system of
 // sectors chained through a table, with a directory of named streams. Every sector number, chain
@@ -19,7 +26,9 @@ namespace kpxml {
 class CompoundFile
 {
 public:
-    // Whether the bytes start with the compound file signature.
+    // The first eight bytes of every compound file.
+    static constexpr std::string_view Signature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
+    // Whether the bytes start with the signature.
     static bool hasSignature(const QByteArray &bytes) noexcept;
 
     // Reads the header, the sector table and the directory. Throws kpxml::Error when the

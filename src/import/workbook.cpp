@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/sheet.h"
 
+#include "import/compound_file.h"
 #include "import/xls_reader.h"
 #include "import/xlsx_reader.h"
 #include "model/error.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr qint64 MaxWorkbookBytes = qint64(512) * 1024 * 1024;
 
 const QByteArray ZipSignature("PK\x03\x04", 4);
-const QByteArray CompoundFileSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 QByteArray readWorkbookFile(const QString &path, const QString &shownPath)
 {
@@ -60,7 +60,7 @@ std::unique_ptr<Sheet> readActiveSheet(const QString &path)
         std::unique_ptr<Sheet> sheet;
         if (bytes.startsWith(ZipSignature))
             sheet = readXlsx(bytes);
-        else if (bytes.startsWith(CompoundFileSignature))
+        else if (CompoundFile::hasSignature(bytes))
             sheet = readXls(bytes);
         else
             throw Error(QStringLiteral("不是Excel工作簿（.xls或.xlsx）。"));

@@ -48,10 +48,7 @@ enum : std::uint16_t {
 constexpr std::uint16_t Biff8 = 0x0600;
 constexpr qsizetype MaxRecordLength = 8224;
 
-[[noreturn]] void damaged(const QString &what)
-{
-    throw Error(u"Excel文件已损坏或不完整（"_qs + what + u"），无法读取。"_qs);
-}
+using xls::damaged;
 
 [[noreturn]] void oldFormat()
 {

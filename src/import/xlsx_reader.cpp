@@ -4,6 +4,7 @@
 
 #include "import/date_serial.h"
 #include "import/sheet.h"
+#include "import/xlsx_elements.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_values.h"
 #include "import/xlsx_workbook.h"
@@ -43,17 +44,17 @@ public:
     {
         const char *local = spreadsheetLocalName(name);
         if (m_stack.empty()) {
-            m_stack.push_back(Element::Other);
+            m_stack.push(Element::Other);
             if (!local || std::strcmp(local, "worksheet") != 0)
                 throw Error(QStringLiteral("当前活动的工作表不是数据工作表（可能是图表），无法读取。"));
             return;
         }
-        const Element parent = m_stack.back();
+        const Element parent = m_stack.top();
         Element kind = Element::Other;
         if (local) {
             switch (parent) {
             case Element::Other:
-                if (m_stack.size() == 1 && std::strcmp(local, "sheetData") == 0)
+                if (m_stack.depth() == 1 && std::strcmp(local, "sheetData") == 0)
                     kind = Element::SheetData;
                 break;
             case Element::SheetData:
@@ -97,20 +98,20 @@ public:
                 break;
             }
         }
-        m_stack.push_back(kind);
+        m_stack.push(kind);
     }
 
     void endElement(const char *) override
     {
-        const Element kind = m_stack.back();
-        m_stack.pop_back();
+        const Element kind = m_stack.top();
+        m_stack.pop();
         if (kind == Element::Cell)
             endCell();
     }
 
     void characters(std::string_view text) override
     {
-        const Element kind = m_stack.empty() ? Element::Other : m_stack.back();
+        const Element kind = m_stack.top();
         if (kind == Element::Value)
             m_value.append(text);
         else if (kind == Element::Text)
@@ -271,7 +272,7 @@ private:
     const std::vector<bool> &m_dateStyles;
     const bool m_date1904;
 
-    std::vector<Element> m_stack;
+    ElementStack<Element> m_stack;
     int m_row = -1;
     int m_col = -1;
     CellType m_type = CellType::Number;

@@ -3,6 +3,7 @@
 #include "import/xlsx_workbook.h"
 
 #include "import/date_format.h"
+#include "import/xlsx_elements.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_values.h"
 #include "model/error.h"
@@ -53,41 +54,6 @@ bool isTrue(const char *value)
 {
     return value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0);
 }
-
-// Keeps the open elements as far as a handler cares about them: each is one of the handler's
-// known local names (a static string) or nullptr.
-class ElementPath
-{
-public:
-    explicit ElementPath(std::initializer_list<const char *> known)
-        : m_known(known)
-    {
-    }
-    const char *push(const char *name)
-    {
-        const char *local = spreadsheetLocalName(name);
-        const char *interned = nullptr;
-        if (local) {
-            for (const char *k : m_known) {
-                if (std::strcmp(k, local) == 0)
-                    interned = k;
-            }
-        }
-        m_path.push_back(interned);
-        return interned;
-    }
-    void pop() { m_path.pop_back(); }
-    // Whether the element `up` levels above the current one (0: the current one) is `local`.
-    bool is(std::size_t up, const char *local) const
-    {
-        return up < m_path.size() && m_path[m_path.size() - 1 - up]
-               && std::strcmp(m_path[m_path.size() - 1 - up], local) == 0;
-    }
-
-private:
-    std::vector<const char *> m_known;
-    std::vector<const char *> m_path; // the parser's names live only during its callback
-};
 
 class WorkbookHandler final : public XmlHandler
 {
@@ -156,15 +122,18 @@ class StylesHandler final : public XmlHandler
 public:
     void startElement(const char *name, const char **atts) override
     {
-        const char *local = m_path.push(name);
-        if (!local)
-            return;
-        if (std::strcmp(local, "numFmt") == 0 && m_path.is(1, "numFmts")) {
+        static constexpr std::pair<const char *, Element> Known[] = {
+            {"numFmts", Element::NumFmts}, {"numFmt", Element::NumFmt}, {"cellXfs", Element::CellXfs},
+            {"xf", Element::Xf}};
+        const Element kind = elementKind(spreadsheetLocalName(name), Known);
+        const Element parent = m_path.top();
+        m_path.push(kind);
+        if (kind == Element::NumFmt && parent == Element::NumFmts) {
             const auto id = unsignedAttribute(atts, "numFmtId");
             const char *code = attribute(atts, "formatCode");
             if (id && code && m_customDate.size() < MaxCellFormats)
                 m_customDate[*id] = isDateFormatCode(QString::fromUtf8(code));
-        } else if (std::strcmp(local, "xf") == 0 && m_path.is(1, "cellXfs")) {
+        } else if (kind == Element::Xf && parent == Element::CellXfs) {
             if (m_xfFormats.size() >= MaxCellFormats)
                 throw Error(QStringLiteral("工作簿的单元格格式过多。"));
             m_xfFormats.push_back(unsignedAttribute(atts, "numFmtId").value_or(0));
@@ -187,7 +156,8 @@ public:
     }
 
 private:
-    ElementPath m_path{"numFmts", "numFmt", "cellXfs", "xf"};
+    enum class Element : std::uint8_t { Other, NumFmts, NumFmt, CellXfs, Xf };
+    ElementStack<Element> m_path;
     std::unordered_map<std::uint32_t, bool> m_customDate;
     std::vector<std::uint32_t> m_xfFormats;
 };
@@ -202,14 +172,15 @@ public:
 
     void startElement(const char *name, const char **) override
     {
-        const char *local = m_path.push(name);
-        if (!local)
-            return;
-        if (std::strcmp(local, "si") == 0 && m_path.is(1, "sst")) {
+        static constexpr std::pair<const char *, Element> Known[] = {
+            {"sst", Element::Sst}, {"si", Element::Si}, {"r", Element::Run}, {"t", Element::Text}};
+        const Element kind = elementKind(spreadsheetLocalName(name), Known);
+        m_path.push(kind);
+        if (kind == Element::Si && m_path.is(1, Element::Sst)) {
             m_inItem = true;
             m_utf8.clear();
-        } else if (m_inItem && std::strcmp(local, "t") == 0
-                   && (m_path.is(1, "si") || (m_path.is(1, "r") && m_path.is(2, "si")))) {
+        } else if (m_inItem && kind == Element::Text
+                   && (m_path.is(1, Element::Si) || (m_path.is(1, Element::Run) && m_path.is(2, Element::Si)))) {
             // Phonetic runs (rPh) hold readings, not text of the cell: their t is not collected.
             m_collect = true;
         }
@@ -217,9 +188,9 @@ public:
 
     void endElement(const char *) override
     {
-        if (m_path.is(0, "t")) {
+        if (m_path.is(0, Element::Text)) {
             m_collect = false;
-        } else if (m_inItem && m_path.is(0, "si") && m_path.is(1, "sst")) {
+        } else if (m_inItem && m_path.is(0, Element::Si) && m_path.is(1, Element::Sst)) {
             if (m_out.size() >= MaxSharedStrings)
                 throw Error(QStringLiteral("工作簿的共享字符串过多。"));
             m_utf16.clear();
@@ -239,7 +210,9 @@ public:
 private:
     Sheet &m_sheet;
     std::vector<Sheet::TextRef> &m_out;
-    ElementPath m_path{"sst", "si", "r", "t", "rPh"};
+    // Phonetic runs (rPh) are other elements: a t inside one is not below si or r directly.
+    enum class Element : std::uint8_t { Other, Sst, Si, Run, Text };
+    ElementStack<Element> m_path;
     std::string m_utf8;
     std::u16string m_utf16;
     bool m_inItem = false;
