@@ -40,5 +40,5 @@ for target in "${targets[@]}"; do
         -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 \
         -artifact_prefix="build/fuzz/$target-" "build/fuzz/corpus/$target" "$seeds" \
         2> "build/fuzz/$target.log" || { tail -n 60 "build/fuzz/$target.log"; exit 1; }
-    grep -E '^#[0-9]+ +DONE' "build/fuzz/$target.log" | tail -n 1
+    grep -E '^#[0-9]+[[:space:]]+DONE' "build/fuzz/$target.log" | tail -n 1 || true
 done
