@@ -32,12 +32,13 @@ class YesMessenger final : public Messenger
 {
 public:
     // Yes to the confirmation, then m_mode to the mode question.
-    Answer messageBox(const QString &, const QString &title, MessageIcon,
-                      MessageButtons buttons) override
+    Answer ask(Question question, const QString &, const QString &) override
     {
-        if (buttons == MessageButtons::Ok)
-            return Answer::Ok;
-        return title == QStringLiteral("数据保存路径选择") ? m_mode : Answer::Yes;
+        return question == Question::ExportMode ? m_mode : Answer::Yes;
+    }
+    Answer messageBox(const QString &, const QString &, MessageIcon, MessageButtons) override
+    {
+        return Answer::Ok;
     }
     void plainMessage(const QString &) override {}
     void errorBox(const QString &) override {}
@@ -121,10 +122,9 @@ int main(int argc, char *argv[])
         const QString buildTime = t.figures();
 
         QTemporaryDir dir;
-        bool dXMLDeftSvFlg = false;
         t.restart();
-        const ExportResult result = runExport(list, header, ExportSettings{dir.path(), false, mode},
-                                              clock, messenger, view, dXMLDeftSvFlg);
+        const ExportResult result = runExport(
+            list, header, ExportSettings{ProgramFolder(dir.path()), false, mode}, clock, messenger, view);
         const QString runTime = t.figures();
 
         std::printf("%s, limit %-8s %d rows -> %d invoices\n",

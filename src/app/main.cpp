@@ -20,11 +20,11 @@ int main(int argc, char *argv[])
         QCoreApplication::installTranslator(&qtTexts);
 
     // The settings are read once, here; the window gets plain values.
-    const QString programDir = QCoreApplication::applicationDirPath();
+    const kpxml::ProgramFolder programDir(QCoreApplication::applicationDirPath());
     const kpxml::ProgramSettings settings = kpxml::readSettings(programDir);
     kpxml::FormServices services;
-    services.appDir = programDir;
-    services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, programDir + u'/');
+    services.appDir = programDir.path();
+    services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, programDir);
     services.perLineRates = settings.perLineRates;
     kpxml::TForm1 form(services);
     // Without its buyer register the program has told the user and ends unshown; the store's own

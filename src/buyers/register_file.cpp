@@ -6,6 +6,7 @@
 #include "buyers/register_back_end.h"
 #include "model/error.h"
 #include "model/messenger.h"
+#include "model/program_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,9 +53,9 @@ QString buildTable(const QString &path)
 
 } // namespace
 
-QString registerPath(const QString &appPath)
+QString registerPath(const ProgramFolder &programDir)
 {
-    return appPath + kRegisterFileName;
+    return programDir.filePath(kRegisterFileName);
 }
 
 void createEmptyRegister(const QString &path)

@@ -14,8 +14,7 @@ class TBuyerDatabase;
 // The register's file name; it lives in the program folder.
 inline constexpr QStringView kRegisterFileName = u"DBInfo.db";
 
-// appPath is the program folder with its trailing separator.
-QString registerPath(const QString &appPath);
+QString registerPath(const ProgramFolder &programDir);
 
 // Creates an empty register (the CustomerInfo table, no records) at path for a fresh
 // installation. Throws kpxml::Error, touching nothing, when anything already exists at path.

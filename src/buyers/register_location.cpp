@@ -7,10 +7,10 @@
 
 namespace kpxml {
 
-RegisterLocation registerLocation(const RegisterSettings &settings, const QString &appPath)
+RegisterLocation registerLocation(const RegisterSettings &settings, const ProgramFolder &programDir)
 {
     RegisterLocation location = settings.onServer ? RegisterLocation::server(settings.connection)
-                                                  : RegisterLocation::file(registerPath(appPath));
+                                                  : RegisterLocation::file(registerPath(programDir));
     location.refusal = settings.problem;
     return location;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/program_folder.h"
+
 #include <QString>
 
 namespace kpxml {
@@ -25,8 +27,7 @@ struct RegisterLocation
     static RegisterLocation server(const QString &connection) { return {Kind::Server, connection, {}}; }
 };
 
-// The register the settings of kpxml.ini choose; appPath is the program folder with its trailing
-// separator, where the file register lives.
-RegisterLocation registerLocation(const RegisterSettings &settings, const QString &appPath);
+// The register the settings of kpxml.ini choose; the file register lives in programDir.
+RegisterLocation registerLocation(const RegisterSettings &settings, const ProgramFolder &programDir);
 
 } // namespace kpxml

@@ -10,6 +10,7 @@
 #include "model/clock.h"
 #include "model/error.h"
 #include "model/messenger.h"
+#include "model/program_folder.h"
 #include "model/sales_list.h"
 #include "model/text_rules.h"
 #include "settings/program_settings.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <stdexcept>
 
 using namespace kpxml;
 
@@ -47,15 +49,22 @@ public:
         : m_automatic(automaticMode)
     {
     }
+    Answer ask(Question question, const QString &, const QString &) override
+    {
+        switch (question) {
+        case Question::ConfirmExport:
+            return Answer::Yes; // asking for the export was the confirmation
+        case Question::ExportMode:
+            return m_automatic ? Answer::No : Answer::Yes;
+        }
+        throw std::logic_error("kpxml-cli: a question without an answer");
+    }
     Answer messageBox(const QString &text, const QString &, MessageIcon,
                       MessageButtons buttons) override
     {
-        if (buttons == MessageButtons::YesNo) {
-            ++m_questions;
-            if (m_questions == 1)
-                return Answer::Yes; // "请确认发票基本信息和销货清单是否填写正确？"
-            return m_automatic ? Answer::No : Answer::Yes; // the output mode
-        }
+        // Every question of a command goes through ask(), which knows what it answers.
+        if (buttons == MessageButtons::YesNo)
+            throw std::logic_error("kpxml-cli: a Yes/No box asked without naming its question");
         shown.append(text);
         return Answer::Ok;
     }
@@ -66,17 +75,11 @@ public:
 
 private:
     bool m_automatic;
-    int m_questions = 0;
 };
 
-QString programDir()
+ProgramFolder programDir()
 {
-    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
-}
-
-QString appPathWithSeparator()
-{
-    return programDir() + QDir::separator();
+    return ProgramFolder(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 // The option wins; without one, the window's setting in kpxml.ini beside the program.
@@ -101,7 +104,7 @@ RegisterLocation chosenRegister(const cli::Options &o, const ProgramSettings &se
 {
     if (o.registerConnection)
         return RegisterLocation::server(*o.registerConnection);
-    return registerLocation(settings.buyerRegister, appPathWithSeparator());
+    return registerLocation(settings.buyerRegister, programDir());
 }
 
 // Opens the register as the window's start-up does; on failure prints the same message and then
@@ -143,15 +146,15 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
     runImport(o.workbook, list, importView, nullptr, taxMode);
 
     ExportSettings settings;
-    settings.programDir = o.root.isEmpty() ? programDir() : QDir::toNativeSeparators(QDir(o.root).absolutePath());
+    settings.programDir = o.root.isEmpty()
+                              ? programDir()
+                              : ProgramFolder(QDir::toNativeSeparators(QDir(o.root).absolutePath()));
     settings.indented = o.indented;
     settings.taxMode = taxMode;
     SystemClock clock;
     ScriptedMessenger messenger(o.automaticMode);
     SilentExportView exportView;
-    bool dXMLDeftSvFlg = false;
-    const ExportResult result =
-        runExport(list, header, settings, clock, messenger, exportView, dXMLDeftSvFlg);
+    const ExportResult result = runExport(list, header, settings, clock, messenger, exportView);
     if (result.completed) {
         printLine(stdout, messenger.shown.isEmpty() ? QString() : messenger.shown.constLast());
         return 0;

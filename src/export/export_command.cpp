@@ -66,14 +66,14 @@ void showFinding(const ExportFinding &finding, Messenger &messenger, ExportView 
 
 ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
                        const ExportSettings &settings, const Clock &clock, Messenger &messenger,
-                       ExportView &view, bool &dXMLDeftSvFlg)
+                       ExportView &view)
 {
     ExportResult result;
     view.setErrorLine(QString());
     view.setBuyerCaptionRed(false);
-    if (messenger.messageBox(QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
-                             QStringLiteral("提示"), MessageIcon::Question,
-                             MessageButtons::YesNo)
+    if (messenger.ask(Question::ConfirmExport,
+                      QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
+                      QStringLiteral("提示"))
         != Answer::Yes)
         return result;
 
@@ -84,19 +84,20 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
     }
     const InvoiceSplit split = std::move(*review.split);
 
-    dXMLDeftSvFlg = messenger.messageBox(
-                        joinLines({QStringLiteral("请选择开票软件发票数据的导入方式："),
-                                   QStringLiteral("手工导入请选择“是”，自动批量导入请选择“否”")}),
-                        QStringLiteral("数据保存路径选择"), MessageIcon::Question,
-                        MessageButtons::YesNo)
+    const bool dXMLDeftSvFlg =
+        messenger.ask(Question::ExportMode,
+                      joinLines({QStringLiteral("请选择开票软件发票数据的导入方式："),
+                                 QStringLiteral("手工导入请选择“是”，自动批量导入请选择“否”")}),
+                      QStringLiteral("数据保存路径选择"))
         != Answer::Yes;
+    view.setExportMode(dXMLDeftSvFlg);
 
     // The buyer name becomes a folder (manual mode) and part of every file name; a name that
     // cannot be one is refused before any folder is made.
     const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
-    QString FilePath = settings.programDir + QStringLiteral("/开票软件手工导入数据/") + buyerFolder;
+    QString FilePath = settings.programDir.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
     if (dXMLDeftSvFlg) {
-        const QString TempFilePath = settings.programDir + QStringLiteral("/开票软件自动导入数据/");
+        const QString TempFilePath = settings.programDir.filePath(u"开票软件自动导入数据/");
         FilePath = TempFilePath + QStringLiteral("DataIN");
         // The client's batch import expects these beside DataIN; whether they could be made
         // does not matter to the export.

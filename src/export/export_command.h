@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/program_folder.h"
 #include "model/tax_rate.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ public:
     virtual void setBuyerCaptionRed(bool red) = 0;      // Label2's font colour (false = normal)
     virtual void focusBuyerName() = 0;                  // ComboBox2 gets the focus
     virtual void setCurrentCell(int col, int row) = 0;  // the grid's current cell
+    // The program-wide export mode (false = manual import, true = the batch import folders), as
+    // soon as the user has chosen it: it holds for the window even when a file then fails.
+    virtual void setExportMode(bool /*dXMLDeftSvFlg*/) {}
 };
 
 // A window-less caller's view: the command line and the benchmark.
@@ -38,8 +42,8 @@ public:
 
 struct ExportSettings
 {
-    QString programDir;    // the folder beside the program, without a trailing separator
-    bool indented = false; // the hidden switch for indented invoice files
+    ProgramFolder programDir{QString()}; // where the export folders are made
+    bool indented = false;               // the hidden switch for indented invoice files
     TaxMode taxMode = TaxMode::Factor; // how amounts without tax are made
 };
 
@@ -53,13 +57,13 @@ struct ExportResult
 
 // The work of the export button: confirmation, checks, split, mode question, folders, one file
 // per invoice, summary. The checks and the split are reviewExport's; the command shows its first
-// finding. dXMLDeftSvFlg is the program-wide export mode (false = manual import); it
-// is set from the answer to the mode question. A number that does not parse or a file that
-// cannot be written ends the command by throwing kpxml::Error; files written before it stay.
+// finding; the answer to the mode question goes to the view. A number that does not parse or a
+// file that cannot be written ends the command by throwing kpxml::Error; files written before it
+// stay.
 // A caller without a user (the command line) answers the confirmation and the mode question
 // through its Messenger.
 ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
                        const ExportSettings &settings, const Clock &clock, Messenger &messenger,
-                       ExportView &view, bool &dXMLDeftSvFlg);
+                       ExportView &view);
 
 } // namespace kpxml

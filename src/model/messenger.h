@@ -11,6 +11,14 @@ enum class MessageIcon { None, Question, Information, Warning, Error };
 enum class MessageButtons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 
+// The Yes/No questions the commands ask. A caller that answers without a user (the command line,
+// the tests) ties each answer to one of these, so that a question asked in another order, or a new
+// one, cannot silently take another question's answer.
+enum class Question {
+    ConfirmExport, // the list and the invoice details are right: Yes goes on with the export
+    ExportMode,    // Yes: manual import (a folder per buyer); No: the batch import folders
+};
+
 // Every question and message of the commands goes through here. The window shows real message
 // boxes; the command line answers and prints; tests script the answers and record what was shown.
 class Messenger
@@ -21,6 +29,12 @@ public:
     // A message box with its own title, one icon and OK or Yes/No. Returns the button pressed.
     virtual Answer messageBox(const QString &text, const QString &title, MessageIcon icon,
                               MessageButtons buttons) = 0;
+    // A Yes/No question of a command: question icon, the given title, Yes or No back. The window
+    // shows it as any Yes/No box; scripted messengers answer by the question, not by the order.
+    virtual Answer ask(Question /*question*/, const QString &text, const QString &title)
+    {
+        return messageBox(text, title, MessageIcon::Question, MessageButtons::YesNo);
+    }
     // The plain message: OK only, no icon, the program's title as caption.
     virtual void plainMessage(const QString &text) = 0;
     // The standard error box: the error's text, error icon, OK, the program's title as caption.

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/program_settings.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -69,12 +68,12 @@ RegisterSettings readRegisterSettings(QSettings &file)
 
 } // namespace
 
-QString settingsPath(const QString &programDir)
+QString settingsPath(const ProgramFolder &programDir)
 {
-    return QDir(programDir).filePath(kSettingsFileName.toString());
+    return programDir.filePath(kSettingsFileName);
 }
 
-ProgramSettings readSettings(const QString &programDir)
+ProgramSettings readSettings(const ProgramFolder &programDir)
 {
     QSettings file(settingsPath(programDir), QSettings::IniFormat);
     ProgramSettings settings;
@@ -83,7 +82,7 @@ ProgramSettings readSettings(const QString &programDir)
     return settings;
 }
 
-bool writePerLineRates(const QString &programDir, bool perLineRates)
+bool writePerLineRates(const ProgramFolder &programDir, bool perLineRates)
 {
     QSettings file(settingsPath(programDir), QSettings::IniFormat);
     file.setValue(QLatin1StringView(kPerLineRatesKey), perLineRates);

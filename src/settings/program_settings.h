@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/program_folder.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,8 +13,7 @@ namespace kpxml {
 // password comes from libpq's own password or service file.
 inline constexpr QStringView kSettingsFileName = u"kpxml.ini";
 
-// programDir is the program's folder, with or without a trailing separator.
-QString settingsPath(const QString &programDir);
+QString settingsPath(const ProgramFolder &programDir);
 
 // Everything kept across starts. A missing file, group or key reads as the default, which is the
 // program's behaviour before the setting existed.
@@ -34,10 +35,10 @@ struct ProgramSettings
     RegisterSettings buyerRegister;
 };
 
-ProgramSettings readSettings(const QString &programDir);
+ProgramSettings readSettings(const ProgramFolder &programDir);
 
 // Stores the rate mode, leaving every other key of the file as it was. Answers false when the file
 // could not be written (a read-only program folder): the mode then holds until the program ends.
-[[nodiscard]] bool writePerLineRates(const QString &programDir, bool perLineRates);
+[[nodiscard]] bool writePerLineRates(const ProgramFolder &programDir, bool perLineRates);
 
 } // namespace kpxml

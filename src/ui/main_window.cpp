@@ -80,9 +80,8 @@ void TForm1::FormCreate(const FormServices &services)
 
     dXMLDeftSvFlg = false;
     showErrorLine(Label13, {});
-    const QString dir = services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                  : services.appDir;
-    gAppPath = dir.endsWith(u'/') ? dir : dir + u'/';
+    gAppPath = ProgramFolder(services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                       : services.appDir);
     // Set before the handlers are connected: starting so is not a click that writes the setting.
     CheckBox1->setChecked(services.perLineRates);
 
@@ -232,12 +231,12 @@ void TForm1::Button1Click()
 
 void TForm1::Button2Click()
 {
-    WindowExportView view(Label13, Label2, ComboBox2, StringGrid1);
+    WindowExportView view(Label13, Label2, ComboBox2, StringGrid1, dXMLDeftSvFlg);
     ExportSettings settings;
-    settings.programDir = gAppPath.chopped(1);
+    settings.programDir = gAppPath;
     settings.indented = m_indentedXml;
     settings.taxMode = taxMode();
-    runExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger, view, dXMLDeftSvFlg);
+    runExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger, view);
 }
 
 void TForm1::Button3Click()

@@ -4,6 +4,7 @@
 
 #include "buyers/register_location.h"
 #include "model/invoice_header.h"
+#include "model/program_folder.h"
 #include "model/sales_list.h"
 #include "model/tax_rate.h"
 
@@ -75,7 +76,7 @@ public:
     TSalesList &salesList() { return m_salesList; }
     void salesListChanged();
 
-    const QString &appPath() const { return gAppPath; }
+    const ProgramFolder &appPath() const { return gAppPath; }
     bool exportsToBatchFolder() const { return dXMLDeftSvFlg; }
     bool writesIndentedXml() const { return m_indentedXml; }
     // The mode the next import and export use: the check box "按每行税率计税".
@@ -118,7 +119,7 @@ private:
     bool m_started = false;
     QString m_startFailure;
 
-    QString gAppPath;            // the program's folder with a trailing separator
+    ProgramFolder gAppPath{QString()}; // the program's folder
     bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder
     int gBtn5ClickCount = 0;     // clicks on the hidden switch
     bool m_indentedXml = false;  // the hidden switch's state

@@ -24,11 +24,12 @@ void setCaptionRed(QLabel *caption, bool red)
 }
 
 WindowExportView::WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName,
-                                   SalesGrid *grid)
+                                   SalesGrid *grid, bool &dXMLDeftSvFlg)
     : m_errorLine(errorLine)
     , m_buyerCaption(buyerCaption)
     , m_buyerName(buyerName)
     , m_grid(grid)
+    , m_dXMLDeftSvFlg(dXMLDeftSvFlg)
 {
 }
 

@@ -12,22 +12,25 @@ namespace kpxml {
 class SalesGrid;
 
 // The export's marks on the window: the error line, the buyer caption's colour, the focus on the
-// buyer name and the grid's current cell.
+// buyer name and the grid's current cell; and the window's export mode.
 class WindowExportView final : public ExportView
 {
 public:
-    WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName, SalesGrid *grid);
+    WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName, SalesGrid *grid,
+                     bool &dXMLDeftSvFlg);
 
     void setErrorLine(const QString &text) override;
     void setBuyerCaptionRed(bool red) override;
     void focusBuyerName() override;
     void setCurrentCell(int col, int row) override;
+    void setExportMode(bool dXMLDeftSvFlg) override { m_dXMLDeftSvFlg = dXMLDeftSvFlg; }
 
 private:
     QLabel *m_errorLine;
     QLabel *m_buyerCaption;
     QComboBox *m_buyerName;
     SalesGrid *m_grid;
+    bool &m_dXMLDeftSvFlg;
 };
 
 // Shared by the commands that touch the same marks.

@@ -165,6 +165,11 @@ Answer DeferredMessages::messageBox(const QString &text, const QString &title, M
     return Answer::Ok;
 }
 
+Answer DeferredMessages::ask(Question question, const QString &text, const QString &title)
+{
+    return m_target.ask(question, text, title);
+}
+
 void DeferredMessages::plainMessage(const QString &text)
 {
     m_held.append({true, text, {}, MessageIcon::None});

@@ -66,6 +66,7 @@ public:
 
     Answer messageBox(const QString &text, const QString &title, MessageIcon icon,
                       MessageButtons buttons) override;
+    Answer ask(Question question, const QString &text, const QString &title) override;
     void plainMessage(const QString &text) override;
     void errorBox(const QString &text) override;
 

@@ -71,7 +71,7 @@ class RegisterFileTest : public QObject
 private slots:
     void testRegisterPath()
     {
-        QCOMPARE(registerPath(QStringLiteral("/opt/kpxml/")), QStringLiteral("/opt/kpxml/DBInfo.db"));
+        QCOMPARE(registerPath(ProgramFolder(QStringLiteral("/opt/kpxml/"))), QStringLiteral("/opt/kpxml/DBInfo.db"));
     }
 
     void testOpenRefusesWhatIsNoRegister_data()
@@ -91,7 +91,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        const QString path = registerPath(dir.path() + QLatin1Char('/'));
+        const QString path = registerPath(ProgramFolder(dir.path()));
         if (kind == u"text")
             QVERIFY(writeFile(path, "Gfmc,Gfsh\n甲,123\n"));
         else if (kind == u"empty")
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QString, folder);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(folder));
-        const QString path = registerPath(dir.path() + QLatin1Char('/') + folder + QLatin1Char('/'));
+        const QString path = registerPath(ProgramFolder(dir.path() + QLatin1Char('/') + folder));
         {
             TBuyerDatabase db;
             QVERIFY2(!db.OpenDatabase(path), "opened a register that is not there");
@@ -151,7 +151,7 @@ private slots:
     void testCreateEmptyRegister()
     {
         QTemporaryDir dir;
-        const QString path = registerPath(dir.path() + QLatin1Char('/'));
+        const QString path = registerPath(ProgramFolder(dir.path()));
         createEmptyRegister(path);
         // Only the register: the temporary file it was built under is gone.
         QCOMPARE(listing(dir.path()), QStringList{QStringLiteral("DBInfo.db")});
@@ -176,7 +176,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        const QString path = registerPath(dir.path() + QLatin1Char('/'));
+        const QString path = registerPath(ProgramFolder(dir.path()));
         if (kind == u"register") {
             createEmptyRegister(path);
             TBuyerDatabase db;
@@ -219,7 +219,7 @@ private slots:
     void testStartupWithoutRegister()
     {
         QTemporaryDir dir;
-        const QString appPath = dir.path() + QLatin1Char('/');
+        const ProgramFolder appPath(dir.path());
         TBuyerDatabase db;
         RecordingMessenger messenger;
         QVERIFY(!openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger));

@@ -30,7 +30,7 @@ public:
         : m_onServer(backEnd == BackEnd::AsConfigured ? registerOnServer() : backEnd == BackEnd::Server)
     {
         if (!m_onServer) {
-            m_path = registerPath(m_dir.path() + QLatin1Char('/'));
+            m_path = registerPath(ProgramFolder(m_dir.path()));
             createEmptyRegister(m_path);
             return;
         }

@@ -34,10 +34,10 @@ struct Run
 
 // A copy of kpxml-cli in a folder of its own, so that the register and kpxml.ini beside it are
 // this test's.
-class ProgramFolder
+class ProgramCopy
 {
 public:
-    ProgramFolder()
+    ProgramCopy()
         : m_cli(m_dir.filePath(u"kpxml-cli"_s))
     {
         if (!QFile::copy(QStringLiteral(KPXML_CLI_PATH), m_cli))
@@ -141,7 +141,7 @@ private slots:
     // init-db makes the table when it is missing and refuses, changing nothing, when it is there.
     void testInitDbOnServer()
     {
-        ProgramFolder program;
+        ProgramCopy program;
         RegisterFixture server(RegisterFixture::BackEnd::Server);
         QCOMPARE(server.exec(u"DROP TABLE CustomerInfo"_s), QString());
         Run r = program.run({u"init-db"_s, u"--register"_s, server.connectionString()});
@@ -160,7 +160,7 @@ private slots:
     // adding, every text as it was. A second copy into the now filled register is refused.
     void testCopyRegister()
     {
-        ProgramFolder program;
+        ProgramCopy program;
         RegisterFixture file(RegisterFixture::BackEnd::File);
         const QStringList rows = {u"乙公司|91440000X|工行 6222|广州 020-1|复核甲|收款乙"_s,
                                   u"O'Brien \"贸易\"|T2|||\u3000|"_s,
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, target);
         QFETCH(QString, errStart);
-        ProgramFolder program;
+        ProgramCopy program;
         RegisterFixture file(RegisterFixture::BackEnd::File);
         QCOMPARE(file.exec(u"INSERT INTO CustomerInfo (Gfmc) VALUES ('甲')"_s), QString());
         RegisterFixture server(RegisterFixture::BackEnd::Server);
@@ -260,7 +260,7 @@ private slots:
         QFETCH(bool, withRegisterOption);
         QFETCH(QString, taxNumber);
         QFETCH(QString, reason);
-        ProgramFolder program;
+        ProgramCopy program;
         const QString filePath = program.filePath(u"DBInfo.db"_s);
         createEmptyRegister(filePath);
         {
@@ -300,7 +300,7 @@ private slots:
     // connect timeout, with the start-up message, instead of hanging.
     void testServerThatNeverAnswers()
     {
-        ProgramFolder program;
+        ProgramCopy program;
         SilentPort silent;
         QTemporaryDir root;
         const Run r = program.run({u"export"_s, sample(), u"--buyer"_s, u"甲公司"_s,

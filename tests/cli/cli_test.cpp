@@ -172,11 +172,10 @@ private slots:
         header.limitText = QStringLiteral("10000");
         header.taxFlag = 2;
         test::RecordingMessenger messenger;
-        messenger.answers = {Answer::Yes, mode == u"auto" ? Answer::No : Answer::Yes};
+        messenger.answers = mode == u"auto" ? test::batchExport() : test::manualExport();
         SilentExportView exportView;
-        bool flag = false;
         SystemClock clock;
-        runExport(list, header, ExportSettings{windowRoot.path(), indent}, clock, messenger, exportView, flag);
+        runExport(list, header, ExportSettings{ProgramFolder(windowRoot.path()), indent}, clock, messenger, exportView);
 
         const auto cliFiles = filesUnder(cliRoot.path());
         QVERIFY(!cliFiles.isEmpty());

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace kpxml;
 using namespace kpxml::test;
 
@@ -36,6 +38,8 @@ public:
     void setBuyerCaptionRed(bool red) override { log(red ? QStringLiteral("red") : QStringLiteral("normal")); }
     void focusBuyerName() override { log(QStringLiteral("focus")); }
     void setCurrentCell(int col, int row) override { log(QStringLiteral("cell %1,%2").arg(col).arg(row)); }
+    void setExportMode(bool batch) override { dXMLDeftSvFlg = batch; }
+    std::optional<bool> dXMLDeftSvFlg; // the mode the user chose; empty: no mode question
 
 private:
     void log(const QString &event) { events.append(QString::number(m_messenger.shown.size()) + u' ' + event); }
@@ -117,17 +121,16 @@ struct Run
     QTemporaryDir dir;
     RecordingMessenger messenger;
     FakeView view{messenger};
-    bool dXMLDeftSvFlg = false;
     TaxMode taxMode = TaxMode::Factor;
     ExportResult result;
 
     QString programDir() const { return dir.filePath(QStringLiteral("prog")); }
     void exportList(const TSalesList &list, const TInvoiceHeader &h, const Clock &clock,
-                    QList<Answer> answers = {})
+                    QList<RecordingMessenger::Reply> answers = {})
     {
         messenger.answers = answers;
-        result = runExport(list, h, ExportSettings{programDir(), false, taxMode}, clock, messenger,
-                           view, dXMLDeftSvFlg);
+        result = runExport(list, h, ExportSettings{ProgramFolder(programDir()), false, taxMode}, clock, messenger,
+                           view);
     }
 };
 
@@ -222,14 +225,13 @@ void ExportCommandTest::testCheckFailures()
 
     Run run;
     QVERIFY(run.dir.isValid());
-    run.dXMLDeftSvFlg = true;
     const ScriptedClock clock({May23});
-    run.exportList(makeList(rows), header(buyer), clock, {confirm ? Answer::Yes : Answer::No});
+    run.exportList(makeList(rows), header(buyer), clock, {{Question::ConfirmExport, confirm ? Answer::Yes : Answer::No}});
 
     QCOMPARE(described(run.messenger), messages);
     QCOMPARE(run.view.events, events);
     QVERIFY(!run.result.completed);
-    QVERIFY(run.dXMLDeftSvFlg); // no mode question, so the mode of the last export holds
+    QVERIFY(!run.view.dXMLDeftSvFlg); // no mode question, so the mode of the last export holds
     QVERIFY(QDir(run.dir.path()).isEmpty());
 }
 
@@ -243,7 +245,7 @@ void ExportCommandTest::testBoundaryValuesPass()
                                       flagRow(QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral("0")),
                                       flagRow(QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("-7"))});
     Run run;
-    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::No});
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), batchExport());
     QVERIFY(run.result.completed);
     QCOMPARE(run.result.files.size(), 2);
 }
@@ -278,7 +280,7 @@ void ExportCommandTest::testNumberThatDoesNotParse()
     list.setCell(col, row, text);
     Run run;
     try {
-        run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::No});
+        run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), batchExport());
         QFAIL("no error");
     } catch (const ConversionError &e) {
         QCOMPARE(e.message(), message);
@@ -296,7 +298,7 @@ void ExportCommandTest::testWorkedExample()
     const TSalesList list = makeList({captionRow(), itemRow(QStringLiteral("甲"), item),
                                       itemRow(QStringLiteral("乙"), item), itemRow(QStringLiteral("丙"), item)});
     Run run;
-    run.exportList(list, header(QStringLiteral(" 甲公司\t")), ScriptedClock({May23}), {Answer::Yes, Answer::Yes});
+    run.exportList(list, header(QStringLiteral(" 甲公司\t")), ScriptedClock({May23}), manualExport());
 
     const QString folder = run.programDir() + QStringLiteral("/开票软件手工导入数据/甲公司");
     QCOMPARE(described(run.messenger),
@@ -305,7 +307,7 @@ void ExportCommandTest::testWorkedExample()
                                   {QStringLiteral("第1份发票共2条数据，总金额(不含税)为：8547.00855元"),
                                    QStringLiteral("第2份发票共1条数据，总金额(不含税)为：4273.50427元")})}));
     QCOMPARE(run.view.events, (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal")}));
-    QVERIFY(!run.dXMLDeftSvFlg);
+    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
     QVERIFY(run.result.completed);
     QCOMPARE(run.result.folder, folder);
 
@@ -331,8 +333,8 @@ void ExportCommandTest::testAutomaticThenManual()
     const ScriptedClock clock({May23});
     const QString name = QStringLiteral("甲公司-201705231405第1页共1页.xml");
     Run run;
-    run.exportList(list, header(QStringLiteral("甲公司")), clock, {Answer::Yes, Answer::No});
-    QVERIFY(run.dXMLDeftSvFlg);
+    run.exportList(list, header(QStringLiteral("甲公司")), clock, batchExport());
+    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(true));
     const QString batch = run.programDir() + QStringLiteral("/开票软件自动导入数据/");
     QCOMPARE(run.result.files, QStringList{batch + QStringLiteral("DataIN/") + name});
     QVERIFY(QFileInfo(batch + QStringLiteral("DataOut")).isDir());
@@ -342,8 +344,8 @@ void ExportCommandTest::testAutomaticThenManual()
                      {QStringLiteral("第1份发票共1条数据，总金额(不含税)为：5000.00000元")}));
 
     run.messenger.shown.clear();
-    run.exportList(list, header(QStringLiteral("甲公司")), clock, {Answer::Yes, Answer::Yes});
-    QVERIFY(!run.dXMLDeftSvFlg);
+    run.exportList(list, header(QStringLiteral("甲公司")), clock, manualExport());
+    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
     QCOMPARE(run.result.files,
              QStringList{run.programDir() + QStringLiteral("/开票软件手工导入数据/甲公司/2017年05月23日/") + name});
     QCOMPARE(filesUnder(run.dir.path()).size(), 2);
@@ -353,7 +355,7 @@ void ExportCommandTest::testNoItemRows()
 {
     Run run;
     run.exportList(makeList({captionRow()}), header(QStringLiteral("甲公司")), ScriptedClock({May23}),
-                   {Answer::Yes, Answer::No});
+                   batchExport());
     const QString batch = run.programDir() + QStringLiteral("/开票软件自动导入数据/");
     QCOMPARE(described(run.messenger),
              (QStringList{Confirm, ModeQuestion, summary(batch + QStringLiteral("DataIN"), 0, {})}));
@@ -381,14 +383,14 @@ void ExportCommandTest::testFailureOnSecondOfThreeFiles()
 
     try {
         run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23, May23, May24}),
-                       {Answer::Yes, Answer::Yes});
+                       manualExport());
         QFAIL("no error");
     } catch (const Error &e) {
         QVERIFY2(e.message().contains(QStringLiteral("2017年05月24日/甲公司-201705240000第2页共3页.xml")),
                  qUtf8Printable(e.message()));
     }
     QCOMPARE(described(run.messenger), (QStringList{Confirm, ModeQuestion}));
-    QVERIFY(!run.dXMLDeftSvFlg);
+    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
     const QString first = folder + QStringLiteral("2017年05月23日/甲公司-201705231405第1页共3页.xml");
     QCOMPARE(filesUnder(folder),
              (QStringList{QStringLiteral("2017年05月23日/甲公司-201705231405第1页共3页.xml"),
@@ -420,7 +422,7 @@ void ExportCommandTest::testBuyerNameInPaths()
 
     Run run;
     run.exportList(makeList({captionRow(), itemRow(QStringLiteral("甲"), QStringLiteral("1"))}), header(buyer),
-                   ScriptedClock({May23}), {Answer::Yes, automatic ? Answer::No : Answer::Yes});
+                   ScriptedClock({May23}), automatic ? batchExport() : manualExport());
     QCOMPARE(QDir(run.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("prog")});
     QCOMPARE(filesUnder(run.programDir()), QStringList{file});
@@ -434,7 +436,7 @@ void ExportCommandTest::testBuyerNameOfDotsRefused()
     Run run;
     QVERIFY_THROWS_EXCEPTION(
         Error, run.exportList(makeList({captionRow(), itemRow(QStringLiteral("甲"), QStringLiteral("1"))}),
-                              header(QStringLiteral(" .. ")), ScriptedClock({May23}), {Answer::Yes, Answer::No}));
+                              header(QStringLiteral(" .. ")), ScriptedClock({May23}), batchExport()));
     QVERIFY(QDir(run.dir.path()).isEmpty());
 }
 
@@ -444,7 +446,7 @@ void ExportCommandTest::testCommaDecimalLocale()
     const TSalesList list = makeList({captionRow(), itemRow(QStringLiteral("甲"), QStringLiteral("5850")),
                                       itemRow(QStringLiteral("乙"), QStringLiteral("5850,5"))});
     Run run;
-    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::No});
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), batchExport());
     QCOMPARE(described(run.messenger).last(),
              summary(run.programDir() + QStringLiteral("/开票软件自动导入数据/DataIN"), 2,
                      {QStringLiteral("第1份发票共1条数据，总金额(不含税)为：5000,00000元"),
@@ -490,7 +492,7 @@ void ExportCommandTest::testPerLineRateRefusals()
     list.setCell(col, 2, text);
     Run run;
     run.taxMode = TaxMode::PerLineRates;
-    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::Yes});
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), manualExport());
 
     QCOMPARE(described(run.messenger), (QStringList{Confirm, QStringLiteral("box %1 error ok: %2").arg(title, message)}));
     QCOMPARE(run.view.events, (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal"),
@@ -500,7 +502,7 @@ void ExportCommandTest::testPerLineRateRefusals()
 
     // The same list passes under the factor: neither column is read there.
     Run byFactor;
-    byFactor.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::Yes});
+    byFactor.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), manualExport());
     QVERIFY(byFactor.result.completed);
 }
 
@@ -515,7 +517,7 @@ void ExportCommandTest::testPerLineRateSummary()
                                       rated("丙", "5450", "9%")});
     Run run;
     run.taxMode = TaxMode::PerLineRates;
-    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), {Answer::Yes, Answer::No});
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), batchExport());
 
     const QString folder = run.programDir() + QStringLiteral("/开票软件自动导入数据/DataIN");
     QStringList lines = summary(folder, 2,

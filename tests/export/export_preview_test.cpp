@@ -58,13 +58,12 @@ struct Export
     Export(const TSalesList &list, const QString &limit, TaxMode mode)
     {
         ExportSettings settings;
-        settings.programDir = dir.path();
+        settings.programDir = ProgramFolder(dir.path());
         settings.taxMode = mode;
         const ScriptedClock clock({QDateTime(QDate(2026, 12, 16), QTime(9, 30))});
         SilentExportView view;
-        bool dXMLDeftSvFlg = false;
         try {
-            result = runExport(list, header(limit), settings, clock, messenger, view, dXMLDeftSvFlg);
+            result = runExport(list, header(limit), settings, clock, messenger, view);
         } catch (const Error &error) {
             stoppedWith = error.message();
         }

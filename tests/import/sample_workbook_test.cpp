@@ -140,12 +140,10 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ExportSettings settings;
-    settings.programDir = dir.path();
+    settings.programDir = ProgramFolder(dir.path());
     RecordingMessenger messenger; // answers Yes: go on, then manual import
     RecordingExportView view;
-    bool dXMLDeftSvFlg = true;
-    const ExportResult result =
-        runExport(list, header, settings, FixedClock(), messenger, view, dXMLDeftSvFlg);
+    const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view);
 
     QVERIFY(result.completed);
     QCOMPARE(messenger.shown.size(), 3);
@@ -193,12 +191,11 @@ void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ExportSettings settings;
-    settings.programDir = dir.path();
+    settings.programDir = ProgramFolder(dir.path());
     settings.taxMode = TaxMode::PerLineRates;
     RecordingMessenger messenger;
     RecordingExportView view;
-    bool dXMLDeftSvFlg = false;
-    const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view, dXMLDeftSvFlg);
+    const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view);
 
     QVERIFY(result.completed);
     QCOMPARE(messenger.shown.size(), 3);

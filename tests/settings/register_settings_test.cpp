@@ -89,11 +89,11 @@ private slots:
         QFETCH(QString, problem);
         QTemporaryDir dir;
         if (!ini.isEmpty()) {
-            QFile file(settingsPath(dir.path()));
+            QFile file(settingsPath(ProgramFolder(dir.path())));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(ini);
         }
-        const RegisterSettings settings = readSettings(dir.path()).buyerRegister;
+        const RegisterSettings settings = readSettings(ProgramFolder(dir.path())).buyerRegister;
         QCOMPARE(settings.onServer, onServer);
         if (problem.isEmpty())
             QCOMPARE(settings.problem, QString());

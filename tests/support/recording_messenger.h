@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 
 namespace kpxml::test {
 
@@ -23,17 +24,37 @@ public:
         MessageButtons buttons;
     };
 
-    // Answers for Yes/No boxes, used in order; when they run out, Yes.
-    QList<Answer> answers;
+    // One scripted answer and the question it answers.
+    struct Reply
+    {
+        Question question;
+        Answer answer;
+    };
+
+    // Answers for the questions, used in order; when they run out, Yes. An answer meant for
+    // another question than the one asked fails the test: a reordered command shows up here.
+    QList<Reply> answers;
     QList<Shown> shown;
 
+    Answer ask(Question question, const QString &text, const QString &title) override
+    {
+        shown.append({Kind::Box, text, title, MessageIcon::Question, MessageButtons::YesNo});
+        if (answers.isEmpty())
+            return Answer::Yes;
+        const Reply reply = answers.takeFirst();
+        if (reply.question != question) {
+            QTest::qFail("the next scripted answer is for another question", __FILE__, __LINE__);
+            return Answer::No;
+        }
+        return reply.answer;
+    }
     Answer messageBox(const QString &text, const QString &title, MessageIcon icon,
                       MessageButtons buttons) override
     {
         shown.append({Kind::Box, text, title, icon, buttons});
-        if (buttons == MessageButtons::Ok)
-            return Answer::Ok;
-        return answers.isEmpty() ? Answer::Yes : answers.takeFirst();
+        if (buttons != MessageButtons::Ok)
+            QTest::qFail("a Yes/No box asked without naming its question", __FILE__, __LINE__);
+        return Answer::Ok;
     }
     void plainMessage(const QString &text) override
     {
@@ -52,5 +73,15 @@ public:
         return out;
     }
 };
+
+// The answers of an export that goes on to write its files: confirmed, then the mode.
+inline QList<RecordingMessenger::Reply> manualExport()
+{
+    return {{Question::ConfirmExport, Answer::Yes}, {Question::ExportMode, Answer::Yes}};
+}
+inline QList<RecordingMessenger::Reply> batchExport()
+{
+    return {{Question::ConfirmExport, Answer::Yes}, {Question::ExportMode, Answer::No}};
+}
 
 } // namespace kpxml::test

@@ -127,7 +127,7 @@ private:
 void MainWindowTest::init()
 {
     m_appDir = std::make_unique<QTemporaryDir>();
-    createEmptyRegister(registerPath(m_appDir->path() + u'/'));
+    createEmptyRegister(registerPath(ProgramFolder(m_appDir->path())));
     m_messenger = RecordingMessenger();
     m_form = std::make_unique<TForm1>(FormServices{m_appDir->path(), &m_messenger, &m_clock});
 }
@@ -268,7 +268,7 @@ void MainWindowTest::testWindowFrame()
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_form->windowTitle().isEmpty());
-    QCOMPARE(m_form->appPath(), m_appDir->path() + u'/');
+    QCOMPARE(m_form->appPath().path(), m_appDir->path());
     QVERIFY(!m_form->exportsToBatchFolder());
     QCOMPARE(widget<QLabel>("Label13")->palette().color(QPalette::WindowText), QColor(Qt::red));
 
@@ -375,7 +375,7 @@ void MainWindowTest::testExportThroughButton()
     widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral(" 甲公司 "));
     widget<QComboBox>("ComboBox3")->setCurrentIndex(0);
     widget<QLineEdit>("Edit3")->setText(QStringLiteral("91110000123456789X"));
-    m_messenger.answers = {Answer::Yes, Answer::Yes}; // confirmed, manual import
+    m_messenger.answers = kpxml::test::manualExport(); // confirmed, manual import
     click("Button2");
 
     const QString folder = m_appDir->path() + QStringLiteral("/开票软件手工导入数据/甲公司");

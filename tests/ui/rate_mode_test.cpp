@@ -75,7 +75,7 @@ private:
     {
         m_w->form.reset();
         FormServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
-        services.perLineRates = readSettings(m_w->dir.path()).perLineRates;
+        services.perLineRates = readSettings(ProgramFolder(m_w->dir.path())).perLineRates;
         m_w->form = std::make_unique<TForm1>(services);
     }
 
@@ -85,11 +85,11 @@ private:
 void RateModeTest::testKeptAcrossStarts()
 {
     QVERIFY(!checkBox()->isChecked());
-    QVERIFY(!QFile::exists(settingsPath(m_w->dir.path())));
+    QVERIFY(!QFile::exists(settingsPath(ProgramFolder(m_w->dir.path()))));
 
     m_w->click("CheckBox1");
     QVERIFY(checkBox()->isChecked());
-    QVERIFY(readSettings(m_w->dir.path()).perLineRates);
+    QVERIFY(readSettings(ProgramFolder(m_w->dir.path())).perLineRates);
     restart();
     QVERIFY(checkBox()->isChecked());
     QCOMPARE(m_w->form->taxMode(), TaxMode::PerLineRates);
@@ -107,13 +107,13 @@ void RateModeTest::testChangesTheNextExportNotTheLast()
     const QString manual = m_w->dir.filePath(QStringLiteral("开票软件手工导入数据"));
     const QString automatic = m_w->dir.filePath(QStringLiteral("开票软件自动导入数据"));
 
-    m_w->messenger.answers = {Answer::Yes, Answer::Yes};
+    m_w->messenger.answers = manualExport();
     m_w->click("Button2");
     QCOMPARE(amountsWithoutTax(manual), QStringList{QStringLiteral("96.581196581196579")});
 
     m_w->click("CheckBox1");
     QCOMPARE(amountsWithoutTax(manual), QStringList{QStringLiteral("96.581196581196579")});
-    m_w->messenger.answers = {Answer::Yes, Answer::No};
+    m_w->messenger.answers = batchExport();
     m_w->click("Button2");
     QCOMPARE(amountsWithoutTax(automatic), QStringList{QStringLiteral("100.000000000000000")});
     QVERIFY(m_w->messenger.shown.last().text.contains(QStringLiteral("\r计税方式：按每行税率\r")));
@@ -124,7 +124,7 @@ void RateModeTest::testBadRateMarksTheCell()
     m_w->click("CheckBox1");
     fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}, {QStringLiteral("113"), QStringLiteral("13.5%")}});
     m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
-    m_w->messenger.answers = {Answer::Yes};
+    m_w->messenger.answers = {{Question::ConfirmExport, Answer::Yes}};
     m_w->click("Button2");
 
     const QString message = m_w->messenger.shown.last().text;

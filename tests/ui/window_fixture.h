@@ -45,10 +45,10 @@ class WindowFixture
 public:
     explicit WindowFixture(const QList<TBuyerRecord> &buyers = {})
     {
-        createEmptyRegister(registerPath(appPath()));
+        createEmptyRegister(registerPath(ProgramFolder(dir.path())));
         if (!buyers.isEmpty()) {
             TBuyerDatabase db;
-            if (!db.OpenDatabase(registerPath(appPath())))
+            if (!db.OpenDatabase(registerPath(ProgramFolder(dir.path()))))
                 qFatal("register does not open");
             for (const TBuyerRecord &buyer : buyers)
                 db.AppendBuyer(buyer);
@@ -56,7 +56,6 @@ public:
         form = std::make_unique<TForm1>(FormServices{dir.path(), &messenger, &clock, &fileDialog});
     }
 
-    QString appPath() const { return dir.path() + u'/'; }
 
     template<typename T>
     T *widget(const char *name) const
@@ -73,7 +72,7 @@ public:
     std::unique_ptr<TBuyerDatabase> openRegister() const
     {
         auto db = std::make_unique<TBuyerDatabase>();
-        if (!db->OpenDatabase(registerPath(appPath())))
+        if (!db->OpenDatabase(registerPath(ProgramFolder(dir.path()))))
             qFatal("register does not open");
         return db;
     }
