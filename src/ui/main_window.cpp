@@ -6,6 +6,7 @@
 #include "buyers/buyer_database.h"
 #include "buyers/register_file.h"
 #include "export/export_command.h"
+#include "export/export_preview.h"
 #include "import/import_command.h"
 #include "model/clock.h"
 #include "model/error.h"
@@ -15,17 +16,21 @@
 #include "ui/file_dialog.h"
 #include "ui/program_title.h"
 #include "ui/sales_grid.h"
+#include "ui/sales_list_model.h"
 #include "ui/status_bar.h"
 #include "ui/widget_messenger.h"
 #include "ui/window_buyer_view.h"
 #include "ui/window_export_view.h"
 #include "ui/window_import_view.h"
+#include "ui/workbook_drop.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,14 +38,29 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 #include <exception>
+#include <memory>
 
 namespace kpxml {
 
 namespace {
 constexpr int MessagePanel = 2;
 constexpr int ProgressPanel = 3;
+
+// Set for as long as it lives, whichever way the scope is left.
+class FlagUp final
+{
+public:
+    explicit FlagUp(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagUp() { m_flag = false; }
+    FlagUp(const FlagUp &) = delete;
+    FlagUp &operator=(const FlagUp &) = delete;
+
+private:
+    bool &m_flag;
+};
 } // namespace
 
 TForm1::TForm1(const FormServices &services, QWidget *parent)
@@ -52,6 +72,7 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("增值税发票清单导入工具"));
     setFixedSize(ClientWidth, ClientHeight);
+    setAcceptDrops(true);
     createControls();
     FormCreate(services);
     connectHandlers();
@@ -122,6 +143,10 @@ void TForm1::connectHandlers()
     connect(static_cast<BuyerNameEdit *>(ComboBox2->lineEdit()), &BuyerNameEdit::typed, this,
             [this](const QString &text) { runHandler([this, text] { ComboBox2Typed(text); }); });
     connect(StatusBar1, &StatusBar::drawPanel, this, &TForm1::StatusBar1DrawPanel);
+    connect(Label15, &ClickableLabel::clicked, this, [this] { runHandler([this] { Label15Click(); }); });
+    // The edits take dropped text themselves: a dropped file goes to the window instead.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->installEventFilter(this);
 }
 
 void TForm1::runHandler(const std::function<void()> &handler) noexcept
@@ -162,6 +187,7 @@ void TForm1::salesListChanged()
 {
     StringGrid1->beginListReset();
     StringGrid1->endListReset();
+    updatePreview();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -189,6 +215,7 @@ void TForm1::Label1Click()
 void TForm1::ComboBox3Change()
 {
     showErrorLine(Label13, {});
+    updatePreview();
 }
 
 TaxMode TForm1::taxMode() const
@@ -198,6 +225,7 @@ TaxMode TForm1::taxMode() const
 
 void TForm1::CheckBox1Click()
 {
+    updatePreview();
     // A clerk who needs today's rates needs them every day: the choice is kept for the next start.
     if (!writePerLineRates(gAppPath, CheckBox1->isChecked()))
         StatusBar1->setPanelText(MessagePanel,
@@ -207,6 +235,7 @@ void TForm1::CheckBox1Click()
 
 void TForm1::Button1Click()
 {
+    const FlagUp running(m_importRunning);
     showErrorLine(Label13, {});
     setCaptionRed(Label2, false);
     StatusBar1->setPanelText(MessagePanel, {});
@@ -217,6 +246,23 @@ void TForm1::Button1Click()
         return;
     // Repaint where the dialog was before the work starts.
     QCoreApplication::processEvents();
+    importWorkbook(path);
+}
+
+void TForm1::FormDragDrop(const QString &path)
+{
+    const FlagUp running(m_importRunning);
+    showErrorLine(Label13, {});
+    setCaptionRed(Label2, false);
+    StatusBar1->setPanelText(MessagePanel, {});
+    importWorkbook(path);
+}
+
+void TForm1::importWorkbook(const QString &path)
+{
+    // The old preview would point at rows the import is replacing.
+    StringGrid1->setPreview(nullptr);
+    Label15->clear();
 
     // The summary box comes after the teardown: the cursor and the controls are back by then.
     DeferredMessages summary(*m_messenger);
@@ -224,9 +270,83 @@ void TForm1::Button1Click()
         const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
                               ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7});
         WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1);
-        runImport(path, m_salesList, view, &summary, taxMode());
+        try {
+            runImport(path, m_salesList, view, &summary, taxMode());
+        } catch (...) {
+            // A stopped import leaves what it copied, and an export would read that.
+            updatePreview();
+            throw;
+        }
+        updatePreview();
     }
     summary.showHeld();
+}
+
+bool TForm1::takeDrag(QDropEvent *event)
+{
+    // Ignored while an import runs; anything with files is taken, and refused on the drop if it
+    // is not one workbook, so that the user learns why.
+    if (m_importRunning || !carriesFiles(*event->mimeData()))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takeDrag(event))
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!takeDrag(event))
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    if (!takeDrag(event)) {
+        event->ignore();
+        return;
+    }
+    const QString path = droppedWorkbook(*event->mimeData());
+    // The file manager waits for the drop to end: the import (or the box that refuses) starts
+    // once it has, and no second drop starts one before.
+    m_importRunning = true;
+    QTimer::singleShot(0, this, [this, path] {
+        m_importRunning = false;
+        runHandler([this, path] {
+            if (path.isEmpty())
+                m_messenger->messageBox(QStringLiteral("只能拖入一个Excel文件（.xls或.xlsx）"),
+                                        QStringLiteral("导入提示"), MessageIcon::Warning,
+                                        MessageButtons::Ok);
+            else
+                FormDragDrop(path);
+        });
+    });
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!carriesFiles(*drop->mimeData()))
+            break;
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else if (!takeDrag(drop))
+            drop->ignore();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::Button2Click()
@@ -270,6 +390,29 @@ void TForm1::ComboBox2Typed(const QString &text)
     // typed it whole, is a pick of that name.
     if (ComboBox2->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
         ComboBox2Select();
+}
+
+void TForm1::updatePreview()
+{
+    auto preview = std::make_shared<const ExportPreview>(previewExport(m_salesList, invoiceHeader(), taxMode()));
+    const bool faults = preview->hasFaults();
+    Label15->setText(preview->summaryLine());
+    QPalette palette = Label15->palette();
+    palette.setColor(QPalette::WindowText, faults ? QColor(Qt::red) : Panel1->palette().color(QPalette::WindowText));
+    Label15->setPalette(palette);
+    QFont font = Label15->font();
+    font.setUnderline(faults);
+    Label15->setFont(font);
+    Label15->setCursor(faults ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    StringGrid1->setPreview(std::move(preview));
+}
+
+void TForm1::Label15Click()
+{
+    const ExportPreview *preview = StringGrid1->listModel()->preview();
+    if (!preview || !preview->hasFaults())
+        return;
+    StringGrid1->showCell(preview->firstFaultColumn(), preview->firstFaultRow());
 }
 
 void TForm1::StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect)

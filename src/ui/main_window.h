@@ -50,7 +50,9 @@ struct FormServices
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
-// error line and the status bar with its progress bar. Handlers are named after their control
+// error line and the status bar with its progress bar. After every import and every change of the
+// limit or the rate mode it shows in the grid what an export would do (the preview line Label15
+// sums it up), and it imports a workbook dropped onto it. Handlers are named after their control
 // and event; every one runs inside runHandler, which turns an escaping error into the error box.
 class TForm1 final : public QWidget
 {
@@ -87,6 +89,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override; // FormClose
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate(const FormServices &services);
@@ -97,6 +103,9 @@ private:
     void ComboBox3Change();
     void CheckBox1Click();
     void Button1Click();
+    void importWorkbook(const QString &path);
+    void FormDragDrop(const QString &path); // a workbook dropped onto the window
+    bool takeDrag(QDropEvent *event);
     void Button2Click();
     void Button3Click();
     void Button7Click();
@@ -105,6 +114,8 @@ private:
     void ComboBox2FreshItems();
     void ComboBox2Typed(const QString &text);
     void StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect);
+    void updatePreview();
+    void Label15Click();
 
     TSalesList m_salesList;
     std::unique_ptr<Messenger> m_ownMessenger;
@@ -123,6 +134,7 @@ private:
     bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder
     int gBtn5ClickCount = 0;     // clicks on the hidden switch
     bool m_indentedXml = false;  // the hidden switch's state
+    bool m_importRunning = false; // from the import button's click or a drop to the import's end
 
     QFrame *Panel1 = nullptr;
     QLabel *Panel2 = nullptr;
@@ -133,6 +145,7 @@ private:
     ClickableLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label13 = nullptr;
+    ClickableLabel *Label15 = nullptr; // the preview line: invoices to come, or the rows to mend
     QComboBox *ComboBox1 = nullptr;
     QComboBox *ComboBox2 = nullptr;
     QComboBox *ComboBox3 = nullptr;

@@ -126,6 +126,9 @@ void TForm1::createControls()
     // Not one of the original controls: it sits in the free space right of the limit, so that
     // nothing else moves.
     CheckBox1 = place(new QCheckBox(QStringLiteral("按每行税率计税"), p), "CheckBox1", 487, 90, 130, 17);
+    // The preview line, in the free space right of the check box and above the import button: the
+    // invoices an export would write, or the rows that would stop it (a click shows the first).
+    Label15 = place(new ClickableLabel(QString(), p), "Label15", 650, 90, 326, 13);
     Button3 = button(p, "Button3", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
     Button7 = button(p, "Button7", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
     Button4 = button(p, "Button4", 192, 115, 89, 32, QStringLiteral("发票信息删除"));

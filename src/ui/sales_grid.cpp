@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/sales_grid.h"
 
+#include "ui/fault_mark_delegate.h"
 #include "ui/sales_list_model.h"
 
 #include <QHeaderView>
+
+#include <utility>
 
 namespace kpxml {
 
@@ -13,6 +16,7 @@ SalesGrid::SalesGrid(const TSalesList &list, QWidget *parent)
     , m_model(new SalesListModel(list, this))
 {
     setModel(m_model);
+    setItemDelegate(new FaultMarkDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -60,6 +64,11 @@ void SalesGrid::listRowsChanged(int firstRow, int lastRow)
     m_model->listRowsChanged(firstRow, lastRow);
 }
 
+void SalesGrid::setPreview(std::shared_ptr<const ExportPreview> preview)
+{
+    m_model->setPreview(std::move(preview));
+}
+
 void SalesGrid::setColumnWidths(const QList<int> &widths)
 {
     const int count = std::min(static_cast<int>(widths.size()), m_model->columnCount());
@@ -74,6 +83,18 @@ void SalesGrid::setCurrentCell(int col, int row)
         return;
     setCurrentIndex(index);
     scrollTo(index);
+}
+
+void SalesGrid::showCell(int col, int row)
+{
+    if (row >= 1) {
+        setCurrentCell(col, row);
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    scrollToTop();
+    if (m_model->rowCount() > 0)
+        scrollTo(m_model->index(0, col));
 }
 
 QPoint SalesGrid::currentCell() const

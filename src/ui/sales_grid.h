@@ -5,8 +5,11 @@
 #include <QList>
 #include <QTableView>
 
+#include <memory>
+
 namespace kpxml {
 
+class ExportPreview;
 class SalesListModel;
 class TSalesList;
 
@@ -30,10 +33,16 @@ public:
     void beginListReset();
     void endListReset();
     void listRowsChanged(int firstRow, int lastRow);
+    // Shows which invoice each row goes to and the cells the export would stop on (null: none).
+    // A change of the list drops it.
+    void setPreview(std::shared_ptr<const ExportPreview> preview);
     // Widths of the first columns, in pixels.
     void setColumnWidths(const QList<int> &widths);
     // Makes cell (col, row) current and visible. The header row cannot be current.
     void setCurrentCell(int col, int row);
+    // Brings cell (col, row) into sight and, for an item row, makes it current and gives the grid
+    // the focus; for the header (row 0) scrolls to the top.
+    void showCell(int col, int row);
     // The current cell as (col, row) of the list; (-1, -1) when there is none.
     QPoint currentCell() const;
 

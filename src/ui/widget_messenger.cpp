@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widget_messenger.h"
 
+#include "ui/message_text.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -64,12 +66,7 @@ Answer show(QWidget *parent, const QString &text, const QString &title, MessageI
     box.setWindowTitle(title);
     // Texts carry user data (buyer names, cell texts): never let them be read as markup.
     box.setTextFormat(Qt::PlainText);
-    // Lines are joined by a bare carriage return (one message uses CR LF), and a Qt label breaks
-    // only on line feeds.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QChar(u'\r'), QChar(u'\n'));
-    box.setText(shown);
+    box.setText(withLineFeeds(text));
     box.setIcon(toQtIcon(icon));
     // Button captions in Chinese whether or not Qt's own translations are installed.
     if (buttons == MessageButtons::YesNo) {

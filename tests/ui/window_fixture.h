@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace kpxml::test {
@@ -30,10 +31,13 @@ public:
     QString answer;
     QStringList titles;
     QStringList filters;
+    std::function<void()> whileOpen; // runs as if the user did it while the dialog is open
     QString openFileName(QWidget *, const QString &title, const QString &filter) override
     {
         titles.append(title);
         filters.append(filter);
+        if (whileOpen)
+            whileOpen();
         return answer;
     }
 };
