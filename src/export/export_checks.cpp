@@ -120,13 +120,11 @@ public:
                            rowText(r, u"行的金额超过发票限额，请更改发票清单或调整发票限额！"),
                            QStringLiteral("单行金额超限提示"));
         // Only the upper bounds of the two flags are tested; negative values pass.
-        if (auto f = flag(r, Column::PolicyFlag, 1, Kind::PolicyFlag,
-                          {rowText(r, u"行是否使用优惠政策标识的数值不合法，请检查！"),
-                           QStringLiteral("是否使用优惠政策标识的合法范围值是；0不使用，1使用")}))
+        if (auto f = flag(r, Column::PolicyFlag, 1, Kind::PolicyFlag, u"行是否使用优惠政策标识的数值不合法，请检查！",
+                          u"是否使用优惠政策标识的合法范围值是；0不使用，1使用"))
             return f;
-        if (auto f = flag(r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag,
-                          {rowText(r, u"行零税率标识的数值不合法，请检查！"),
-                           QStringLiteral("零税率标识的合法范围值是：空：非零税率，0:出口退税，1：免税，2：不征收，3：普通零税率")}))
+        if (auto f = flag(r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag, u"行零税率标识的数值不合法，请检查！",
+                          u"零税率标识的合法范围值是：空：非零税率，0:出口退税，1：免税，2：不征收，3：普通零税率"))
             return f;
         if (m_mode == TaxMode::PerLineRates) {
             const QStringView code = cell(Column::Code, r);
@@ -139,7 +137,9 @@ public:
 private:
     QStringView cell(int col, int row) const { return trimmedView(m_list.cellView(col, row)); }
 
-    std::optional<ExportFinding> flag(int r, int col, int highest, Kind kind, const QStringList &lines) const
+    // The message's two lines are made only for a row that fails: every row passes here.
+    std::optional<ExportFinding> flag(int r, int col, int highest, Kind kind, const char16_t *rowLine,
+                                      const char16_t *rangeLine) const
     {
         if (cell(col, r).isEmpty())
             return std::nullopt;
@@ -147,7 +147,7 @@ private:
         if (!value)
             return conversionError(r, col, notAnIntegerMessage(col, r, cell(col, r)));
         if (*value > highest)
-            return plainMessage(kind, r, col, joinLines(lines));
+            return plainMessage(kind, r, col, joinLines({rowText(r, rowLine), QString::fromUtf16(rangeLine)}));
         return std::nullopt;
     }
 

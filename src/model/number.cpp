@@ -7,8 +7,11 @@
 
 #include <QCoreApplication>
 
+#include <array>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #ifndef KPXML_EXTENDED_IS_SOFT
@@ -41,7 +44,25 @@ namespace {
 
 constexpr bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
+// Decimal digits that always fit a 64-bit integer exactly (10^19 - 1 < 2^64).
+constexpr int MaxExactDigits = 19;
+
 #ifndef KPXML_EXTENDED_IS_SOFT
+
+// 10^0 to 10^27: 10^k = 2^k * 5^k, and 5^27 < 2^64, so each is exact in the 64-bit significand.
+const std::array<Extended, 28> &exactPowersOfTen()
+{
+    static_assert(std::numeric_limits<Extended>::digits == 64, "the fast path needs the 80-bit format");
+    static const std::array<Extended, 28> powers = [] {
+        std::array<Extended, 28> p{};
+        p[0] = 1;
+        for (std::size_t k = 1; k < p.size(); ++k)
+            p[k] = p[k - 1] * 10;
+        return p;
+    }();
+    return powers;
+}
+
 // strtold in the "C" locale, whatever LC_NUMERIC the process runs with.
 locale_t cLocale()
 {
@@ -171,28 +192,42 @@ void exactDecimal(Extended a, std::string &digits, int &places)
 
 std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep)
 {
-    // Validate the whole text first, building a plain "C" form for strtold.
+    // Validate the whole text first, building a plain "C" form for strtold, and the digits as an
+    // integer while they fit.
     std::string plain;
     plain.reserve(static_cast<std::size_t>(text.size()) + 1);
     qsizetype i = 0;
     const qsizetype n = text.size();
+    [[maybe_unused]] const bool negative = i < n && text[i] == u'-';
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         plain += static_cast<char>(text[i++].unicode());
     int mantissaDigits = 0;
-    while (i < n && isDigit(text[i].unicode())) {
-        plain += static_cast<char>(text[i++].unicode());
-        ++mantissaDigits;
-    }
+    [[maybe_unused]] int decimals = 0;
+    [[maybe_unused]] std::uint64_t mantissa = 0;
+    const auto digit = [&](char16_t c) {
+        plain += static_cast<char>(c);
+        if (++mantissaDigits <= MaxExactDigits)
+            mantissa = mantissa * 10 + (c - u'0');
+    };
+    while (i < n && isDigit(text[i].unicode()))
+        digit(text[i++].unicode());
     if (!decimalSep.isEmpty() && text.sliced(i).startsWith(decimalSep)) {
         i += decimalSep.size();
         plain += '.';
-        while (i < n && isDigit(text[i].unicode())) {
-            plain += static_cast<char>(text[i++].unicode());
-            ++mantissaDigits;
-        }
+        for (; i < n && isDigit(text[i].unicode()); ++decimals)
+            digit(text[i++].unicode());
     }
     if (mantissaDigits == 0)
         return std::nullopt;
+#ifndef KPXML_EXTENDED_IS_SOFT
+    // Most amounts have a few digits and no exponent. Then the digits as an integer and the power
+    // of ten they are divided by are both exact in the 64-bit significand, and the one division
+    // rounds exactly as strtold does (Clinger's fast path), at a fraction of its cost.
+    if (i == n && mantissaDigits <= MaxExactDigits && decimals < static_cast<int>(exactPowersOfTen().size())) {
+        const Extended value = static_cast<Extended>(mantissa) / exactPowersOfTen()[static_cast<std::size_t>(decimals)];
+        return negative ? -value : value;
+    }
+#endif
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         plain += 'e';
         ++i;

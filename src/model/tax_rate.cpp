@@ -28,22 +28,26 @@ bool isAccepted(int permille)
 constexpr bool isDigit(QChar c) noexcept { return c >= u'0' && c <= u'9'; }
 
 // A plain decimal "12", "1.5", ".13" scaled by 10^places, when it is a whole number of such
-// units and not absurdly large; no sign, no exponent.
+// units and not absurdly large; no sign, no exponent. Every row's rate passes through here, so it
+// works on views and allocates nothing.
 std::optional<int> scaledDecimal(QStringView text, QStringView decimalSep, int places)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    QString digits;
-    while (i < n && isDigit(text[i]))
-        digits += text[i++];
-    QString fraction;
+    const auto digitRun = [&] {
+        const qsizetype begin = i;
+        while (i < n && isDigit(text[i]))
+            ++i;
+        return text.sliced(begin, i - begin);
+    };
+    QStringView digits = digitRun();
+    QStringView fraction;
     bool hasSep = false;
     for (const QStringView sep : {decimalSep, QStringView(u".")}) {
         if (!hasSep && !sep.isEmpty() && text.sliced(i).startsWith(sep)) {
             hasSep = true;
             i += sep.size();
-            while (i < n && isDigit(text[i]))
-                fraction += text[i++];
+            fraction = digitRun();
         }
     }
     if (i != n || (digits.isEmpty() && fraction.isEmpty()))
@@ -53,11 +57,18 @@ std::optional<int> scaledDecimal(QStringView text, QStringView decimalSep, int p
     if (fraction.size() > places)
         return std::nullopt;
     while (digits.startsWith(u'0'))
-        digits.remove(0, 1);
+        digits = digits.sliced(1);
     if (digits.size() > 6)
         return std::nullopt;
-    const QString whole = digits + fraction + QString(places - fraction.size(), u'0');
-    return whole.isEmpty() ? 0 : whole.toInt();
+    // At most 6 + places digits: well inside an int.
+    int value = 0;
+    for (const QChar c : digits)
+        value = value * 10 + (c.unicode() - u'0');
+    for (const QChar c : fraction)
+        value = value * 10 + (c.unicode() - u'0');
+    for (qsizetype k = fraction.size(); k < places; ++k)
+        value *= 10;
+    return value;
 }
 
 QString percentText(int permille)

@@ -7,6 +7,11 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+
 using namespace kpxml;
 
 class NumberTest : public QObject
@@ -93,6 +98,36 @@ private slots:
     {
         const Extended v = parseExtended(QStringLiteral("11699.99"), u".");
         QVERIFY(v != static_cast<Extended>(static_cast<double>(v)));
+    }
+
+    // Short decimals take a quicker road than strtold; they must land on the very same bits, the
+    // halfway cases and the longest digit strings included.
+    void testShortDecimalsReadAsStrtoldDoes()
+    {
+        QStringList texts{QStringLiteral("0.1"), QStringLiteral("9999999999999999999"),
+                          QStringLiteral("1.000000000000000000000000001"), QStringLiteral("0.000000000000000000000000005"),
+                          QStringLiteral("18446744073709551615"), QStringLiteral("4.35"), QStringLiteral("-11699.99"),
+                          QStringLiteral(".000000000000000000000000001"), QStringLiteral("1.234567890123456789")};
+        std::uint64_t x = 88172645463325252ULL; // xorshift: a fixed spread of digits and decimals
+        for (int i = 0; i < 20000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            const int digits = static_cast<int>(x % 19) + 1;
+            const int decimals = static_cast<int>((x >> 8) % static_cast<std::uint64_t>(std::min(digits, 28) + 1));
+            QString text = QString::number(x >> 1).left(digits);
+            if (decimals > 0)
+                text.insert(text.size() - std::min<qsizetype>(decimals, text.size()), u'.');
+            texts.append((x & 1) ? u'-' + text : text);
+        }
+        const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        for (const QString &text : texts) {
+            const long double expected = strtold_l(text.toLatin1().constData(), nullptr, c);
+            const Extended actual = parseExtended(text, u".");
+            using std::signbit;
+            QVERIFY2(actual == Extended(expected) && signbit(actual) == std::signbit(expected), qPrintable(text));
+        }
+        freelocale(c);
     }
 
     void testParseInt_data()
