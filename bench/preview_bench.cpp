@@ -1,0 +1,191 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Times the export's preview on a 100,000-row list: working it out after a change of the limit
+// or of the rate mode (against its floor, the review and the split it is made of), and painting
+// the grid while scrolling through the list, with and without the preview. Given a workbook
+// (scripts/make_bench_workbooks.py), also its import and the preview that follows it.
+//
+//   preview_bench [WORKBOOK]
+//
+// Prints the figures; asserts nothing. Build in Release; runs on the offscreen platform.
+
+#include "export/export_checks.h"
+#include "export/export_preview.h"
+#include "export/split.h"
+#include "import/import_command.h"
+#include "model/invoice_header.h"
+#include "model/sales_columns.h"
+#include "model/sales_list.h"
+#include "ui/sales_grid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace kpxml;
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Runs = 7;
+
+TSalesList makeList(const char *amountOverride = nullptr)
+{
+    TSalesList list;
+    list.resetTo(ReadColumnCount, Rows + 1);
+    for (int c = 0; c < ReadColumnCount; ++c)
+        list.setCell(c, 0, columnCaption(c));
+    for (int r = 1; r <= Rows; ++r) {
+        list.setCell(0, r, QStringLiteral("六角螺栓M%1").arg(r % 30));
+        list.setCell(1, r, QStringLiteral("GB/T 5782"));
+        list.setCell(2, r, QStringLiteral("个"));
+        list.setCell(3, r, QString::number(r % 97 + 1));
+        list.setCell(4, r, QStringLiteral("1.17"));
+        list.setCell(5, r, amountOverride ? QString::fromLatin1(amountOverride)
+                                          : QStringLiteral("%1.%2").arg(100 + r % 50).arg(r % 100));
+        list.setCell(6, r, QStringLiteral("13%"));
+        list.setCell(7, r, QStringLiteral("1080101"));
+        list.setCell(9, r, QStringLiteral("0"));
+    }
+    return list;
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return 1000.0 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+struct Figures
+{
+    double wallMs; // median of the runs
+    double cpuMs;  // median of the runs
+};
+
+// The machine is shared: the median of a few runs, wall time and the process's CPU time.
+Figures measure(const std::function<void()> &work, int runs = Runs)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        const double c0 = cpuMs();
+        t.start();
+        work();
+        wall.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - c0);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
+}
+
+void print(const char *what, const Figures &f, const QString &note = {})
+{
+    std::printf("  %-44s %7.1f ms wall %7.1f ms CPU  %s\n", what, f.wallMs, f.cpuMs, qPrintable(note));
+}
+
+TInvoiceHeader header(const char *limit)
+{
+    TInvoiceHeader h;
+    h.buyerName = QStringLiteral("甲公司");
+    h.limitText = QString::fromLatin1(limit);
+    return h;
+}
+
+void previewFigures(const TSalesList &list)
+{
+    for (const TaxMode mode : {TaxMode::Factor, TaxMode::PerLineRates}) {
+        std::printf("%s\n", mode == TaxMode::Factor ? "factor 1.17" : "per-line rates");
+        for (const char *limit : {"10000", "100000", "1000000", "10000000"}) {
+            const TInvoiceHeader h = header(limit);
+            ExportPreview preview;
+            const Figures whole = measure([&] { preview = previewExport(list, h, mode); });
+            ExportReview review;
+            const Figures reviewOnly = measure([&] { review = reviewExport(list, h, mode); });
+            const Figures splitOnly = measure([&] { (void)splitInvoices(review.amounts, review.FloatLimt); });
+            std::printf(" limit %s: %s\n", limit, qPrintable(preview.summaryLine()));
+            print("preview (review + lookups)", whole);
+            print("  of it: the export's review", reviewOnly);
+            print("  of it: the split alone", splitOnly);
+        }
+    }
+}
+
+// Frame times while scrolling: a wheel's steps of 3 rows from the top, then jumps across the
+// whole list as a dragged scroll bar gives them.
+void paintFigures(const TSalesList &list, bool withPreview)
+{
+    SalesGrid grid(list);
+    grid.resize(984, 404);
+    grid.setColumnWidths({113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46});
+    if (withPreview)
+        grid.setPreview(std::make_shared<const ExportPreview>(previewExport(list, header("100000"), TaxMode::Factor)));
+    grid.show();
+    QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar *bar = grid.verticalScrollBar();
+
+    std::vector<double> times;
+    const auto paintAt = [&](int value) {
+        bar->setValue(value);
+        QElapsedTimer t;
+        t.start();
+        grid.viewport()->render(&frame);
+        times.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+    };
+    for (int step = 0; step < 300; ++step)
+        paintAt(step * 3);
+    for (int step = 0; step <= 300; ++step)
+        paintAt(bar->maximum() / 300 * step);
+    std::sort(times.begin(), times.end());
+    std::printf("  %-44s median %5.2f ms, 95th %5.2f ms, worst %5.2f ms per frame (%zu frames)\n",
+                withPreview ? "grid with the preview" : "grid without the preview", times[times.size() / 2],
+                times[times.size() * 95 / 100], times.back(), times.size());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const TSalesList list = makeList();
+    std::printf("%d item rows\n", Rows);
+    previewFigures(list);
+
+    std::printf("every row over the limit 10000 (a mark on each)\n");
+    const TSalesList over = makeList("20000");
+    print("preview", measure([&] { (void)previewExport(over, header("10000"), TaxMode::Factor); }),
+          previewExport(over, header("10000"), TaxMode::Factor).summaryLine());
+
+    std::printf("painting while scrolling (984 x 404 grid)\n");
+    paintFigures(list, false);
+    paintFigures(list, true);
+
+    for (int i = 1; i < argc; ++i) {
+        const QString path = QString::fromLocal8Bit(argv[i]);
+        std::printf("import of %s\n", argv[i]);
+        TSalesList imported;
+        SilentImportView view;
+        const Figures import = measure([&] { (void)runImport(path, imported, view, nullptr, TaxMode::Factor); }, 3);
+        const Figures after = measure([&] { (void)previewExport(imported, header("100000"), TaxMode::Factor); }, 3);
+        print("import", import);
+        print("preview after it", after,
+              QStringLiteral("(+%1 % of the import)").arg(100.0 * after.cpuMs / import.cpuMs, 0, 'f', 1));
+    }
+    return 0;
+}
