@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringView>
 
@@ -25,7 +26,11 @@ public:
     // The folder without a trailing separator (empty for the root folder).
     const QString &path() const { return m_path; }
     // A file or folder in it: relative may name several levels ("开票软件手工导入数据/甲公司").
-    QString filePath(QStringView relative) const { return m_path + u'/' + relative; }
+    // Written with the platform's own separator, since these paths reach the user's messages.
+    QString filePath(QStringView relative) const
+    {
+        return QDir::toNativeSeparators(m_path + u'/' + relative);
+    }
 
 private:
     QString m_path;
