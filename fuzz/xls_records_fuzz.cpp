@@ -8,6 +8,7 @@
 // links from cells to XF records and from XF records to FORMAT records), keeps each worksheet's
 // position in its BOUNDSHEET record true, and every run wraps the stream in a valid compound file.
 #include "fuzz_import.h"
+#include "import/biff_records.h"
 #include "import/compound_file.h"
 #include "import/xls_reader.h"
 
@@ -128,25 +129,7 @@ QByteArray compoundFile(QByteArray stream)
 
 // ---- The records of a workbook stream -------------------------------------------------------
 
-enum : std::uint16_t {
-    RecFormula = 0x0006,
-    RecEof = 0x000A,
-    RecDateMode = 0x0022,
-    RecContinue = 0x003C,
-    RecWindow1 = 0x003D,
-    RecBoundSheet = 0x0085,
-    RecMulRk = 0x00BD,
-    RecXf = 0x00E0,
-    RecSst = 0x00FC,
-    RecLabelSst = 0x00FD,
-    RecNumber = 0x0203,
-    RecLabel = 0x0204,
-    RecBoolErr = 0x0205,
-    RecString = 0x0207,
-    RecRk = 0x027E,
-    RecFormat = 0x041E,
-    RecBof = 0x0809,
-};
+using namespace kpxml::xls; // the record types
 
 struct Record
 {

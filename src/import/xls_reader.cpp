@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/xls_reader.h"
 
+#include "import/biff_records.h"
 #include "import/compound_file.h"
 #include "import/date_format.h"
 #include "import/date_serial.h"
@@ -19,36 +20,12 @@ namespace kpxml {
 
 namespace {
 
-// Record types of the workbook stream.
-enum : std::uint16_t {
-    RecFormula = 0x0006,
-    RecEof = 0x000A,
-    RecDateMode = 0x0022,
-    RecFilePass = 0x002F,
-    RecContinue = 0x003C,
-    RecWindow1 = 0x003D,
-    RecBoundSheet = 0x0085,
-    RecMulRk = 0x00BD,
-    RecXf = 0x00E0,
-    RecSst = 0x00FC,
-    RecLabelSst = 0x00FD,
-    RecRString = 0x00D6,
-    RecNumber = 0x0203,
-    RecLabel = 0x0204,
-    RecBoolErr = 0x0205,
-    RecString = 0x0207,
-    RecArray = 0x0221,
-    RecTable = 0x0236,
-    RecRk = 0x027E,
-    RecFormat = 0x041E,
-    RecShrFmla = 0x04BC,
-    RecBof = 0x0809,
-};
 
 constexpr std::uint16_t Biff8 = 0x0600;
 constexpr qsizetype MaxRecordLength = 8224;
 
 using xls::damaged;
+using namespace xls; // the record types
 
 [[noreturn]] void oldFormat()
 {
