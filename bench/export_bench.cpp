@@ -5,6 +5,7 @@
 // own, building the invoice documents in memory, and the whole command with its files written
 // into a temporary folder. Prints the figures; asserts nothing.
 
+#include "bench_list.h"
 #include "export/export_checks.h"
 #include "export/export_command.h"
 #include "export/invoice_xml.h"
@@ -45,27 +46,6 @@ public:
     Answer m_mode = Answer::No; // automatic mode: one folder, no day folder
 };
 
-TSalesList makeList()
-{
-    TSalesList list;
-    list.setRowCount(Rows + 1);
-    list.setColCount(ReadColumnCount);
-    for (int c = 0; c < ReadColumnCount; ++c)
-        list.setCell(c, 0, columnCaption(c));
-    for (int r = 1; r <= Rows; ++r) {
-        list.setCell(0, r, QStringLiteral("六角螺栓M%1").arg(r % 30));
-        list.setCell(1, r, QStringLiteral("GB/T 5782"));
-        list.setCell(2, r, QStringLiteral("个"));
-        list.setCell(3, r, QString::number(r % 97 + 1));
-        list.setCell(4, r, QStringLiteral("1.17"));
-        list.setCell(5, r, QStringLiteral("%1.%2").arg(100 + r % 50).arg(r % 100));
-        list.setCell(6, r, QStringLiteral("13%"));
-        list.setCell(7, r, QStringLiteral("1080101"));
-        list.setCell(9, r, QStringLiteral("0"));
-    }
-    return list;
-}
-
 // Wall time and the process's CPU time: on a shared machine the wall time mostly measures the
 // neighbours, the CPU time what the export itself costs.
 class Stopwatch
@@ -95,7 +75,7 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const TSalesList list = makeList();
+    const TSalesList list = bench::makeBenchList(Rows);
     const SystemClock clock;
     YesMessenger messenger;
     SilentExportView view;

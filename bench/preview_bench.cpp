@@ -10,6 +10,7 @@
 //
 // Prints the figures; asserts nothing. Build in Release; runs on the offscreen platform.
 
+#include "bench_list.h"
 #include "export/export_checks.h"
 #include "export/export_preview.h"
 #include "export/split.h"
@@ -38,27 +39,6 @@ namespace {
 
 constexpr int Rows = 100000;
 constexpr int Runs = 7;
-
-TSalesList makeList(const char *amountOverride = nullptr)
-{
-    TSalesList list;
-    list.resetTo(ReadColumnCount, Rows + 1);
-    for (int c = 0; c < ReadColumnCount; ++c)
-        list.setCell(c, 0, columnCaption(c));
-    for (int r = 1; r <= Rows; ++r) {
-        list.setCell(0, r, QStringLiteral("六角螺栓M%1").arg(r % 30));
-        list.setCell(1, r, QStringLiteral("GB/T 5782"));
-        list.setCell(2, r, QStringLiteral("个"));
-        list.setCell(3, r, QString::number(r % 97 + 1));
-        list.setCell(4, r, QStringLiteral("1.17"));
-        list.setCell(5, r, amountOverride ? QString::fromLatin1(amountOverride)
-                                          : QStringLiteral("%1.%2").arg(100 + r % 50).arg(r % 100));
-        list.setCell(6, r, QStringLiteral("13%"));
-        list.setCell(7, r, QStringLiteral("1080101"));
-        list.setCell(9, r, QStringLiteral("0"));
-    }
-    return list;
-}
 
 double cpuMs()
 {
@@ -163,12 +143,12 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const TSalesList list = makeList();
+    const TSalesList list = bench::makeBenchList(Rows);
     std::printf("%d item rows\n", Rows);
     previewFigures(list);
 
     std::printf("every row over the limit 10000 (a mark on each)\n");
-    const TSalesList over = makeList("20000");
+    const TSalesList over = bench::makeBenchList(Rows, "20000");
     print("preview", measure([&] { (void)previewExport(over, header("10000"), TaxMode::Factor); }),
           previewExport(over, header("10000"), TaxMode::Factor).summaryLine());
 
