@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The register on a PostgreSQL server that the clerks of an office share.
+#include "buyers/libpq_library.h"
 #include "buyers/register_back_end.h"
 
 #include <QList>
@@ -8,8 +9,6 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
-
-#include <libpq-fe.h>
 
 #include <memory>
 #include <utility>
@@ -33,13 +32,17 @@ using Keywords = QList<std::pair<QString, QString>>;
 // Answers libpq's reason when it is not a connection string.
 QString parseConnection(const QString &text, Keywords &keywords)
 {
+    QString unavailable;
+    const LibpqFunctions *pq = libpq(&unavailable);
+    if (!pq)
+        return unavailable;
     char *failure = nullptr;
-    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
-        PQconninfoParse(text.toUtf8().constData(), &failure), &PQconninfoFree);
+    std::unique_ptr<PQconninfoOption, decltype(pq->conninfoFree)> options(
+        pq->conninfoParse(text.toUtf8().constData(), &failure), pq->conninfoFree);
     if (!options) {
         const QString reason = failure ? QString::fromUtf8(failure).trimmed()
                                        : QStringLiteral("out of memory");
-        PQfreemem(failure);
+        pq->freemem(failure);
         return reason;
     }
     for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
@@ -125,7 +128,8 @@ public:
         if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
             return true;
         const auto *connection = *static_cast<PGconn *const *>(handle.constData());
-        if (!connection || PQstatus(connection) != CONNECTION_OK)
+        const LibpqFunctions *pq = libpq();
+        if (!connection || !pq || pq->status(connection) != CONNECTION_OK)
             return true;
         QSqlQuery ping(db);
         return !ping.exec(QStringLiteral("SELECT 1"));
