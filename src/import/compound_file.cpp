@@ -3,6 +3,7 @@
 #include "import/compound_file.h"
 
 #include "model/error.h"
+#include "model/large_pages.h"
 
 #include <QtEndian>
 
@@ -219,8 +220,20 @@ QByteArray CompoundFile::readRegular(std::uint32_t start, std::uint64_t size) co
         damaged(u"数据流长度超出文件大小"_qs);
     const std::size_t count = static_cast<std::size_t>((size + m_sectorSize - 1) >> m_sectorShift);
     const std::vector<std::uint32_t> sectors = chain(m_fat, start, m_sectorCount, count);
+    // Writers mostly store a stream in consecutive sectors: then it is a part of the file as it
+    // stands, and a copy of it (megabytes for a large sheet) would only cost time.
+    const bool consecutive = std::adjacent_find(sectors.begin(), sectors.end(), [](std::uint32_t a, std::uint32_t b) {
+                                 return b != a + 1;
+                             }) == sectors.end();
+    if (!sectors.empty() && consecutive) {
+        const std::uint64_t offset = (std::uint64_t(sectors.front()) + 1) << m_sectorShift;
+        if (offset + size > std::uint64_t(m_bytes.size()))
+            damaged(u"数据流不完整"_qs);
+        return QByteArray::fromRawData(m_bytes.constData() + offset, static_cast<qsizetype>(size));
+    }
     QByteArray out;
     out.reserve(static_cast<qsizetype>(size));
+    adviseLargePages(out.data(), static_cast<std::size_t>(size));
     std::uint64_t remaining = size;
     for (std::uint32_t s : sectors) {
         const QByteArrayView bytes = sector(s);

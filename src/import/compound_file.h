@@ -37,7 +37,9 @@ public:
 
     // The content of the stream with this name directly below the root (names compare without
     // regard to case, as in the container's own rules), or nothing when there is none.
-    // Throws kpxml::Error when the stream's sectors are damaged.
+    // Throws kpxml::Error when the stream's sectors are damaged. The content may be a view into
+    // the bytes given to the constructor: it is valid as long as they are (this object keeps a
+    // share of them, so at least as long as it lives).
     std::optional<QByteArray> rootStream(QStringView name) const;
 
 private:

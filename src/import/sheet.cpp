@@ -14,6 +14,8 @@ namespace {
 
 // The progress of the sheet being read on this thread, if anyone is watching.
 thread_local ReadProgress *tReadProgress = nullptr;
+// Cells between two reports of progress: a few hundred reports for the largest sheet.
+constexpr std::size_t ProgressStep = 32768;
 
 bool placeLess(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2)
 {
@@ -65,10 +67,12 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
             m_sorted = false;
     }
     if ((m_count & (BlockSize - 1)) == 0) {
-        m_blocks.push_back(std::make_unique_for_overwrite<Entry[]>(BlockSize));
-        if (tReadProgress)
-            tReadProgress->cells.store(m_count, std::memory_order_relaxed);
+        static_assert(sizeof(Entry) * BlockSize == LargePageBytes);
+        std::unique_ptr<Entry[], BlockDeleter> block(static_cast<Entry *>(allocateLarge(sizeof(Entry) * BlockSize)));
+        m_blocks.push_back(std::move(block));
     }
+    if ((m_count & (ProgressStep - 1)) == 0 && tReadProgress)
+        tReadProgress->cells.store(m_count, std::memory_order_relaxed);
     Entry &e = entry(m_count);
     e.row = row;
     e.col = static_cast<std::uint16_t>(col);
@@ -87,6 +91,11 @@ void Sheet::reserve(std::size_t cells)
     m_blocks.reserve(std::min(cells, MaxCells) / BlockSize + 1);
     if (tReadProgress)
         tReadProgress->expected.store(std::min(cells, MaxCells), std::memory_order_relaxed);
+}
+
+void Sheet::BlockDeleter::operator()(Entry *block) const noexcept
+{
+    freeLarge(block, sizeof(Entry) * BlockSize);
 }
 
 ReadProgressScope::ReadProgressScope(ReadProgress &progress)

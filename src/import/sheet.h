@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/large_pages.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -107,21 +109,25 @@ private:
     // The entries [first, last) of a row; empty when it has none.
     std::pair<std::size_t, std::size_t> rowRange(int row) const;
 
-    // 32,768 cells (512 KB) a block: written once, where they stay.
-    static constexpr unsigned BlockShift = 15;
+    // 131,072 cells (2 MB, one large page) a block: written once, where they stay.
+    static constexpr unsigned BlockShift = 17;
     static constexpr std::size_t BlockSize = std::size_t(1) << BlockShift;
+    struct BlockDeleter
+    {
+        void operator()(Entry *block) const noexcept;
+    };
     Entry &entry(std::size_t i) noexcept { return m_blocks[i >> BlockShift][i & (BlockSize - 1)]; }
     const Entry &entry(std::size_t i) const noexcept { return m_blocks[i >> BlockShift][i & (BlockSize - 1)]; }
 
-    std::vector<std::unique_ptr<Entry[]>> m_blocks;
+    std::vector<std::unique_ptr<Entry[], BlockDeleter>> m_blocks;
     std::size_t m_count = 0; // cells stored
-    std::vector<char16_t> m_text;
+    LargeVector<char16_t> m_text;
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_rowStarts; // (row, first entry)
     bool m_sorted = true;
 };
 
 // How far the reading of a sheet has got, for a window that reads on a worker thread and shows
-// progress meanwhile. Updated once per block of cells, so it costs nothing per cell.
+// progress meanwhile. Updated every 32,768 cells, so it costs nothing per cell.
 struct ReadProgress
 {
     std::atomic<std::size_t> cells{0};    // stored so far

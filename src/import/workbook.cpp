@@ -6,6 +6,7 @@
 #include "import/xls_reader.h"
 #include "import/xlsx_reader.h"
 #include "model/error.h"
+#include "model/large_pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,6 +34,7 @@ QByteArray readWorkbookFile(const QString &path, const QString &shownPath)
     constexpr qint64 Piece = qint64(1) << 20;
     QByteArray bytes;
     bytes.reserve(size + Piece);
+    adviseLargePages(bytes.data(), static_cast<std::size_t>(bytes.capacity()));
     for (;;) {
         const qsizetype before = bytes.size();
         bytes.resize(before + Piece);

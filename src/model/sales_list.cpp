@@ -33,7 +33,7 @@ void TSalesList::resize(int cols, int rows)
     rows = std::max(rows, 0);
     if (cols == m_cols && rows == m_rows)
         return;
-    std::vector<Slot> fresh(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+    LargeVector<Slot> fresh(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
     const int keepCols = std::min(cols, m_cols);
     const int keepRows = std::min(rows, m_rows);
     std::size_t live = 0;
@@ -156,7 +156,7 @@ void TSalesList::compactIfWasteful()
     if (own < 4096 || m_liveChars * 2 >= own)
         return;
     // The shared texts stay where they are: the import gives them to cells by their offsets.
-    std::vector<char16_t> pool;
+    LargeVector<char16_t> pool;
     pool.reserve(m_sharedEnd + m_liveChars);
     pool.insert(pool.end(), m_pool.begin(), m_pool.begin() + static_cast<std::ptrdiff_t>(m_sharedEnd));
     for (Slot &s : m_slots) {

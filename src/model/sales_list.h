@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/error.h"
+#include "model/large_pages.h"
 
 #include <QString>
 #include <QStringView>
@@ -86,8 +87,8 @@ private:
 
     int m_cols = 0;
     int m_rows = 0;
-    std::vector<Slot> m_slots; // row-major: index row * m_cols + col
-    std::vector<char16_t> m_pool;
+    LargeVector<Slot> m_slots; // row-major: index row * m_cols + col
+    LargeVector<char16_t> m_pool;
     std::size_t m_sharedEnd = 0; // the pool up to here holds shared texts, never moved or compacted
     std::size_t m_liveChars = 0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
 };
