@@ -68,36 +68,52 @@ void numberText(double x, QStringView decimalSep, QString &out)
     while (count > 1 && digits[count - 1] == '0')
         --count;
 
-    out.reserve(24);
+    // Written straight into the buffer, sized for the longest form first: a million numbers
+    // make this a loop worth keeping tight. At most "-0.0000" and 15 digits, or a sign, 15
+    // digits and a three-digit exponent, plus the separator.
+    const auto sepLength = static_cast<std::size_t>(decimalSep.size());
+    out.resize(qsizetype(SignificantDigits + 9 + sepLength));
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+    char16_t *o = begin;
+    const auto putSeparator = [&] {
+        std::copy_n(decimalSep.utf16(), sepLength, o);
+        o += sepLength;
+    };
     if (negative)
-        out += QLatin1Char('-');
+        *o++ = u'-';
     if (exponent >= -5 && exponent < SignificantDigits) {
         if (exponent < 0) {
-            out += QLatin1Char('0');
-            out += decimalSep;
+            *o++ = u'0';
+            putSeparator();
             for (int i = -1; i > exponent; --i)
-                out += QLatin1Char('0');
+                *o++ = u'0';
             for (int i = 0; i < count; ++i)
-                out += QLatin1Char(digits[i]);
+                *o++ = char16_t(digits[i]);
         } else {
             for (int i = 0; i <= exponent; ++i)
-                out += QLatin1Char(i < count ? digits[i] : '0');
+                *o++ = char16_t(i < count ? digits[i] : '0');
             if (count > exponent + 1) {
-                out += decimalSep;
+                putSeparator();
                 for (int i = exponent + 1; i < count; ++i)
-                    out += QLatin1Char(digits[i]);
+                    *o++ = char16_t(digits[i]);
             }
         }
-        return;
+    } else {
+        *o++ = char16_t(digits[0]);
+        if (count > 1) {
+            putSeparator();
+            for (int i = 1; i < count; ++i)
+                *o++ = char16_t(digits[i]);
+        }
+        *o++ = u'E';
+        *o++ = exponent < 0 ? u'-' : u'+';
+        char exponentDigits[8];
+        const auto end = std::to_chars(exponentDigits, exponentDigits + sizeof exponentDigits,
+                                       exponent < 0 ? -exponent : exponent).ptr;
+        for (const char *d = exponentDigits; d != end; ++d)
+            *o++ = char16_t(*d);
     }
-    out += QLatin1Char(digits[0]);
-    if (count > 1) {
-        out += decimalSep;
-        for (int i = 1; i < count; ++i)
-            out += QLatin1Char(digits[i]);
-    }
-    out += exponent < 0 ? QLatin1String("E-") : QLatin1String("E+");
-    out += QString::number(exponent < 0 ? -exponent : exponent);
+    out.truncate(qsizetype(o - begin));
 }
 
 QString numberText(double x, QStringView decimalSep)

@@ -235,6 +235,47 @@ std::optional<std::uint32_t> parseUnsignedInt(std::string_view text) noexcept
     return static_cast<std::uint32_t>(value);
 }
 
+namespace {
+
+// Most stored numbers are short decimals ("3", "12.87", "-0.17"). With at most 15 digits both the
+// digits as a whole number and the power of ten are exact doubles, and one division of them is
+// correctly rounded: the same value as the general parse, found several times quicker. Anything
+// else (an exponent, more digits) is left to the general parse.
+std::optional<double> parseShortDecimal(std::string_view text) noexcept
+{
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fraction = -1; // digits after the point; -1 before one is seen
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    double value = static_cast<double>(digits);
+    if (fraction > 0)
+        value /= PowersOfTen[fraction];
+    return negative ? -value : value;
+}
+
+} // namespace
+
 std::optional<double> parseNumber(std::string_view text) noexcept
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
@@ -247,6 +288,8 @@ std::optional<double> parseNumber(std::string_view text) noexcept
     if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '-'
                           || text.front() == '.'))
         return std::nullopt;
+    if (const auto quick = parseShortDecimal(text))
+        return quick;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))

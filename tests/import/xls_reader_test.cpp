@@ -177,6 +177,7 @@ struct CfbOptions
     bool mini = false;       // store the stream in the mini stream (it must be under 4096 bytes)
     bool extraDifat = false; // list the table sector in an extra DIFAT sector, not the header
     QString name = u"Workbook"_qs;
+    bool backwards = false; // the stream's sectors stored last first, each chained to the one before it
 };
 
 // A compound file with one stream. Sector 0 holds the table, sector 1 the directory, then the
@@ -204,8 +205,12 @@ QByteArray compound(QByteArray stream, const CfbOptions &o = {})
     QByteArray fat = le32(0xFFFFFFFD) + le32(EndOfChain);
     if (o.mini)
         fat += le32(EndOfChain);
-    for (quint32 i = 0; i < dataSectors; ++i)
-        fat += le32(i + 1 < dataSectors ? first + i + 1 : EndOfChain);
+    for (quint32 i = 0; i < dataSectors; ++i) {
+        if (o.backwards && !o.mini)
+            fat += le32(i > 0 ? first + i - 1 : EndOfChain);
+        else
+            fat += le32(i + 1 < dataSectors ? first + i + 1 : EndOfChain);
+    }
     if (o.extraDifat)
         fat += le32(0xFFFFFFFC);
 
@@ -222,7 +227,7 @@ QByteArray compound(QByteArray stream, const CfbOptions &o = {})
     };
     QByteArray dir = o.mini ? entry(u"Root Entry"_qs, 5, 1, first, static_cast<quint32>(stream.size() + 63) / 64 * 64)
                             : entry(u"Root Entry"_qs, 5, 1, EndOfChain, 0);
-    dir += entry(o.name, 2, 0xFFFFFFFF, o.mini ? 0 : first, streamSize);
+    dir += entry(o.name, 2, 0xFFFFFFFF, o.mini ? 0 : o.backwards ? first + dataSectors - 1 : first, streamSize);
     while (dir.size() < size)
         dir += entry({}, 0, 0xFFFFFFFF, 0, 0);
 
@@ -244,7 +249,12 @@ QByteArray compound(QByteArray stream, const CfbOptions &o = {})
             miniFat += le32(i + 1 < streamSize / 64 + (streamSize % 64 ? 1 : 0) ? i + 1 : EndOfChain);
         file += sectorOf(miniFat.left(size), '\xFF');
     }
-    file += data;
+    if (o.backwards && !o.mini) {
+        for (quint32 i = dataSectors; i-- > 0;)
+            file += data.mid(qsizetype(i) * size, size);
+    } else {
+        file += data;
+    }
     if (o.extraDifat)
         file += sectorOf(le32(0), '\xFF').left(size - 4) + le32(EndOfChain);
     return file;
@@ -387,12 +397,15 @@ void XlsReaderTest::testContainerLayouts_data()
     QTest::addColumn<int>("shift");
     QTest::addColumn<bool>("mini");
     QTest::addColumn<bool>("extraDifat");
+    QTest::addColumn<bool>("backwards");
 
-    QTest::newRow("512-byte sectors") << 9 << false << false;
-    QTest::newRow("mini stream") << 9 << true << false;
-    QTest::newRow("4096-byte sectors") << 12 << false << false;
-    QTest::newRow("4096-byte sectors, mini stream") << 12 << true << false;
-    QTest::newRow("table listed in an extra DIFAT sector") << 9 << false << true;
+    QTest::newRow("512-byte sectors") << 9 << false << false << false;
+    QTest::newRow("mini stream") << 9 << true << false << false;
+    QTest::newRow("4096-byte sectors") << 12 << false << false << false;
+    QTest::newRow("4096-byte sectors, mini stream") << 12 << true << false << false;
+    QTest::newRow("table listed in an extra DIFAT sector") << 9 << false << true << false;
+    // A stream in consecutive sectors is read in place, any other is gathered sector by sector.
+    QTest::newRow("sectors stored last first") << 9 << false << false << true;
 }
 
 void XlsReaderTest::testContainerLayouts()
@@ -400,10 +413,11 @@ void XlsReaderTest::testContainerLayouts()
     QFETCH(int, shift);
     QFETCH(bool, mini);
     QFETCH(bool, extraDifat);
+    QFETCH(bool, backwards);
 
     const QByteArray stream = oneSheet(labelSst(0, 0, 0) + number(1, 0, 3.5), sst({u"名称"_qs}));
     QVERIFY(stream.size() < 4096);
-    const auto sheet = read(compound(stream, {shift, mini, extraDifat}));
+    const auto sheet = read(compound(stream, {shift, mini, extraDifat, u"Workbook"_qs, backwards}));
     QCOMPARE(sheet->cell(0, 0).text.toString(), u"名称"_qs);
     QCOMPARE(sheet->cell(1, 0).number, 3.5);
     QCOMPARE(sheet->name, u"Sheet1"_qs);
@@ -534,6 +548,10 @@ void XlsReaderTest::testRejectsDamagedFiles_data()
         << poke(poke(mini, 0x38, 0xFFFFFFFF), entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
     QTest::newRow("directory loops") << poke(other, entry + 0x44, 1) << u"目录无效"_qs;
     QTest::newRow("file cut short") << good.left(512 * 9) << u"超出文件范围"_qs;
+    QTest::newRow("last sector of the stream cut short") << good.chopped(100) << u"数据流不完整"_qs;
+    QTest::newRow("last sector cut short, sectors stored last first")
+        << compound(oneSheet(number(0, 0, 1)), {9, false, false, u"Workbook"_qs, true}).chopped(100)
+        << u"数据流不完整"_qs;
     const QByteArray difat = compound(oneSheet(number(0, 0, 1)), {9, false, true});
     const qsizetype difatAt = difat.size() - 4;
     QTest::newRow("DIFAT loops")

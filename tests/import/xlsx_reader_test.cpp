@@ -10,6 +10,8 @@
 
 #include <zip.h>
 
+#include <bit>
+#include <cstdlib>
 #include <map>
 
 using namespace kpxml;
@@ -121,6 +123,8 @@ private slots:
     void testReadsFixtures();
     void testCellValues_data();
     void testCellValues();
+    void testStoredNumbers_data();
+    void testStoredNumbers();
     void testFollowsPackage_data();
     void testFollowsPackage();
     void testRejects_data();
@@ -298,6 +302,28 @@ void XlsxReaderTest::testCellValues()
     QCOMPARE(value.kind, kind);
     QCOMPARE(value.number, number);
     QCOMPARE(value.text.toString(), text);
+}
+
+void XlsxReaderTest::testStoredNumbers_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    // Short decimals take a quicker path than the rest; both must give the nearest double, the
+    // value the C library's own conversion gives.
+    for (const char *text : {"0.1", "12.87", "-0.17", "2.675", "1.", ".5", "-.5", "-0", "00012.50",
+                             "123456789012345", "0.00000000000001", "999999999999.999",
+                             "1234567890123456", "0.000000000000001", "9007199254740993",
+                             "4503599627370497.5", "1e5", "-1.5E-3", " 7 "})
+        QTest::newRow(text) << QByteArray(text);
+}
+
+void XlsxReaderTest::testStoredNumbers()
+{
+    QFETCH(QByteArray, stored);
+    const auto value = xlsx::parseNumber(stored.toStdString());
+    QVERIFY(value.has_value());
+    const double expected = std::strtod(stored.constData(), nullptr);
+    // Bit for bit: QCOMPARE of doubles would allow a difference in the last places.
+    QCOMPARE(std::bit_cast<quint64>(*value), std::bit_cast<quint64>(expected));
 }
 
 void XlsxReaderTest::testFollowsPackage_data()
