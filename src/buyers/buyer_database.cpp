@@ -168,52 +168,38 @@ void TBuyerDatabase::closeConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-bool TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
+OpenResult TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
 {
-    m_openError.clear();
     // A connection is tied to its driver: a register elsewhere gets a connection of its own.
     closeConnection();
     m_opened = false;
     m_backEnd = makeBackEnd(location);
-    if (!location.refusal.isEmpty()) {
-        m_openError = location.refusal;
-        return false;
-    }
+    if (!location.refusal.isEmpty())
+        return {false, location.refusal};
     QSqlDatabase db = QSqlDatabase::addDatabase(m_backEnd->driver(), m_connectionName);
-    if (!db.isValid()) {
-        m_openError = db.lastError().text();
-        return false;
-    }
-    if (const QString failure = m_backEnd->configure(db); !failure.isEmpty()) {
-        m_openError = failure;
-        return false;
-    }
-    if (!db.open()) {
-        m_openError = db.lastError().text();
-        return false;
-    }
+    if (!db.isValid())
+        return {false, db.lastError().text()};
+    if (const QString failure = m_backEnd->configure(db); !failure.isEmpty())
+        return {false, failure};
+    if (!db.open())
+        return {false, db.lastError().text()};
     // SQLite opens any file lazily, and a server may hold no register in this database: reading
     // the table is what shows whether this is a register.
     QSqlQuery probe(db);
     if (!probe.exec(sql::probe())) {
-        m_openError = probe.lastError().text();
+        OpenResult refused{false, probe.lastError().text()};
         probe = QSqlQuery();
         db.close();
-        return false;
+        return refused;
     }
     m_opened = true;
-    return true;
+    return {true, {}};
 }
 
 bool TBuyerDatabase::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName)
         && QSqlDatabase::database(m_connectionName, false).isOpen();
-}
-
-QString TBuyerDatabase::openError() const
-{
-    return m_openError;
 }
 
 QString TBuyerDatabase::liveConnection()

@@ -28,6 +28,16 @@ struct TBuyerRecord
 
 class RegisterBackEnd;
 
+// What opening a register answers. One that did not open carries the store's own reason, meant
+// for the administrator; the caller decides what the user is told and whether the program goes on.
+struct [[nodiscard]] OpenResult
+{
+    bool opened = false;
+    QString reason; // empty when opened
+
+    explicit operator bool() const { return opened; }
+};
+
 // The buyer register: the table CustomerInfo in the SQLite file beside the program or on a
 // PostgreSQL server (RegisterLocation); the operations give the same results on both. One
 // instance holds one connection of its own from OpenDatabase until it is destroyed. The
@@ -42,15 +52,14 @@ public:
     TBuyerDatabase(const TBuyerDatabase &) = delete;
     TBuyerDatabase &operator=(const TBuyerDatabase &) = delete;
 
-    // Opens an existing register read-write; never creates the file or the table. Answers false
-    // when the file is missing or is not an SQLite database, when the server cannot be reached or
-    // refuses the login, or when CustomerInfo or one of its columns is missing; openError() then
-    // holds the store's text. The old Jet register also took a database password; the file has
-    // none, and a server's comes from libpq's password file, so nothing carries it here.
-    bool OpenDatabase(const RegisterLocation &location);
-    bool OpenDatabase(const QString &path) { return OpenDatabase(RegisterLocation::file(path)); }
+    // Opens an existing register read-write; never creates the file or the table. Does not open,
+    // answering the store's text as the reason, when the file is missing or is not an SQLite
+    // database, when the server cannot be reached or refuses the login, or when CustomerInfo or
+    // one of its columns is missing. The old Jet register also took a database password; the file
+    // has none, and a server's comes from libpq's password file, so nothing carries it here.
+    OpenResult OpenDatabase(const RegisterLocation &location);
+    OpenResult OpenDatabase(const QString &path) { return OpenDatabase(RegisterLocation::file(path)); }
     bool isOpen() const;
-    QString openError() const;
 
     // Gfmc of every record, in the order of adding; a name stored twice appears twice.
     QStringList ListBuyerNames();
@@ -71,7 +80,7 @@ public:
     [[nodiscard]] bool AppendAllIntoEmpty(const QList<TBuyerRecord> &records);
     // Writes the six text fields into the record with that ID. Answers false, changing nothing,
     // when the text is empty, not a whole number, or names no record.
-    bool UpdateBuyerById(const QString &id, const TBuyerRecord &record);
+    [[nodiscard]] bool UpdateBuyerById(const QString &id, const TBuyerRecord &record);
     int CountBuyersByName(const QString &name);
     void DeleteBuyersByName(const QString &name);
 
@@ -83,7 +92,6 @@ private:
     void insert(const QString &connection, const TBuyerRecord &record);
 
     QString m_connectionName;
-    QString m_openError;
     std::unique_ptr<RegisterBackEnd> m_backEnd;
     bool m_opened = false; // the last OpenDatabase succeeded: a lost connection is opened again
 };

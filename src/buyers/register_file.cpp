@@ -123,13 +123,13 @@ void createServerRegister(const QString &connection)
         throw Error(QStringLiteral("无法在数据库服务器上新建购方信息表：%1").arg(failure));
 }
 
-bool openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
-                           Messenger &messenger)
+OpenResult openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
+                                 Messenger &messenger)
 {
-    if (database.OpenDatabase(location))
-        return true;
-    messenger.plainMessage(registerConnectionMessage());
-    return false;
+    OpenResult opened = database.OpenDatabase(location);
+    if (!opened)
+        messenger.plainMessage(registerConnectionMessage());
+    return opened;
 }
 
 } // namespace kpxml

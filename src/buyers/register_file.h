@@ -10,6 +10,7 @@ namespace kpxml {
 
 class Messenger;
 class TBuyerDatabase;
+struct OpenResult;
 
 // The register's file name; it lives in the program folder.
 inline constexpr QStringView kRegisterFileName = u"DBInfo.db";
@@ -27,9 +28,9 @@ void createEmptyRegister(const QString &path);
 void createServerRegister(const QString &connection);
 
 // The start-up step: opens the register at the location. When that fails, shows the connection
-// message and answers false, leaving the store's reason in database.openError() for the
-// administrator; the program must then end without showing its window.
-bool openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
+// message and answers the store's reason for the administrator; the program must then end
+// without showing its window.
+OpenResult openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
                            Messenger &messenger);
 
 // The connection message, its three lines joined by CR LF (the one message that uses CR LF).

@@ -111,10 +111,11 @@ RegisterLocation chosenRegister(const cli::Options &o, const ProgramSettings &se
 // the store's own reason, for the administrator.
 bool openRegister(TBuyerDatabase &database, const RegisterLocation &location)
 {
-    if (database.OpenDatabase(location))
+    const OpenResult opened = database.OpenDatabase(location);
+    if (opened)
         return true;
     printLine(stderr, registerConnectionMessage());
-    printLine(stderr, database.openError());
+    printLine(stderr, opened.reason);
     return false;
 }
 
@@ -183,9 +184,9 @@ int runInitDb(const cli::Options &o, const ProgramSettings &settings)
 int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
 {
     TBuyerDatabase source;
-    if (!source.OpenDatabase(o.copyFrom)) {
+    if (const OpenResult opened = source.OpenDatabase(o.copyFrom); !opened) {
         printLine(stderr, QStringLiteral("无法打开购方信息库文件：%1（%2）")
-                              .arg(QDir::toNativeSeparators(o.copyFrom), source.openError()));
+                              .arg(QDir::toNativeSeparators(o.copyFrom), opened.reason));
         return 1;
     }
     const QList<TBuyerRecord> records = source.ListBuyers();

@@ -39,14 +39,14 @@ const Extended &taxFactor();
 // A decimal number: optional sign, digits with the given decimal separator (digits on at least one
 // side), optional exponent (e or E, optional sign, digits). No blanks, no thousands separators;
 // the caller trims first. Infinities, NaN and values beyond the range of a double are refused.
-std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep);
+[[nodiscard]] std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep);
 
 // As above with the locale's separator; throws ConversionError whose text names the offending text.
 Extended parseExtended(QStringView text);
 Extended parseExtended(QStringView text, QStringView decimalSep);
 
 // A 32-bit signed decimal integer with an optional sign; nothing else.
-std::optional<std::int32_t> tryParseInt32(QStringView text);
+[[nodiscard]] std::optional<std::int32_t> tryParseInt32(QStringView text);
 // Throws ConversionError whose text names the offending text.
 std::int32_t parseInt32(QStringView text);
 

@@ -32,7 +32,7 @@ struct TaxRate
 // (a rate stored as a number arrives with the locale's). Only the rates the invoicing client
 // takes are accepted (0, 1, 1.5, 3, 5, 6, 9, 10, 11, 13, 16 and 17 %); anything else, an empty
 // text among it, gives nullopt.
-std::optional<TaxRate> parseTaxRate(QStringView text, QStringView decimalSep);
+[[nodiscard]] std::optional<TaxRate> parseTaxRate(QStringView text, QStringView decimalSep);
 
 // The list of accepted rates for messages: "13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"
 // (today's rates and levy rates first, then the older ones).

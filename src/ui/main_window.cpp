@@ -111,8 +111,8 @@ void TForm1::FormCreate(const FormServices &services)
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
     const RegisterLocation location =
         services.buyerRegister.value_or(RegisterLocation::file(registerPath(gAppPath)));
-    if (!openRegisterAtStartup(*m_database, location, *m_messenger)) {
-        m_startFailure = m_database->openError();
+    if (const OpenResult opened = openRegisterAtStartup(*m_database, location, *m_messenger); !opened) {
+        m_startFailure = opened.reason;
         return;
     }
     runHandler([this] { ComboBox2FreshItems(); });

@@ -237,7 +237,7 @@ private slots:
             if (operation == 0)
                 db.AppendBuyer(buyer(QStringLiteral("乙")));
             else if (operation == 1)
-                db.UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙")));
+                (void)db.UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙"))); // throws
             else
                 db.DeleteBuyersByName(QStringLiteral("甲"));
             QFAIL("no error raised");

@@ -107,9 +107,10 @@ private slots:
         const QByteArray bytesBefore = contents(path);
 
         TBuyerDatabase db;
-        QVERIFY(!db.OpenDatabase(path));
+        const OpenResult opened = db.OpenDatabase(path);
+        QVERIFY(!opened);
         QVERIFY(!db.isOpen());
-        QVERIFY(!db.openError().isEmpty());
+        QVERIFY(!opened.reason.isEmpty());
         QCOMPARE(listing(dir.path()), filesBefore);
         QCOMPARE(contents(path), bytesBefore);
     }
@@ -140,7 +141,8 @@ private slots:
 
         createEmptyRegister(path);
         TBuyerDatabase db;
-        QVERIFY2(db.OpenDatabase(path), qPrintable(db.openError()));
+        const OpenResult opened = db.OpenDatabase(path);
+        QVERIFY2(opened, qPrintable(opened.reason));
         TBuyerRecord record;
         record.Gfmc = QStringLiteral("甲");
         db.AppendBuyer(record);
@@ -158,7 +160,8 @@ private slots:
         QVERIFY(QFile::permissions(path).testFlag(QFileDevice::ReadOther));
 
         TBuyerDatabase db;
-        QVERIFY2(db.OpenDatabase(path), qPrintable(db.openError()));
+        const OpenResult opened = db.OpenDatabase(path);
+        QVERIFY2(opened, qPrintable(opened.reason));
         QCOMPARE(db.ListBuyerNames(), QStringList());
     }
 
@@ -222,8 +225,9 @@ private slots:
         const ProgramFolder appPath(dir.path());
         TBuyerDatabase db;
         RecordingMessenger messenger;
-        QVERIFY(!openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger));
-        QVERIFY(!db.openError().isEmpty());
+        const OpenResult opened = openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger);
+        QVERIFY(!opened);
+        QVERIFY(!opened.reason.isEmpty());
         QCOMPARE(messenger.shown.size(), 1);
         QCOMPARE(messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
         QCOMPARE(messenger.shown[0].text,

@@ -58,8 +58,8 @@ struct Clerk
 
     explicit Clerk(const RegisterLocation &location)
     {
-        if (!database.OpenDatabase(location))
-            qFatal("register did not open: %s", qPrintable(database.openError()));
+        if (const OpenResult opened = database.OpenDatabase(location); !opened)
+            qFatal("register did not open: %s", qPrintable(opened.reason));
         view.fields = {{BuyerField::TaxNumber, u"T"_s},
                        {BuyerField::BankAccount, u"B"_s},
                        {BuyerField::AddressPhone, u"D"_s}};
@@ -277,11 +277,12 @@ private slots:
         RegisterFixture fixture; // a register does exist, in another database than asked for
         TBuyerDatabase database;
         RecordingMessenger messenger;
-        QVERIFY(!openRegisterAtStartup(database, RegisterLocation::server(connection), messenger));
+        const OpenResult opened = openRegisterAtStartup(database, RegisterLocation::server(connection), messenger);
+        QVERIFY(!opened);
         QCOMPARE(messenger.shown.size(), 1);
         QCOMPARE(messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
         QCOMPARE(messenger.shown[0].text, kConnectionMessage);
-        QVERIFY2(database.openError().contains(reason, Qt::CaseInsensitive), qPrintable(database.openError()));
+        QVERIFY2(opened.reason.contains(reason, Qt::CaseInsensitive), qPrintable(opened.reason));
         QVERIFY(!database.isOpen());
     }
 
@@ -305,8 +306,9 @@ private slots:
         qputenv("PGPASSFILE", passwordFile.toUtf8());
         {
             TBuyerDatabase withoutFile;
-            QVERIFY(!withoutFile.OpenDatabase(RegisterLocation::server(connection)));
-            QVERIFY2(withoutFile.openError().contains(u"password"_s), qPrintable(withoutFile.openError()));
+            const OpenResult opened = withoutFile.OpenDatabase(RegisterLocation::server(connection));
+            QVERIFY(!opened);
+            QVERIFY2(opened.reason.contains(u"password"_s), qPrintable(opened.reason));
         }
         {
             QFile file(passwordFile);

@@ -289,7 +289,8 @@ private slots:
         const Run r = run({QStringLiteral("init-db")});
         QCOMPARE(r.exitCode, 0);
         TBuyerDatabase database;
-        QVERIFY2(database.OpenDatabase(registerPath()), qPrintable(database.openError()));
+        const OpenResult opened = database.OpenDatabase(registerPath());
+        QVERIFY2(opened, qPrintable(opened.reason));
         QCOMPARE(database.ListBuyerNames(), QStringList());
     }
 
