@@ -84,6 +84,7 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
     }
     const InvoiceSplit split = std::move(*review.split);
 
+    // The export mode: true (the user said No) writes into the batch import folders.
     const bool dXMLDeftSvFlg =
         messenger.ask(Question::ExportMode,
                       joinLines({QStringLiteral("请选择开票软件发票数据的导入方式："),
@@ -95,8 +96,10 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
     // The buyer name becomes a folder (manual mode) and part of every file name; a name that
     // cannot be one is refused before any folder is made.
     const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
+    // The folder the invoice files go to; in manual mode their day folder is made beneath it.
     QString FilePath = settings.programDir.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
     if (dXMLDeftSvFlg) {
+        // The batch import's own folder; the invoice files go into its DataIN.
         const QString TempFilePath = settings.programDir.filePath(u"开票软件自动导入数据/");
         FilePath = TempFilePath + QStringLiteral("DataIN");
         // The client's batch import expects these beside DataIN; whether they could be made

@@ -41,7 +41,7 @@ InvoiceSplit splitInvoices(const std::vector<double> &amounts, double FloatLimt)
         // The running total is a double, rounded after every addition like the checks' total.
         double FloatSum = 0;
         int rows = 0;
-        double kept = 0;
+        double kept = 0; // the total of the rows this invoice keeps
         for (; row < amounts.size(); ++row) {
             FloatSum += amounts[row];
             if (FloatSum >= FloatLimt)

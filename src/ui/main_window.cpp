@@ -199,14 +199,14 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::Label1Click()
 {
-    ++gBtn5ClickCount;
-    if (gBtn5ClickCount > 3)
-        StatusBar1->setPanelText(MessagePanel, QStringLiteral("已单击%1次").arg(gBtn5ClickCount));
-    if (gBtn5ClickCount == 6) {
+    ++label1ClickCount;
+    if (label1ClickCount > 3)
+        StatusBar1->setPanelText(MessagePanel, QStringLiteral("已单击%1次").arg(label1ClickCount));
+    if (label1ClickCount == 6) {
         m_indentedXml = true;
         StatusBar1->setPanelText(MessagePanel, QStringLiteral("XML格式已打开"));
-    } else if (gBtn5ClickCount > 6) {
-        gBtn5ClickCount = 0;
+    } else if (label1ClickCount > 6) {
+        label1ClickCount = 0;
         StatusBar1->setPanelText(MessagePanel, {});
         m_indentedXml = false;
     }

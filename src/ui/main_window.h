@@ -132,7 +132,7 @@ private:
 
     ProgramFolder gAppPath{QString()}; // the program's folder
     bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder
-    int gBtn5ClickCount = 0;     // clicks on the hidden switch
+    int label1ClickCount = 0;    // clicks on Label1, the hidden switch, since it last turned off
     bool m_indentedXml = false;  // the hidden switch's state
     bool m_importRunning = false; // from the import button's click or a drop to the import's end
 

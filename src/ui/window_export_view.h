@@ -30,7 +30,7 @@ private:
     QLabel *m_buyerCaption;
     QComboBox *m_buyerName;
     SalesGrid *m_grid;
-    bool &m_dXMLDeftSvFlg;
+    bool &m_dXMLDeftSvFlg; // the window's export mode, changed as soon as the user chooses
 };
 
 // Shared by the commands that touch the same marks.
