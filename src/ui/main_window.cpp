@@ -142,7 +142,7 @@ void TForm1::connectHandlers()
             [this] { runHandler([this] { ComboBox2Select(); }); });
     connect(static_cast<BuyerNameEdit *>(ComboBox2->lineEdit()), &BuyerNameEdit::typed, this,
             [this](const QString &text) { runHandler([this, text] { ComboBox2Typed(text); }); });
-    connect(StatusBar1, &StatusBar::drawPanel, this, &TForm1::StatusBar1DrawPanel);
+    connect(StatusBar1, &StatusBar::panelLaidOut, this, &TForm1::StatusBar1DrawPanel);
     connect(Label15, &ClickableLabel::clicked, this, [this] { runHandler([this] { Label15Click(); }); });
     // The edits take dropped text themselves: a dropped file goes to the window instead.
     for (QLineEdit *edit : findChildren<QLineEdit *>())

@@ -113,6 +113,7 @@ private:
     void ComboBox2Select();
     void ComboBox2FreshItems();
     void ComboBox2Typed(const QString &text);
+    // Places ProgressBar1 in panel 3 each time the status bar lays its panels out.
     void StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect);
     void updatePreview();
     void Label15Click();

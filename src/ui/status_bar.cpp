@@ -23,6 +23,7 @@ int StatusBar::addPanel(int width, const QString &text, bool programDrawn)
 {
     m_panels.append({width, text, programDrawn});
     update();
+    layOutProgramPanels();
     return panelCount() - 1;
 }
 
@@ -50,6 +51,7 @@ void StatusBar::setPanelWidth(int index, int width)
         return;
     m_panels[index].width = width;
     update();
+    layOutProgramPanels();
 }
 
 QRect StatusBar::panelRect(int index) const
@@ -64,17 +66,27 @@ QRect StatusBar::panelRect(int index) const
     return QRect(QPoint(left, TopMargin), QPoint(right - 1, height() - 1));
 }
 
+void StatusBar::layOutProgramPanels()
+{
+    for (int i = 0; i < panelCount(); ++i) {
+        if (m_panels[i].programDrawn)
+            emit panelLaidOut(this, i, panelRect(i));
+    }
+}
+
+void StatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOutProgramPanels();
+}
+
 void StatusBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     for (int i = 0; i < panelCount(); ++i) {
+        if (m_panels[i].programDrawn)
+            continue; // what it hosts paints itself
         const QRect r = panelRect(i);
-        if (m_panels[i].programDrawn) {
-            // Emitted while painting, as the owner expects; it may move children and resize the
-            // panel, which only schedules another paint.
-            emit drawPanel(this, i, r);
-            continue;
-        }
         qDrawShadePanel(&painter, r, palette(), true, 1);
         painter.setPen(palette().color(QPalette::WindowText));
         const QRect textRect = r.adjusted(TextIndent, 1, -TextIndent, -1);

@@ -9,8 +9,10 @@
 namespace kpxml {
 
 // A status bar of fixed-width text panels, left to right. A panel marked program-drawn shows no
-// text: each time it is painted the bar emits drawPanel with the panel's rectangle, and the owner
-// places whatever the panel hosts (the progress bar). The last panel reaches to the right edge.
+// text: whenever the panels are laid out (the bar is shown or resized, a panel is added or
+// changes width) the bar emits panelLaidOut with its rectangle, and the owner places whatever the
+// panel hosts (the progress bar). Painting places nothing. The last panel reaches to the right
+// edge.
 class StatusBar final : public QWidget
 {
     Q_OBJECT
@@ -31,12 +33,17 @@ public:
     QRect panelRect(int index) const;
 
 signals:
-    void drawPanel(kpxml::StatusBar *bar, int index, const QRect &rect);
+    void panelLaidOut(kpxml::StatusBar *bar, int index, const QRect &rect);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Emits panelLaidOut for every program-drawn panel. A receiver may change a panel's width,
+    // which lays the panels out again from inside; that repeats only while widths change.
+    void layOutProgramPanels();
+
     struct Panel
     {
         int width = 0;

@@ -298,7 +298,16 @@ void MainWindowTest::testStatusBarAndProgressPanel()
     QTRY_COMPARE(bar->panelWidth(3), 253);
     QCOMPARE(progress->parentWidget(), bar);
     QCOMPARE(progress->geometry(), QRect(bar->panelRect(3).topLeft(), QSize(253, 17)));
-    QVERIFY(progress->isHidden()); // painting never shows it
+    QVERIFY(progress->isHidden()); // placing it never shows it
+
+    // Placed as the panels are laid out, with no paint in between: a wider panel before it, then
+    // a taller bar, move and stretch it at once.
+    bar->setPanelWidth(2, 450);
+    QCOMPARE(progress->geometry(), QRect(810, 2, 253, 17));
+    bar->resize(bar->width(), 25);
+    QCOMPARE(progress->geometry(), QRect(810, 2, 253, 23));
+    QCOMPARE(bar->panelWidth(3), 253);
+    QVERIFY(progress->isHidden());
 }
 
 void MainWindowTest::testTabOrder()
