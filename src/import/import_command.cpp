@@ -82,12 +82,12 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                  TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
-    // The sheet's texts go into the list once; a text cell then takes its place in them, however
-    // many cells hold the same shared string. Numbers are written after them, one by one.
+    // The list shares the sheet's texts, without a copy; a text cell then takes its place in
+    // them, however many cells hold the same shared string. Numbers are written to the list's
+    // own texts, one by one.
     const QStringView sheetText = sheet.textPool();
-    list.reserveText(static_cast<std::size_t>(sheetText.size())
-                     + std::size_t(ReservedCharsPerCell) * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    const std::uint32_t sharedBase = list.addSharedText(sheetText);
+    list.reserveText(std::size_t(ReservedCharsPerCell) * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    const std::uint32_t sharedBase = list.shareTexts(sheet.sharedTextPool());
     QString number;
     Totals totals;
     double &sum = totals.withTax;

@@ -27,12 +27,13 @@ bool placeLess(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c
 Sheet::TextRef Sheet::addText(QStringView text)
 {
     const auto length = static_cast<std::size_t>(text.size());
-    if (length > MaxTextChars - m_text.size())
+    LargeVector<char16_t> &pool = *m_text;
+    if (length > MaxTextChars - pool.size())
         throw Error(QStringLiteral("工作表的文字过多（超过%1个字符），无法读入。").arg(MaxTextChars));
     TextRef ref;
-    ref.offset = static_cast<std::uint32_t>(m_text.size());
+    ref.offset = static_cast<std::uint32_t>(pool.size());
     ref.length = static_cast<std::uint32_t>(length);
-    m_text.insert(m_text.end(), text.utf16(), text.utf16() + length);
+    pool.insert(pool.end(), text.utf16(), text.utf16() + length);
     return ref;
 }
 
@@ -48,7 +49,7 @@ void Sheet::addText(int row, int col, CellKind kind, TextRef text)
     if (kind != CellKind::Text && kind != CellKind::Error)
         kind = CellKind::Text;
     // A reference that does not point into the pool would later read outside it.
-    if (text.offset > m_text.size() || text.length > m_text.size() - text.offset)
+    if (text.offset > m_text->size() || text.length > m_text->size() - text.offset)
         text = TextRef{};
     push(row, col, kind, 0, text);
 }
@@ -61,10 +62,16 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
                         .arg(qint64(col) + 1));
     if (m_count >= MaxCells)
         throw Error(QStringLiteral("工作表的单元格过多（超过%1个），无法读入。").arg(MaxCells));
-    if (m_count != 0) {
+    if (m_count == 0) {
+        m_rowStarts.emplace_back(row, 0);
+    } else {
         const Entry &last = entry(m_count - 1);
         if (!placeLess(last.row, last.col, row, col))
             m_sorted = false;
+        // The index of rows grows with the cells while they come in order; finish() rebuilds it
+        // for cells that did not.
+        if (m_sorted && row != last.row)
+            m_rowStarts.emplace_back(row, static_cast<std::uint32_t>(m_count));
     }
     if ((m_count & (BlockSize - 1)) == 0) {
         static_assert(sizeof(Entry) * BlockSize == LargePageBytes);
@@ -82,7 +89,13 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
     else
         e.number = number;
     ++m_count;
-    m_rowStarts.clear();
+    m_finished = false;
+}
+
+void Sheet::reserveText(std::size_t chars)
+{
+    constexpr std::size_t MaxReservedChars = std::size_t(32) * 1024 * 1024;
+    m_text->reserve(std::min(chars, MaxReservedChars));
 }
 
 void Sheet::reserve(std::size_t cells)
@@ -131,20 +144,21 @@ void Sheet::finish()
         m_count = out;
         m_blocks.resize((m_count + BlockSize - 1) >> BlockShift);
         m_sorted = true;
-    }
 
-    m_rowStarts.clear();
-    for (std::size_t i = 0; i < m_count; ++i) {
-        const std::int32_t row = entry(i).row;
-        if (m_rowStarts.empty() || m_rowStarts.back().first != row)
-            m_rowStarts.emplace_back(row, static_cast<std::uint32_t>(i));
+        m_rowStarts.clear();
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const std::int32_t row = entry(i).row;
+            if (m_rowStarts.empty() || m_rowStarts.back().first != row)
+                m_rowStarts.emplace_back(row, static_cast<std::uint32_t>(i));
+        }
     }
+    m_finished = true;
 }
 
 std::pair<std::size_t, std::size_t> Sheet::rowRange(int row) const
 {
-    // Before finish() there is no index; a sheet is only read once complete.
-    if (m_rowStarts.empty())
+    // Before finish() the index may be incomplete; a sheet is only read once complete.
+    if (!m_finished || m_rowStarts.empty())
         return {0, 0};
     const auto rowIt = std::lower_bound(
         m_rowStarts.begin(), m_rowStarts.end(), row,
@@ -160,7 +174,7 @@ CellValue Sheet::valueOf(const Entry &e) const
     CellValue v;
     v.kind = e.kind;
     if (e.kind == CellKind::Text || e.kind == CellKind::Error)
-        v.text = QStringView(m_text.data() + e.text.offset, qsizetype(e.text.length));
+        v.text = QStringView(m_text->data() + e.text.offset, qsizetype(e.text.length));
     else
         v.number = e.number;
     return v;

@@ -63,13 +63,19 @@ public:
     // An estimate of the cells to come, from the size of the sheet. Cells are kept in blocks that
     // never move, so a growing sheet is never copied; this only sizes the table of blocks.
     void reserve(std::size_t cells);
+    // An estimate of the characters to come (capped): the texts are then written once, where they
+    // stay, instead of being copied each time their store grows. Room never written costs
+    // address space only.
+    void reserveText(std::size_t chars);
 
     // Any place; Empty outside the stored cells.
     CellValue cell(int row, int col) const;
 
     // Every text of the sheet, one after the other: a cell's text is a view into it. The import
     // hands it to the sales list once, and cells there share it instead of a copy per cell.
-    QStringView textPool() const noexcept { return QStringView(m_text.data(), qsizetype(m_text.size())); }
+    QStringView textPool() const noexcept { return QStringView(m_text->data(), qsizetype(m_text->size())); }
+    // The same store, for the list to hold on to after the sheet is gone.
+    std::shared_ptr<const LargeVector<char16_t>> sharedTextPool() const noexcept { return m_text; }
 
     // Reads one row of a finished sheet from left to right without a search per cell.
     class RowCursor
@@ -121,9 +127,10 @@ private:
 
     std::vector<std::unique_ptr<Entry[], BlockDeleter>> m_blocks;
     std::size_t m_count = 0; // cells stored
-    LargeVector<char16_t> m_text;
+    std::shared_ptr<LargeVector<char16_t>> m_text = std::make_shared<LargeVector<char16_t>>();
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_rowStarts; // (row, first entry)
     bool m_sorted = true;
+    bool m_finished = false;
 };
 
 // How far the reading of a sheet has got, for a window that reads on a worker thread and shows

@@ -297,6 +297,9 @@ std::unique_ptr<Sheet> readXlsx(const QByteArray &bytes)
     sheet->name = QString::fromStdString(info.sheets[info.activeIndex].name);
     const std::vector<bool> dateStyles =
         parts.styles.empty() ? std::vector<bool>() : readDateStyles(package, parts.styles);
+    // Each character of a shared string takes at least a byte of its part.
+    if (!parts.sharedStrings.empty())
+        sheet->reserveText(package.claimedSize(parts.sharedStrings));
     const std::vector<Sheet::TextRef> sharedStrings =
         parts.sharedStrings.empty() ? std::vector<Sheet::TextRef>()
                                     : readSharedStrings(package, parts.sharedStrings, *sheet);

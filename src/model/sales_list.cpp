@@ -63,7 +63,7 @@ QStringView TSalesList::cellView(int col, int row) const noexcept
     const Slot s = m_slots[static_cast<std::size_t>(row) * m_cols + col];
     if (s.length == 0)
         return {};
-    return QStringView(m_pool.data() + s.offset, static_cast<qsizetype>(s.length));
+    return QStringView(textAt(s.offset), static_cast<qsizetype>(s.length));
 }
 
 void TSalesList::setCell(int col, int row, QStringView text)
@@ -76,7 +76,7 @@ void TSalesList::setCell(int col, int row, QStringView text)
     if (text.isEmpty())
         return;
     makeRoom(static_cast<std::size_t>(text.size()));
-    s.offset = static_cast<std::uint32_t>(m_pool.size());
+    s.offset = static_cast<std::uint32_t>(textChars());
     s.length = static_cast<std::uint32_t>(text.size());
     m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
     m_liveChars += s.length;
@@ -85,12 +85,28 @@ void TSalesList::setCell(int col, int row, QStringView text)
 std::uint32_t TSalesList::addSharedText(QStringView text)
 {
     makeRoom(static_cast<std::size_t>(text.size()));
-    const auto offset = static_cast<std::uint32_t>(m_pool.size());
+    const auto offset = static_cast<std::uint32_t>(textChars());
     m_pool.insert(m_pool.end(), text.utf16(), text.utf16() + text.size());
     // Every text written so far now lies among the shared ones and is never moved.
-    m_sharedEnd = m_pool.size();
+    m_sharedEnd = textChars();
     m_liveChars = 0;
     return offset;
+}
+
+std::uint32_t TSalesList::shareTexts(std::shared_ptr<const LargeVector<char16_t>> texts)
+{
+    if (!texts)
+        return addSharedText({});
+    const QStringView all(texts->data(), static_cast<qsizetype>(texts->size()));
+    // Once the list holds texts of its own, their offsets come first; then a copy goes after them.
+    if (m_external || !m_pool.empty())
+        return addSharedText(all);
+    makeRoom(texts->size());
+    m_externalChars = texts->size();
+    m_external = std::move(texts);
+    m_sharedEnd = m_externalChars;
+    m_liveChars = 0;
+    return 0;
 }
 
 void TSalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint32_t length)
@@ -106,27 +122,34 @@ void TSalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint
 
 void TSalesList::reserveText(std::size_t chars)
 {
-    m_pool.reserve(m_pool.size() + std::min(chars, MaxTextChars - std::min(MaxTextChars, m_pool.size())));
+    m_pool.reserve(m_pool.size() + std::min(chars, MaxTextChars - std::min(MaxTextChars, textChars())));
 }
 
 // Refuses a text that would take the pool past its limit, after trying to win the room back.
 void TSalesList::makeRoom(std::size_t chars)
 {
     static_assert(MaxTextChars <= std::numeric_limits<std::uint32_t>::max());
-    if (chars <= MaxTextChars - std::min(MaxTextChars, m_pool.size()))
+    if (chars <= MaxTextChars - std::min(MaxTextChars, textChars()))
         return;
     compactIfWasteful();
-    if (chars > MaxTextChars - std::min(MaxTextChars, m_pool.size()))
+    if (chars > MaxTextChars - std::min(MaxTextChars, textChars()))
         throw ListFullError(QCoreApplication::translate("kpxml", "销货清单的文字过多，超出了程序能容纳的范围。"));
+}
+
+void TSalesList::forgetTexts()
+{
+    m_external.reset();
+    m_externalChars = 0;
+    m_pool.clear();
+    m_pool.shrink_to_fit();
+    m_liveChars = 0;
+    m_sharedEnd = 0;
 }
 
 void TSalesList::clear()
 {
     std::fill(m_slots.begin(), m_slots.end(), Slot{});
-    m_pool.clear();
-    m_pool.shrink_to_fit();
-    m_liveChars = 0;
-    m_sharedEnd = 0;
+    forgetTexts();
 }
 
 void TSalesList::resetTo(int cols, int rows)
@@ -137,10 +160,7 @@ void TSalesList::resetTo(int cols, int rows)
     m_slots.shrink_to_fit();
     m_cols = cols;
     m_rows = rows;
-    m_pool.clear();
-    m_pool.shrink_to_fit();
-    m_liveChars = 0;
-    m_sharedEnd = 0;
+    forgetTexts();
 }
 
 bool TSalesList::isPresent() const noexcept
@@ -152,18 +172,19 @@ bool TSalesList::isPresent() const noexcept
 // texts after the shared ones is garbage, copy the live ones into a fresh pool.
 void TSalesList::compactIfWasteful()
 {
-    const std::size_t own = m_pool.size() - m_sharedEnd;
+    const std::size_t own = textChars() - m_sharedEnd;
     if (own < 4096 || m_liveChars * 2 >= own)
         return;
     // The shared texts stay where they are: the import gives them to cells by their offsets.
+    const std::size_t sharedInPool = m_sharedEnd - m_externalChars;
     LargeVector<char16_t> pool;
-    pool.reserve(m_sharedEnd + m_liveChars);
-    pool.insert(pool.end(), m_pool.begin(), m_pool.begin() + static_cast<std::ptrdiff_t>(m_sharedEnd));
+    pool.reserve(sharedInPool + m_liveChars);
+    pool.insert(pool.end(), m_pool.begin(), m_pool.begin() + static_cast<std::ptrdiff_t>(sharedInPool));
     for (Slot &s : m_slots) {
         if (ownLength(s) == 0)
             continue;
-        const auto begin = m_pool.begin() + s.offset;
-        s.offset = static_cast<std::uint32_t>(pool.size());
+        const auto begin = m_pool.begin() + static_cast<std::ptrdiff_t>(s.offset - m_externalChars);
+        s.offset = static_cast<std::uint32_t>(m_externalChars + pool.size());
         pool.insert(pool.end(), begin, begin + s.length);
     }
     m_pool = std::move(pool);

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kpxml {
@@ -52,9 +53,13 @@ public:
     void setCell(int col, int row, QStringView text);
 
     // Adds `text` to the list's texts without giving it to a cell and returns where it starts;
-    // setSharedCell then gives cells parts of it. The import hands over the sheet's texts this
-    // way, once, however many cells hold each of them. Throws ListFullError past MaxTextChars.
+    // setSharedCell then gives cells parts of it. Throws ListFullError past MaxTextChars.
     std::uint32_t addSharedText(QStringView text);
+    // The same for a store of texts that stays unchanged while the list holds it: the import
+    // hands over the sheet's texts this way, kept once for both and never copied, however many
+    // cells hold each of them. Right after resetTo or clear the list shares the store itself;
+    // otherwise it adds a copy as addSharedText does.
+    std::uint32_t shareTexts(std::shared_ptr<const LargeVector<char16_t>> texts);
     // Gives cell (col, row) the `length` characters at `offset` of the shared texts. Ignored
     // outside the table or outside the shared texts. Shared texts stay until clear or resetTo.
     void setSharedCell(int col, int row, std::uint32_t offset, std::uint32_t length);
@@ -62,7 +67,7 @@ public:
     // the texts while it writes them.
     void reserveText(std::size_t chars);
     // Characters kept, a shared text once.
-    std::size_t textChars() const noexcept { return m_pool.size(); }
+    std::size_t textChars() const noexcept { return m_externalChars + m_pool.size(); }
 
     // Empties every cell and gives back the pool's memory.
     void clear();
@@ -85,11 +90,22 @@ private:
     // A cell's characters after the shared texts (its own, not shared with other cells).
     std::uint32_t ownLength(const Slot &s) const noexcept { return s.offset >= m_sharedEnd ? s.length : 0; }
 
+    // The characters at `offset` of the texts: the shared store's first, then the pool's.
+    const char16_t *textAt(std::uint32_t offset) const noexcept
+    {
+        return offset < m_externalChars ? m_external->data() + offset
+                                        : m_pool.data() + (offset - m_externalChars);
+    }
+    void forgetTexts();
+
     int m_cols = 0;
     int m_rows = 0;
     LargeVector<Slot> m_slots; // row-major: index row * m_cols + col
+    // A slot's offset counts through the shared store (shareTexts), then through the pool.
+    std::shared_ptr<const LargeVector<char16_t>> m_external;
+    std::size_t m_externalChars = 0;
     LargeVector<char16_t> m_pool;
-    std::size_t m_sharedEnd = 0; // the pool up to here holds shared texts, never moved or compacted
+    std::size_t m_sharedEnd = 0; // offsets below this hold shared texts, never moved or compacted
     std::size_t m_liveChars = 0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
 };
 

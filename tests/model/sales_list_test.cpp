@@ -119,6 +119,43 @@ private slots:
         QCOMPARE(list.cell(5, 1234), QStringLiteral("1234号号号号号"));
     }
 
+    void testSharesAStoreOfTexts()
+    {
+        // The import's path: the sheet's texts are shared, not copied, and the list's own texts
+        // (numbers) go after them, through overwrites, compaction and the store's owner letting go.
+        const QString words = QStringLiteral("名称型号单位").repeated(500);
+        auto store = std::make_shared<LargeVector<char16_t>>(words.utf16(), words.utf16() + words.size());
+        TSalesList list;
+        list.resetTo(13, 2000);
+        const std::uint32_t at = list.shareTexts(store);
+        const char16_t *const kept = store->data();
+        store.reset();
+        for (int r = 0; r < 2000; ++r)
+            list.setSharedCell(0, r, at + 2, 2);
+        list.setSharedCell(1, 0, at, static_cast<std::uint32_t>(words.size()) + 1); // past the end: ignored
+        for (int round = 0; round < 5; ++round)
+            for (int r = 0; r < 2000; ++r)
+                list.setCell(5, r, QString(QString::number(r) + QStringLiteral("号").repeated(round + 1)));
+        list.setColCount(12); // wins back the overwritten texts
+        QCOMPARE_LT(list.textChars(), std::size_t(words.size()) + std::size_t(2000 * 10));
+        QCOMPARE(list.cellView(0, 1999).utf16(), kept + 2); // the store itself, no copy of it
+        QCOMPARE(list.cell(0, 1999), QStringLiteral("型号"));
+        QCOMPARE(list.cell(1, 0), QString());
+        QCOMPARE(list.cell(5, 1234), QStringLiteral("1234号号号号号"));
+
+        // Into a list that already holds texts of its own, the store is copied after them.
+        const auto other = std::make_shared<LargeVector<char16_t>>(3, u'乙');
+        const std::uint32_t copied = list.shareTexts(other);
+        list.setSharedCell(2, 7, copied, 3);
+        QCOMPARE(list.cell(2, 7), QStringLiteral("乙乙乙"));
+        QVERIFY(list.cellView(2, 7).utf16() != other->data());
+        QCOMPARE(list.cell(0, 1999), QStringLiteral("型号"));
+
+        list.resetTo(13, 2);
+        QCOMPARE(list.textChars(), std::size_t(0));
+        QCOMPARE(list.cell(0, 1), QString());
+    }
+
     void testUntrimmedTexts()
     {
         TSalesList list;
