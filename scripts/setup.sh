@@ -13,9 +13,10 @@ case "${1:-run}" in
     # The tests run offscreen; the readers are fuzzed with clang's libFuzzer; the register's
     # server back end is tested against a throw-away PostgreSQL 15.
     test) packages+=(clang libclang-rt-14-dev fonts-dejavu-core libboost-dev postgresql-15) ;;
-    # The benchmarks: FreeXL for the .xls floor (never linked into the program) and the
-    # generator's workbook writers.
-    bench) packages+=(libfreexl-dev python3-xlsxwriter python3-xlwt) ;;
+    # The benchmarks: FreeXL for the .xls floor (never linked into the program), the
+    # generator's workbook writers, and an X server, input and screen access for window_bench.
+    bench) packages+=(libfreexl-dev python3-xlsxwriter python3-xlwt
+                      xvfb xdotool libxcb-xtest0-dev imagemagick fonts-noto-cjk qt6-translations-l10n) ;;
 esac
 
 missing=()

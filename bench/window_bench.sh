@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Measures the window's answers while it imports (bench/window_probe.cpp says what and how), on a
+# throw-away X server (Xvfb) with a fresh program folder: the program and an empty buyer register.
+#
+#   bench/window_bench.sh BUILD_DIR [-n RUNS] [--ping-us US] [--close-at MS] [--shot MS FILE.png] WORKBOOK...
+#
+# BUILD_DIR is a Release build with the benchmarks (it holds bin/kpxml and bench/window_probe).
+set -euo pipefail
+
+build=${1:?usage: window_bench.sh BUILD_DIR [options] WORKBOOK...}
+shift
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "window_bench: $tool is needed (bash scripts/setup.sh bench)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kpxml-window.XXXXXX")
+xvfb=""
+cleanup() {
+    [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir "$work/prog" "$work/home"
+cp "$build/bin/kpxml" "$work/prog/"
+"$build/bin/kpxml-cli" init-db --db "$work/prog/DBInfo.db" >/dev/null
+
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    sleep 0.1
+done
+[[ -s "$work/display" ]] || { echo "window_bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+
+# A PNG screenshot is asked for: the probe writes PPM, ImageMagick converts it.
+args=()
+png=""
+while (($#)); do
+    if [[ "$1" == --shot && $# -ge 3 ]]; then
+        png=$3
+        args+=(--shot "$2" "$work/shot.ppm")
+        shift 3
+    else
+        args+=("$1")
+        shift
+    fi
+done
+
+export DISPLAY=":$(cat "$work/display")" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb
+export LANG="${LANG:-C.UTF-8}"
+"$build/bench/window_probe" --program "$work/prog/kpxml" "${args[@]}"
+if [[ -n "$png" && -s "$work/shot.ppm" ]]; then
+    if command -v convert >/dev/null; then
+        convert "$work/shot.ppm" "$png"
+        echo "saved $png"
+    else
+        cp "$work/shot.ppm" "${png%.png}.ppm"
+        echo "saved ${png%.png}.ppm (ImageMagick's convert makes PNG)"
+    fi
+fi
