@@ -13,7 +13,8 @@
 // message shows the first copied row) and while copying (after it), with percentiles.
 //
 //   window_probe [-n RUNS] [--ping-us US] [--close-at MS] [--shot MS FILE.ppm] KPXML WORKBOOK...
-//   (or --program KPXML among the options)
+//   (or --program KPXML among the options; given more than once, the programs' runs alternate
+//   and each is reported apart: before and after a change, measured in one session)
 //
 // --close-at MS closes the window MS after Enter instead of waiting for the end, and reports how
 // long the process took to exit and how it ended. --shot saves the window's image MS after Enter
@@ -54,6 +55,8 @@ constexpr int BarX = 760, BarY = StatusBarTop + 2, BarW = 984 - 760, BarH = 17;
 constexpr int MessageX = 360 + 4, MessageY = StatusBarTop + 3, MessageW = 400 - 12, MessageH = 14;
 constexpr int WindowW = 984, WindowH = 606;
 constexpr int SampleIntervalUs = 4000;
+// The idle window is pinged this long before Enter: the floor of the gaps on this machine now.
+constexpr int FloorMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -87,6 +90,9 @@ public:
         if (m_pid < 0)
             fail("fork failed");
         if (m_pid == 0) {
+            // A session of its own, as a program started from a desktop has: with the kernel's
+            // automatic grouping, the X server and this probe then do not share its CPU share.
+            setsid();
             const std::string dir = program.substr(0, program.rfind('/') + 1);
             if (!dir.empty() && chdir(dir.c_str()) != 0)
                 _exit(127);
@@ -335,6 +341,32 @@ void waitUntilIdle(Display &x, xcb_window_t w, int quietMs)
     }
 }
 
+// Pings the window as during the import, for `ms`, and returns the gaps between its answers.
+std::vector<double> idleGaps(Display &x, xcb_window_t w, int pingUs, int ms)
+{
+    std::vector<double> gaps;
+    const auto start = Clock::now();
+    auto nextPing = start;
+    double previous = 0;
+    std::uint32_t sequence = 0;
+    while (msSince(start) < ms) {
+        if (Clock::now() >= nextPing) {
+            x.ping(w, ++sequence);
+            nextPing += std::chrono::microseconds(pingUs);
+        }
+        while (auto e = owned(xcb_poll_for_event(x.c()))) {
+            if (x.isPingAnswer(e.get(), w)) {
+                const double at = msSince(start);
+                gaps.push_back(at - previous);
+                previous = at;
+            }
+        }
+        pollfd p{x.fd(), POLLIN, 0};
+        poll(&p, 1, 1);
+    }
+    return gaps;
+}
+
 void writePpm(const std::string &file, const Pixels &pixels, int w, int h)
 {
     std::FILE *f = std::fopen(file.c_str(), "wb");
@@ -368,7 +400,7 @@ struct Options
     int closeAtMs = -1;
     int shotAtMs = -1;
     std::string shotFile;
-    std::string program;
+    std::vector<std::string> programs; // several: their runs alternate, each reported apart
     std::vector<std::string> workbooks;
 };
 
@@ -379,6 +411,7 @@ struct Run
     double endMs = -1;           // Enter → the summary box is mapped
     int barChangesWhileReading = 0;
     int fillLeast = -1, fillMost = -1; // the bar's filled pixels while reading, after its first look
+    std::vector<double> floorGaps; // the same pings to the idle window just before Enter
     std::vector<double> readGaps, copyGaps; // between answers, ms
     double longestReadGapAt = 0, longestCopyGapAt = 0; // where the longest began, ms after Enter
     // --close-at only
@@ -386,9 +419,12 @@ struct Run
     std::string howEnded;
 };
 
-Run measure(Display &x, const Options &o, const std::string &workbook, bool shot)
+// One import measured; nothing when the file dialog did not take the path (keys typed under a
+// heavy load can go astray) or the import did not end: the caller tries again.
+std::optional<Run> measure(Display &x, const Options &o, const std::string &program, const std::string &workbook,
+                           bool shot)
 {
-    Child child(o.program);
+    Child child(program);
     const xcb_window_t window = waitForWindow(x, child.pid(), 30000);
     waitUntilIdle(x, window, 300);
     int wx = 0, wy = 0;
@@ -396,17 +432,19 @@ Run measure(Display &x, const Options &o, const std::string &workbook, bool shot
     x.click(wx + ImportButtonX, wy + ImportButtonY);
     const xcb_window_t dialog = waitForWindow(x, child.pid(), 10000);
     waitUntilIdle(x, window, 300);
-    runTool({"xdotool", "type", "--delay", "1", workbook});
+    runTool({"xdotool", "type", "--delay", "3", workbook});
     waitUntilIdle(x, window, 300);
+    Run run;
 
+    run.floorGaps = idleGaps(x, window, o.pingUs, FloorMs);
     const Pixels barBefore = x.grab(wx + BarX, wy + BarY, BarW, BarH);
     const Pixels messageBefore = x.grab(wx + MessageX, wy + MessageY, MessageW, MessageH);
-    Run run;
     std::vector<double> answers;
     double closeSentMs = -1;
     Pixels lastBar = barBefore;
     std::uint32_t sequence = 0;
     bool shotTaken = false;
+    bool dialogClosed = false;
 
     const auto t0 = Clock::now();
     x.pressReturn();
@@ -415,8 +453,11 @@ Run measure(Display &x, const Options &o, const std::string &workbook, bool shot
     while (true) {
         const auto now = Clock::now();
         const double t = msSince(t0);
-        if (t > 120000)
-            fail("the import did not end within 2 minutes");
+        if (t > 120000 || (!dialogClosed && t > 5000)) {
+            std::fprintf(stderr, "window_probe: %s; trying again\n",
+                         dialogClosed ? "the import did not end within 2 minutes" : "the file dialog did not close");
+            return std::nullopt;
+        }
         if (now >= nextPing) {
             x.ping(window, ++sequence);
             nextPing = std::max(nextPing + std::chrono::microseconds(o.pingUs), now);
@@ -459,7 +500,10 @@ Run measure(Display &x, const Options &o, const std::string &workbook, bool shot
             const double at = msSince(t0);
             if (x.isPingAnswer(e.get(), window)) {
                 answers.push_back(at);
-            } else if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && run.endMs < 0) {
+            } else if ((e->response_type & 0x7f) == XCB_UNMAP_NOTIFY
+                       && reinterpret_cast<const xcb_unmap_notify_event_t *>(e.get())->window == dialog) {
+                dialogClosed = true;
+            } else if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && run.endMs < 0 && dialogClosed) {
                 const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(e.get());
                 if (!map->override_redirect && map->window != window && map->window != dialog
                     && x.windowPid(map->window) == static_cast<std::uint32_t>(child.pid()))
@@ -520,11 +564,13 @@ double percentile(std::vector<double> values, double p)
 void printGaps(const char *stage, const std::vector<Run> &runs, std::vector<double> Run::*gaps, double Run::*at)
 {
     std::vector<double> all;
-    std::printf("  gaps while %-8s longest per run (ms @ began, ms after Enter):", stage);
+    std::printf("  gaps %-12s longest per run (ms%s):", stage, at ? " @ began, ms after Enter" : "");
     for (const Run &r : runs) {
         const std::vector<double> &g = r.*gaps;
         all.insert(all.end(), g.begin(), g.end());
-        std::printf(" %.0f@%.0f", g.empty() ? 0.0 : *std::max_element(g.begin(), g.end()), r.*at);
+        std::printf(" %.0f", g.empty() ? 0.0 : *std::max_element(g.begin(), g.end()));
+        if (at)
+            std::printf("@%.0f", r.*at);
     }
     std::printf("\n    all runs: %zu answers, p50 %.1f  p90 %.1f  p99 %.1f  max %.1f ms; %zu gaps over 50 ms\n",
                 all.size(), percentile(all, 50), percentile(all, 90), percentile(all, 99), percentile(all, 100),
@@ -563,16 +609,16 @@ Options parse(int argc, char **argv)
         else if (a == "--close-at" && i + 1 < argc)
             o.closeAtMs = std::max(0, std::atoi(argv[++i]));
         else if (a == "--program" && i + 1 < argc)
-            o.program = argv[++i];
+            o.programs.emplace_back(argv[++i]);
         else if (a == "--shot" && i + 2 < argc) {
             o.shotAtMs = std::max(0, std::atoi(argv[++i]));
             o.shotFile = argv[++i];
         } else
             break;
     }
-    if (o.program.empty() && i < argc)
-        o.program = argv[i++];
-    if (o.program.empty() || i == argc) {
+    if (o.programs.empty() && i < argc)
+        o.programs.emplace_back(argv[i++]);
+    if (o.programs.empty() || i == argc) {
         std::fprintf(stderr, "usage: window_probe [-n RUNS] [--ping-us US] [--close-at MS] [--shot MS FILE.ppm] "
                              "KPXML WORKBOOK...\n");
         std::exit(2);
@@ -589,15 +635,23 @@ int main(int argc, char **argv)
     const Options o = parse(argc, argv);
     Display x;
     if (!o.shotFile.empty()) {
-        measure(x, o, o.workbooks.front(), true);
+        if (!measure(x, o, o.programs.front(), o.workbooks.front(), true))
+            fail("the run for the screenshot failed");
         std::printf("screenshot %d ms after Enter: %s\n", o.shotAtMs, o.shotFile.c_str());
     }
-    std::vector<std::vector<Run>> runs(o.workbooks.size());
-    // The workbooks in turn, so that a change in the machine's load touches all of them.
+    const std::size_t cases = o.programs.size() * o.workbooks.size();
+    std::vector<std::vector<Run>> runs(cases);
+    // The programs and workbooks in turn, so that a change in the machine's load touches all.
     for (int n = 0; n < o.runs; ++n) {
-        for (std::size_t w = 0; w < o.workbooks.size(); ++w) {
-            runs[w].push_back(measure(x, o, o.workbooks[w], false));
-            const Run &r = runs[w].back();
+        for (std::size_t k = 0; k < cases; ++k) {
+            const std::size_t w = k % o.workbooks.size();
+            std::optional<Run> run;
+            for (int attempt = 0; attempt < 3 && !run; ++attempt)
+                run = measure(x, o, o.programs[k / o.workbooks.size()], o.workbooks[w], false);
+            if (!run)
+                fail("three attempts in a row failed");
+            runs[k].push_back(*run);
+            const Run &r = runs[k].back();
             if (o.closeAtMs >= 0)
                 std::fprintf(stderr, "%s: closed at %d ms, ended %.0f ms later (%s)\n", o.workbooks[w].c_str(),
                              o.closeAtMs, r.exitMs, r.howEnded.c_str());
@@ -607,9 +661,13 @@ int main(int argc, char **argv)
         }
     }
     std::printf("window_probe: %d run(s) per workbook, ping every %d us\n", o.runs, o.pingUs);
-    for (std::size_t w = 0; w < o.workbooks.size(); ++w) {
-        const std::vector<Run> &rs = runs[w];
-        std::printf("%s\n", o.workbooks[w].c_str());
+    for (std::size_t k = 0; k < cases; ++k) {
+        const std::vector<Run> &rs = runs[k];
+        const std::size_t w = k % o.workbooks.size();
+        if (o.programs.size() > 1)
+            std::printf("%s  (%s)\n", o.workbooks[w].c_str(), o.programs[k / o.workbooks.size()].c_str());
+        else
+            std::printf("%s\n", o.workbooks[w].c_str());
         if (o.closeAtMs >= 0) {
             std::printf("  closed %d ms after Enter; process ended after (ms):%s; ended by:", o.closeAtMs,
                         list(rs, &Run::exitMs).c_str());
@@ -627,6 +685,7 @@ int main(int argc, char **argv)
         for (const Run &r : rs)
             std::printf(" %d (%d..%d)", r.barChangesWhileReading, r.fillLeast, r.fillMost);
         std::printf("\n");
+        printGaps("idle (floor)", rs, &Run::floorGaps, nullptr);
         printGaps("reading", rs, &Run::readGaps, &Run::longestReadGapAt);
         printGaps("copying", rs, &Run::copyGaps, &Run::longestCopyGapAt);
     }
