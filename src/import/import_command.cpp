@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace kpxml {
 
@@ -78,16 +80,11 @@ struct Totals
 // Copies the counted block of the sheet into the list, row by row, and sums the item rows'
 // amounts. Keeps the window alive every few milliseconds rather than after every cell:
 // letting events through per cell would cost more than the copy itself.
-Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int rows, int cols,
-                 TaxMode taxMode)
+Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase, ImportView &view, int rows,
+                 int cols, TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
-    // The list shares the sheet's texts, without a copy; a text cell then takes its place in
-    // them, however many cells hold the same shared string. Numbers are written to the list's
-    // own texts, one by one.
     const QStringView sheetText = sheet.textPool();
-    list.reserveText(std::size_t(ReservedCharsPerCell) * static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    const std::uint32_t sharedBase = list.shareTexts(sheet.sharedTextPool());
     QString number;
     Totals totals;
     double &sum = totals.withTax;
@@ -148,6 +145,8 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
                     if (clock.elapsed() >= EventIntervalMs) {
                         report();
                         view.processEvents();
+                        if (view.cancelled())
+                            throw ImportCancelled();
                         clock.restart();
                     }
                 }
@@ -164,35 +163,26 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, ImportView &view, int row
     return totals;
 }
 
-} // namespace
-
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
-                         TaxMode taxMode)
+// Shows the prepared list in place of the earlier one, fills it from the sheet and sums it up.
+ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList &list, ImportView &view,
+                          Messenger *messenger, TaxMode taxMode)
 {
     ImportResult result;
-    int &rows = result.rowCount;
-    int &cols = result.colCount;
-    while (rows < Sheet::MaxRows && hasText(sheet.cell(rows, 0), rows, 0, sheet))
-        ++rows;
-    while (cols < Sheet::MaxCols && hasText(sheet.cell(0, cols), 0, cols, sheet))
-        ++cols;
-    if (qint64(rows) * cols > MaxGridCells)
-        throw Error(QStringLiteral("工作表“%1”有%2行、%3列，共%4个单元格，超过了程序能导入的%5个单元格。")
-                        .arg(sheet.name, QString::number(rows), QString::number(cols),
-                             QString::number(qint64(rows) * cols), QString::number(MaxGridCells)));
+    const int rows = result.rowCount = prepared.rows;
+    const int cols = result.colCount = prepared.cols;
 
     view.listAboutToBeReset();
-    // Rows, then columns, then every cell emptied whatever the earlier content: should the copy
-    // stop half-way, no cell of an earlier list may stand beside the new one (even when the
-    // earlier list's first cell was blank).
-    list.resetTo(cols, rows);
+    // Every cell of the earlier list goes, whatever its content: should the copy stop half-way,
+    // no cell of an earlier list may stand beside the new one (even when the earlier list's first
+    // cell was blank).
+    list = std::move(prepared.list);
     view.listReset();
     if (cols > 12)
         view.setColumnWidths(WideColumnWidths);
 
     view.showProgress(rows * cols);
     try {
-        const Totals totals = copyCells(sheet, list, view, rows, cols, taxMode);
+        const Totals totals = copyCells(sheet, list, prepared.sharedBase, view, rows, cols, taxMode);
         result.total = totals.withTax;
         result.totalWithoutTax = totals.withoutTaxAtRates;
         result.unreadableRates = totals.unreadableRates;
@@ -235,17 +225,55 @@ ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
     return result;
 }
 
-std::unique_ptr<Sheet> ImportView::readWorkbook(const QString &path)
+} // namespace
+
+PreparedList prepareList(const Sheet &sheet)
 {
-    return readActiveSheet(path);
+    PreparedList prepared;
+    int &rows = prepared.rows;
+    int &cols = prepared.cols;
+    while (rows < Sheet::MaxRows && hasText(sheet.cell(rows, 0), rows, 0, sheet))
+        ++rows;
+    while (cols < Sheet::MaxCols && hasText(sheet.cell(0, cols), 0, cols, sheet))
+        ++cols;
+    if (qint64(rows) * cols > MaxGridCells)
+        throw Error(QStringLiteral("工作表“%1”有%2行、%3列，共%4个单元格，超过了程序能导入的%5个单元格。")
+                        .arg(sheet.name, QString::number(rows), QString::number(cols),
+                             QString::number(qint64(rows) * cols), QString::number(MaxGridCells)));
+
+    prepared.list.resetTo(cols, rows);
+    // The list shares the sheet's texts, without a copy; a text cell then takes its place in
+    // them, however many cells hold the same shared string. Numbers are written to the list's
+    // own texts, one by one.
+    prepared.list.reserveText(std::size_t(ReservedCharsPerCell) * static_cast<std::size_t>(rows)
+                              * static_cast<std::size_t>(cols));
+    prepared.sharedBase = prepared.list.shareTexts(sheet.sharedTextPool());
+    return prepared;
+}
+
+ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
+                         TaxMode taxMode)
+{
+    return showPrepared(sheet, prepareList(sheet), list, view, messenger, taxMode);
+}
+
+void ImportView::runAside(const std::function<void()> &work)
+{
+    work();
 }
 
 ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger,
                        TaxMode taxMode)
 {
-    const std::unique_ptr<Sheet> sheet = view.readWorkbook(path);
+    std::unique_ptr<Sheet> sheet;
+    std::optional<PreparedList> prepared;
+    // A window shows read progress meanwhile, and takes it down itself should this fail.
+    view.runAside([&] {
+        sheet = readActiveSheet(path);
+        prepared.emplace(prepareList(*sheet));
+    });
     try {
-        return importSheet(*sheet, list, view, messenger, taxMode);
+        return showPrepared(*sheet, std::move(*prepared), list, view, messenger, taxMode);
     } catch (const ListFullError &e) {
         view.hideProgress(); // a reading view may show progress before the sheet is counted
         throw Error(QStringLiteral("文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));

@@ -2,18 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/sales_list.h"
 #include "model/tax_rate.h"
 
 #include <QList>
 #include <QString>
 
-#include <memory>
+#include <cstdint>
+#include <functional>
 
 namespace kpxml {
 
 class Messenger;
 class Sheet;
-class TSalesList;
 
 // What the import does to the window. The window implements it over its grid, status bar and
 // progress bar; the command line and the benchmark use a silent one.
@@ -35,9 +36,13 @@ public:
     virtual void hideProgress() = 0;
     // Lets pending window events through. Called every few milliseconds of work, not per cell.
     virtual void processEvents() = 0;
-    // Reads the active sheet of the workbook (readActiveSheet). Here by default; the window reads
-    // on a worker thread and keeps handling its events meanwhile.
-    virtual std::unique_ptr<Sheet> readWorkbook(const QString &path);
+    // True once the user has given the import up (closed the window); the copy then stops at its
+    // next processEvents() with ImportCancelled.
+    virtual bool cancelled() { return false; }
+    // Runs `work`: reading the workbook and building the new list, which touch neither this view
+    // nor the list it shows. Here by default; the window runs it on a worker thread, handles its
+    // events meanwhile, and throws ImportCancelled when it was closed before the work ended.
+    virtual void runAside(const std::function<void()> &work);
 };
 
 // A view with nothing to show: the command line, the benchmark and the fuzz targets.
@@ -81,5 +86,19 @@ ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, 
 // The same from an already read sheet.
 ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
                          TaxMode taxMode = TaxMode::Factor);
+
+// The list an import is about to show, built apart from the one on the window: sizing 100,000
+// rows and taking in the sheet's texts is most of the memory the copy touches for the first time.
+struct PreparedList
+{
+    int rows = 0;                 // rows found, header row included
+    int cols = 0;                 // header cells found
+    TSalesList list;              // rows x cols, every cell empty, the sheet's texts added
+    std::uint32_t sharedBase = 0; // where the sheet's texts start among the list's
+};
+
+// Counts the sheet and builds its list. Throws kpxml::Error (ConversionError for a cell that
+// does not convert) for what the import refuses before it changes anything.
+PreparedList prepareList(const Sheet &sheet);
 
 } // namespace kpxml

@@ -78,8 +78,11 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
         std::unique_ptr<Entry[], BlockDeleter> block(static_cast<Entry *>(allocateLarge(sizeof(Entry) * BlockSize)));
         m_blocks.push_back(std::move(block));
     }
-    if ((m_count & (ProgressStep - 1)) == 0 && tReadProgress)
+    if ((m_count & (ProgressStep - 1)) == 0 && tReadProgress) {
         tReadProgress->cells.store(m_count, std::memory_order_relaxed);
+        if (tReadProgress->cancelled.load(std::memory_order_relaxed))
+            throw ImportCancelled();
+    }
     Entry &e = entry(m_count);
     e.row = row;
     e.col = static_cast<std::uint16_t>(col);

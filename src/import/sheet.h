@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,15 @@ struct ReadProgress
 {
     std::atomic<std::size_t> cells{0};    // stored so far
     std::atomic<std::size_t> expected{0}; // the reader's estimate of the whole; 0 without one
+    // Set by the watcher to have the reading stop with ImportCancelled at its next block of cells.
+    std::atomic<bool> cancelled{false};
+};
+
+// The user gave the import up (closed the window). Not an error: nothing is shown for it.
+class ImportCancelled final : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "import cancelled"; }
 };
 
 // While it lives, sheets filled on the thread that made it report to `progress`.

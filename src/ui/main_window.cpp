@@ -8,6 +8,7 @@
 #include "export/export_command.h"
 #include "export/export_preview.h"
 #include "import/import_command.h"
+#include "import/sheet.h"
 #include "model/clock.h"
 #include "model/error.h"
 #include "settings/program_settings.h"
@@ -78,7 +79,12 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
     connectHandlers();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Hidden while the list is still here: the base class would hide a shown window only after
+    // this class's members are gone, and hiding asks the grid's header for the list's captions.
+    hide();
+}
 
 void TForm1::FormCreate(const FormServices &services)
 {
@@ -193,6 +199,9 @@ void TForm1::salesListChanged()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // Nothing is kept on exit: the register and the invoice files are written as the commands run.
+    // An import under way only fills the grid, so it is given up rather than waited for.
+    if (m_importRunning)
+        m_closedDuringImport = true;
     event->accept();
     QCoreApplication::quit();
 }
@@ -235,6 +244,7 @@ void TForm1::CheckBox1Click()
 
 void TForm1::Button1Click()
 {
+    m_closedDuringImport = false;
     const FlagUp running(m_importRunning);
     showErrorLine(Label13, {});
     setCaptionRed(Label2, false);
@@ -251,6 +261,7 @@ void TForm1::Button1Click()
 
 void TForm1::FormDragDrop(const QString &path)
 {
+    m_closedDuringImport = false;
     const FlagUp running(m_importRunning);
     showErrorLine(Label13, {});
     setCaptionRed(Label2, false);
@@ -269,9 +280,14 @@ void TForm1::importWorkbook(const QString &path)
     {
         const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
                               ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7});
-        WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1);
+        WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1, m_closedDuringImport);
         try {
             runImport(path, m_salesList, view, &summary, taxMode());
+        } catch (const ImportCancelled &) {
+            // The window is closing: no summary, no error. A copy stopped half-way leaves what
+            // it copied, as a failed one does.
+            updatePreview();
+            return;
         } catch (...) {
             // A stopped import leaves what it copied, and an export would read that.
             updatePreview();

@@ -136,6 +136,7 @@ private:
     int label1ClickCount = 0;    // clicks on Label1, the hidden switch, since it last turned off
     bool m_indentedXml = false;  // the hidden switch's state
     bool m_importRunning = false; // from the import button's click or a drop to the import's end
+    bool m_closedDuringImport = false; // the window was closed while that import ran: it stops
 
     QFrame *Panel1 = nullptr;
     QLabel *Panel2 = nullptr;

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -20,11 +21,12 @@
 namespace kpxml {
 
 WindowImportView::WindowImportView(StatusBar *statusBar, int messagePanel, SalesGrid *grid,
-                                   QProgressBar *progress)
+                                   QProgressBar *progress, const bool &closing)
     : m_statusBar(statusBar)
     , m_messagePanel(messagePanel)
     , m_grid(grid)
     , m_progress(progress)
+    , m_closing(closing)
 {
 }
 
@@ -96,39 +98,51 @@ void showReadProgress(QProgressBar *bar, const ReadProgress &progress)
 
 } // namespace
 
-std::unique_ptr<Sheet> WindowImportView::readWorkbook(const QString &path)
+void WindowImportView::runAside(const std::function<void()> &work)
 {
     ReadProgress progress;
-    std::unique_ptr<Sheet> sheet;
+    std::atomic<bool> done{false};
     std::exception_ptr failure;
     QEventLoop loop;
     QTimer ticker;
     ticker.setInterval(ReadProgressIntervalMs);
-    QObject::connect(&ticker, &QTimer::timeout, m_progress, [&] { showReadProgress(m_progress, progress); });
+    QObject::connect(&ticker, &QTimer::timeout, m_progress, [&] {
+        if (m_closing)
+            loop.quit();
+        else
+            showReadProgress(m_progress, progress);
+    });
     showReadProgress(m_progress, progress);
     m_progress->show();
     ticker.start();
     {
         // Joined before anything it uses goes out of scope, whichever way this block is left.
-        const std::jthread reader([&, path] {
+        const std::jthread worker([&] {
             try {
                 const ReadProgressScope scope(progress);
-                sheet = readActiveSheet(path);
+                work();
             } catch (...) {
                 failure = std::current_exception();
             }
+            done.store(true);
             QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
-        // Returns when the reader is done, or early when the application is quitting; the
-        // join then waits for the reader.
+        // Returns when the worker is done, when the window is closed, or when the application
+        // quits. In the last two cases the worker stops at its next block of cells, so that the
+        // join does not wait for the whole workbook.
         loop.exec();
+        if (!done.load())
+            progress.cancelled.store(true, std::memory_order_relaxed);
     }
     ticker.stop();
+    if (m_closing || progress.cancelled.load(std::memory_order_relaxed)) {
+        m_progress->hide();
+        throw ImportCancelled();
+    }
     if (failure) {
         m_progress->hide();
         std::rethrow_exception(failure);
     }
-    return sheet;
 }
 
 BusyGuard::BusyGuard(const QList<QWidget *> &controls)

@@ -17,10 +17,12 @@ class SalesGrid;
 class StatusBar;
 
 // The import's display on the window: status panel 2, the grid and the progress bar.
+// `closing` turns true when the user closes the window: the import then stops where it is.
 class WindowImportView final : public ImportView
 {
 public:
-    WindowImportView(StatusBar *statusBar, int messagePanel, SalesGrid *grid, QProgressBar *progress);
+    WindowImportView(StatusBar *statusBar, int messagePanel, SalesGrid *grid, QProgressBar *progress,
+                     const bool &closing);
 
     void setStatusText(const QString &text) override;
     void listAboutToBeReset() override;
@@ -31,15 +33,18 @@ public:
     void setProgress(int position) override;
     void hideProgress() override;
     void processEvents() override;
+    bool cancelled() override { return m_closing; }
     // Reads on a worker thread while this one goes on handling the window's events, with the
-    // progress bar counting the cells read so far. The grid is not touched before the read ends.
-    std::unique_ptr<Sheet> readWorkbook(const QString &path) override;
+    // progress bar counting the cells read so far. The grid is not touched before the work ends.
+    // Closed meanwhile, the reading stops at its next block of cells and ImportCancelled follows.
+    void runAside(const std::function<void()> &work) override;
 
 private:
     StatusBar *m_statusBar;
     int m_messagePanel;
     SalesGrid *m_grid;
     QProgressBar *m_progress;
+    const bool &m_closing;
 };
 
 // For as long as it lives: the busy cursor, and the given controls disabled so that no second

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace kpxml;
@@ -64,6 +65,21 @@ public:
     QString lastStatus() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 };
 
+// Reads as the window does, with the reading already given up (the window was closed).
+class CancelledReadView final : public SilentImportView
+{
+public:
+    bool copied = false;
+    void runAside(const std::function<void()> &work) override
+    {
+        ReadProgress progress;
+        progress.cancelled = true;
+        const ReadProgressScope scope(progress);
+        work();
+    }
+    void rowsCopied(int, int) override { copied = true; }
+};
+
 QString fixture(const QString &name)
 {
     return QDir(qEnvironmentVariable("KPXML_TEST_DATA")).filePath(QStringLiteral("import/") + name);
@@ -95,6 +111,8 @@ private slots:
     void testTotalAtEachRowsRate();
     void testLongSharedTextIsKeptOnce_data();
     void testLongSharedTextIsKeptOnce();
+    void testCancelledReadLeavesListAlone_data();
+    void testCancelledReadLeavesListAlone();
 };
 
 void ImportCommandTest::initTestCase()
@@ -498,4 +516,28 @@ void ImportCommandTest::testLongSharedTextIsKeptOnce()
 }
 
 QTEST_GUILESS_MAIN(ImportCommandTest)
+void ImportCommandTest::testCancelledReadLeavesListAlone_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xlsx") << QStringLiteral("large_xw.xlsx");
+    QTest::newRow("xls") << QStringLiteral("cols20_xlwt.xls");
+}
+
+void ImportCommandTest::testCancelledReadLeavesListAlone()
+{
+    // The reader stops with the cancellation itself, not with an error about the file that the
+    // window would show, and nothing of the list changes.
+    QFETCH(QString, file);
+    TSalesList list;
+    RecordingView first;
+    runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, first, nullptr);
+    RecordingMessenger messenger;
+    CancelledReadView view;
+    QVERIFY_THROWS_EXCEPTION(ImportCancelled, runImport(fixture(file), list, view, &messenger));
+    QVERIFY(!view.copied);
+    QVERIFY(messenger.shown.isEmpty());
+    QCOMPARE(list.RowCount(), 3);
+    QCOMPARE(list.cell(0, 2), QStringLiteral("乙"));
+}
+
 #include "import_command_test.moc"

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,51 @@ QString fixture(const char *name)
     return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
            + QLatin1String(name);
 }
+
+// Serves a workbook through a named pipe from a timer of the window: the read can end only if
+// the window handles its events while the workbook is being read. `atOpen` runs once the reader
+// has opened the pipe, before the workbook is written into it.
+class PipeFeeder
+{
+public:
+    PipeFeeder(const QString &pipe, const char *workbook, std::function<void()> atOpen)
+        : m_pipe(QFile::encodeName(pipe))
+    {
+        if (mkfifo(m_pipe.constData(), 0600) != 0)
+            qFatal("no named pipe");
+        QFile source(fixture(workbook));
+        if (!source.open(QIODevice::ReadOnly))
+            qFatal("no fixture");
+        m_bytes = source.readAll();
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, atOpen] {
+            if (m_fed)
+                return;
+            // Not blocking: until the reader has opened its end there is nobody to write to.
+            const int fd = ::open(m_pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                return;
+            m_fed = true;
+            atOpen();
+            ::fcntl(fd, F_SETFL, 0);
+            for (qsizetype done = 0; done < m_bytes.size();) {
+                const ssize_t n = ::write(fd, m_bytes.constData() + done, std::size_t(m_bytes.size() - done));
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            ::close(fd);
+        });
+        m_timer.start();
+    }
+    bool fed() const { return m_fed; }
+
+private:
+    QByteArray m_pipe;
+    QByteArray m_bytes;
+    QTimer m_timer;
+    bool m_fed = false;
+};
 
 } // namespace
 
@@ -46,6 +93,7 @@ private slots:
     void testFailedImportShowsErrorAndRestoresWindow();
     void testColumnWidthsSurviveNarrowerImport();
     void testWindowAnswersWhileTheWorkbookIsRead();
+    void testClosingTheWindowGivesTheReadUp();
 
 private:
     std::unique_ptr<WindowFixture> m_w;
@@ -194,46 +242,22 @@ void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
 
 void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
 {
-    // The workbook comes through a named pipe that only a timer of the window fills: the read
-    // can end only if the window handles its events while the workbook is being read. At that
-    // moment the window must show the bar, hold the commands and still show the earlier grid.
-    const QString pipe = m_w->dir.path() + QStringLiteral("/管道.xlsx");
-    QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
-    QFile source(fixture("amounts_xw.xlsx"));
-    QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
-
+    // At the moment the reader opens the workbook the window must show the bar, hold the
+    // commands and still show the earlier grid.
     auto *grid = m_w->widget<SalesGrid>("StringGrid1");
     auto *bar = m_w->widget<QProgressBar>("ProgressBar1");
-    bool fed = false, barShown = false, commandsHeld = false, gridUntouched = false;
-    QTimer feeder;
-    feeder.setInterval(1);
-    QObject::connect(&feeder, &QTimer::timeout, [&] {
-        if (fed)
-            return;
-        // Not blocking: until the reader has opened its end there is nobody to write to.
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0)
-            return;
-        fed = true;
+    bool barShown = false, commandsHeld = false, gridUntouched = false;
+    const QString pipe = m_w->dir.path() + QStringLiteral("/管道.xlsx");
+    const PipeFeeder feeder(pipe, "amounts_xw.xlsx", [&] {
         barShown = !bar->isHidden();
         commandsHeld = !m_w->widget<QWidget>("Button1")->isEnabled()
                        && !m_w->widget<QWidget>("Button2")->isEnabled();
         gridUntouched = grid->model()->rowCount() == 499;
-        ::fcntl(fd, F_SETFL, 0);
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        ::close(fd);
     });
-    feeder.start();
     m_w->fileDialog.answer = pipe;
     m_w->click("Button1");
 
-    QVERIFY(fed);
+    QVERIFY(feeder.fed());
     QVERIFY(barShown);
     QVERIFY(commandsHeld);
     QVERIFY(gridUntouched);
@@ -241,6 +265,33 @@ void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
     QCOMPARE(m_w->statusText(), QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
     QVERIFY(bar->isHidden());
     QVERIFY(m_w->widget<QWidget>("Button1")->isEnabled());
+}
+
+void ImportButtonTest::testClosingTheWindowGivesTheReadUp()
+{
+    // The user closes the window while the workbook is read: the import ends there, with no
+    // summary and no error, the earlier grid unchanged and the window's state restored (the
+    // click returns only once the reading thread has ended).
+    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    const QString pipe = m_w->dir.path() + QStringLiteral("/管道.xlsx");
+    const PipeFeeder feeder(pipe, "amounts_xw.xlsx", [&] { m_w->form->close(); });
+    m_w->fileDialog.answer = pipe;
+    m_w->click("Button1");
+
+    QVERIFY(feeder.fed());
+    QVERIFY(m_w->messenger.shown.isEmpty());
+    QCOMPARE(grid->model()->rowCount(), 499);
+    QCOMPARE(m_w->statusText(), QString());
+    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(m_w->widget<QWidget>("Button1")->isEnabled());
+
+    // Shown again, the window imports as before.
+    m_w->form->show();
+    m_w->fileDialog.answer = fixture("amounts_xw.xlsx");
+    m_w->click("Button1");
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(m_w->messenger.shown.size(), 1);
 }
 
 KPXML_WIDGET_TEST_MAIN(ImportButtonTest)
