@@ -568,6 +568,10 @@ std::unique_ptr<Sheet> readXls(const QByteArray &bytes)
     const Globals globals = readGlobals(*stream, *sheet);
     const SheetEntry &active = activeSheet(globals);
     sheet->name = active.name;
+    // A cell record with its header takes 14 to 18 bytes (a row of them some more, in MULRK
+    // less): the sheet's bytes give an estimate of its cells for the progress shown while reading.
+    if (qsizetype(active.offset) < stream->size())
+        sheet->reserve((static_cast<std::size_t>(stream->size()) - active.offset) / 16);
     CellReader(*sheet, globals).read(*stream, active.offset);
     sheet->finish();
     return sheet;
