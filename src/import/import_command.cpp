@@ -105,8 +105,9 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase,
     };
 
     try {
+        Sheet::RowWalker walker(sheet);
         for (; r < rows; ++r) {
-            Sheet::RowCursor cursor(sheet, r);
+            Sheet::RowCursor cursor = walker.row(r);
             for (int c = 0; c < cols; ++c) {
                 const CellValue v = cursor.next(c);
                 if (v.kind == CellKind::Text) {
@@ -232,9 +233,10 @@ PreparedList prepareList(const Sheet &sheet)
     PreparedList prepared;
     int &rows = prepared.rows;
     int &cols = prepared.cols;
-    while (rows < Sheet::MaxRows && hasText(sheet.cell(rows, 0), rows, 0, sheet))
+    for (Sheet::RowWalker walker(sheet); rows < Sheet::MaxRows && hasText(walker.row(rows).next(0), rows, 0, sheet);)
         ++rows;
-    while (cols < Sheet::MaxCols && hasText(sheet.cell(0, cols), 0, cols, sheet))
+    for (Sheet::RowCursor header = Sheet::RowWalker(sheet).row(0);
+         cols < Sheet::MaxCols && hasText(header.next(cols), 0, cols, sheet);)
         ++cols;
     if (qint64(rows) * cols > MaxGridCells)
         throw Error(QStringLiteral("工作表“%1”有%2行、%3列，共%4个单元格，超过了程序能导入的%5个单元格。")

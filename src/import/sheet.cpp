@@ -206,6 +206,29 @@ Sheet::RowCursor::RowCursor(const Sheet &sheet, int row)
     std::tie(m_at, m_end) = sheet.rowRange(row);
 }
 
+Sheet::RowCursor::RowCursor(const Sheet &sheet, std::pair<std::size_t, std::size_t> range)
+    : m_sheet(sheet), m_at(range.first), m_end(range.second)
+{
+}
+
+Sheet::RowWalker::RowWalker(const Sheet &sheet)
+    : m_sheet(sheet)
+{
+}
+
+Sheet::RowCursor Sheet::RowWalker::row(int row)
+{
+    const auto &starts = m_sheet.m_rowStarts;
+    if (!m_sheet.m_finished)
+        return RowCursor(m_sheet, {0, 0});
+    while (m_next < starts.size() && starts[m_next].first < row)
+        ++m_next;
+    if (m_next == starts.size() || starts[m_next].first != row)
+        return RowCursor(m_sheet, {0, 0});
+    const std::size_t last = m_next + 1 == starts.size() ? m_sheet.m_count : starts[m_next + 1].second;
+    return RowCursor(m_sheet, {starts[m_next].second, last});
+}
+
 CellValue Sheet::RowCursor::next(int col)
 {
     while (m_at < m_end && m_sheet.entry(m_at).col < col)

@@ -87,9 +87,25 @@ public:
         CellValue next(int col);
 
     private:
+        friend class Sheet;
+        RowCursor(const Sheet &sheet, std::pair<std::size_t, std::size_t> range);
         const Sheet &m_sheet;
         std::size_t m_at = 0;
         std::size_t m_end = 0;
+    };
+
+    // Reads the rows of a finished sheet from the top down without a search per row: the import
+    // walks 100,000 rows twice (counting, then copying).
+    class RowWalker
+    {
+    public:
+        explicit RowWalker(const Sheet &sheet);
+        // Row `row`; each call's row greater than the last one's.
+        RowCursor row(int row);
+
+    private:
+        const Sheet &m_sheet;
+        std::size_t m_next = 0; // the first entry of the row index not yet passed
     };
 
 private:

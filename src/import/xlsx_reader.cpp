@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -221,6 +222,16 @@ private:
         }
         switch (m_type) {
         case CellType::Shared: {
+            // Nearly always a plain count of a few digits, read as such.
+            if (m_value.size() <= 9 && std::all_of(m_value.begin(), m_value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                std::size_t plain = 0;
+                for (const char c : m_value)
+                    plain = plain * 10 + static_cast<std::size_t>(c - '0');
+                if (plain < m_shared.size()) {
+                    m_sheet.addText(m_row, m_col, CellKind::Text, m_shared[plain]);
+                    break;
+                }
+            }
             // The index is compared as a double and only then converted: a value like 1e20 does
             // not fit any integer type.
             const auto index = parseNumber(m_value);

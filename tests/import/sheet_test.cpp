@@ -16,6 +16,8 @@ private slots:
     void testCellName_data();
     void testCellName();
     void testCellsInAnyOrderLastOneWins();
+    void testCellsAcrossBlocks_data();
+    void testCellsAcrossBlocks();
     void testPlacesOutsideTheSheetAreRefused_data();
     void testPlacesOutsideTheSheetAreRefused();
 };
@@ -70,6 +72,48 @@ void SheetTest::testCellsInAnyOrderLastOneWins()
     QCOMPARE(sheet.cell(4, 3).kind, CellKind::Empty);
     QCOMPARE(sheet.cell(-1, 0).kind, CellKind::Empty);
     QCOMPARE(sheet.cell(0, 1).kind, CellKind::Empty);
+
+    // Walking the rows from the top finds the same cells.
+    Sheet::RowWalker walker(sheet);
+    QCOMPARE(walker.row(0).next(0).number, 45000.0);
+    QCOMPARE(walker.row(1).next(0).kind, CellKind::Empty);
+    Sheet::RowCursor row5 = walker.row(5);
+    QCOMPARE(row5.next(1).kind, CellKind::Boolean);
+    QCOMPARE(row5.next(2).kind, CellKind::Empty);
+    QCOMPARE(row5.next(3).number, 2.5);
+    QCOMPARE(walker.row(1048575).next(16383).text.toString(), QStringLiteral(" 乙 "));
+}
+
+void SheetTest::testCellsAcrossBlocks_data()
+{
+    QTest::addColumn<bool>("inOrder");
+    QTest::newRow("in order") << true;
+    QTest::newRow("rows last first") << false;
+}
+
+void SheetTest::testCellsAcrossBlocks()
+{
+    // Cells are stored in blocks of 131,072; 40,000 rows of 10 fill three and start a fourth.
+    QFETCH(bool, inOrder);
+    constexpr int Rows = 40000, Cols = 10;
+    Sheet sheet;
+    for (int i = 0; i < Rows; ++i) {
+        const int r = inOrder ? i : Rows - 1 - i;
+        for (int c = 0; c < Cols; ++c)
+            sheet.addValue(r, c, CellKind::Number, r * 100.0 + c);
+    }
+    sheet.finish();
+    for (const int at : {131071, 131072, 262143, 262144, 393215, 393216, Rows * Cols - 1}) {
+        const int r = at / Cols, c = at % Cols;
+        QCOMPARE(sheet.cell(r, c).number, r * 100.0 + c);
+    }
+    Sheet::RowWalker walker(sheet);
+    for (int r = 0; r < Rows; r += 997) {
+        Sheet::RowCursor row = walker.row(r);
+        for (int c = 0; c < Cols; ++c)
+            QCOMPARE(row.next(c).number, r * 100.0 + c);
+    }
+    QCOMPARE(walker.row(Rows).next(0).kind, CellKind::Empty);
 }
 
 void SheetTest::testPlacesOutsideTheSheetAreRefused_data()
