@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kpxml {
@@ -22,6 +23,53 @@ namespace {
 
 constexpr int SignificantDigits = 15;
 constexpr double MsPerDay = 86'400'000.0;
+
+// Most numbers of a sales list are whole or have a few decimals. When x is the double nearest to
+// m / 10^k for a whole m of at most 15 digits, that decimal is x's rounding to 15 significant
+// digits (any decimal of 15 digits comes back unchanged from the nearest double), so it is the
+// text, found without the general conversion. k up to 4 keeps it in the fixed form.
+bool shortDecimalText(double x, QStringView decimalSep, QString &out)
+{
+    static constexpr double Scales[] = {1, 10, 100, 1000, 10000};
+    static constexpr std::uint64_t Powers[] = {1, 10, 100, 1000, 10000};
+    constexpr double Limit = 1e15;
+    for (int k = 0; k < 5; ++k) {
+        const double scaled = x * Scales[k];
+        if (!(std::fabs(scaled) < Limit))
+            return false;
+        const double m = std::round(scaled);
+        if (m / Scales[k] != x)
+            continue;
+        const auto whole = static_cast<std::uint64_t>(std::fabs(m));
+        std::uint64_t integer = whole / Powers[k];
+        std::uint64_t fraction = whole % Powers[k];
+        int fractionDigits = k;
+        while (fractionDigits > 0 && fraction % 10 == 0) {
+            fraction /= 10;
+            --fractionDigits;
+        }
+        char16_t text[32]; // 15 digits and a sign at most
+        char16_t *const end = text + 32;
+        char16_t *o = end;
+        for (int i = 0; i < fractionDigits; ++i, fraction /= 10)
+            *--o = char16_t(u'0' + fraction % 10);
+        char16_t *const fractionStart = o; // the separator goes in front of it below
+        do {
+            *--o = char16_t(u'0' + integer % 10);
+            integer /= 10;
+        } while (integer != 0);
+        if (m < 0)
+            *--o = u'-';
+        out.resize(0);
+        out.append(QStringView(o, fractionStart - o));
+        if (fractionDigits > 0) {
+            out.append(decimalSep);
+            out.append(QStringView(fractionStart, end - fractionStart));
+        }
+        return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -40,6 +88,9 @@ void numberText(double x, QStringView decimalSep, QString &out)
         out += QLatin1Char('0'); // also for -0
         return;
     }
+
+    if (shortDecimalText(x, decimalSep, out))
+        return;
 
     // Correctly rounded 15 significant digits: "d.ddddddddddddde+XX". The rounding may carry into
     // the exponent (9.999999999999999 -> 1.00000000000000e+01), so the decision between fixed and

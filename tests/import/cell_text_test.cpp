@@ -39,6 +39,10 @@ void CellTextTest::testNumberText_data()
     QTest::newRow("percent cell") << 0.17 << "0.17";
     QTest::newRow("negative") << -350.25 << "-350.25";
     QTest::newRow("binary noise rounded away") << 0.1 + 0.2 << "0.3";
+    // Up to four decimals take a quicker path than the rest.
+    QTest::newRow("four decimals") << -12.3456 << "-12.3456";
+    QTest::newRow("five decimals") << 0.00015 << "0.00015";
+    QTest::newRow("double just below the decimal") << 1.005 << "1.005";
     QTest::newRow("15 digits kept") << 1234567.89012345 << "1234567.89012345";
     QTest::newRow("16th digit rounds") << 0.12345678901234567 << "0.123456789012346";
     QTest::newRow("rounding carries") << 9.9999999999999999 << "10";
