@@ -15,9 +15,9 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(xlsx_fuzz xls_fuzz xlsx_parts_fuzz xls_records_fuzz)
 
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKPXML_FUZZ=ON -DBUILD_TESTING=OFF -DKPXML_BENCH=OFF >/dev/null
-cmake --build build/fuzz --target "${targets[@]}"
+# The fuzz build of CMakePresets.json: clang, RelWithDebInfo, in build/fuzz.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}"
 
 mkdir -p build/fuzz/seeds/xlsx build/fuzz/seeds/xls
 cp tests/data/import/*.xlsx samples/*.xlsx build/fuzz/seeds/xlsx/

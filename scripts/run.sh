@@ -4,8 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh run
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKPXML_BENCH=OFF >/dev/null
-cmake --build build/release
+# The release build of CMakePresets.json, in build/release.
+cmake --preset release >/dev/null
+cmake --build --preset release
 
 # The program folder: the register, the sample workbooks and the user guide live beside the program.
 bin=build/release/bin

@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh test
-# -O1 with line tables: sanitizer reports keep their file and line, and the build stays quick.
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g1" \
-    -DKPXML_SANITIZE=ON -DKPXML_BENCH=OFF >/dev/null
-cmake --build build/asan
+# The builds are the presets of CMakePresets.json, each in build/<preset>.
+# asan: -O1 with line tables: sanitizer reports keep their file and line, and the build stays quick.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
 
 # Tests never touch the real home: Qt and the widgets write their state under a temporary folder.
 scratch=$(mktemp -d)
@@ -25,10 +25,9 @@ ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
 
 # The amounts once more with Boost's software 80-bit type, which builds without an 80-bit long
 # double use: the same tables must give the same figures and the same invoice files.
-cmake -S . -B build/soft-extended -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1" \
-    -DKPXML_SOFT_EXTENDED=ON -DKPXML_BENCH=OFF >/dev/null
+cmake --preset soft-extended >/dev/null
 soft_tests=(number_test tax_rate_test split_test export_review_test invoice_xml_test export_command_test)
-cmake --build build/soft-extended --target "${soft_tests[@]}"
+cmake --build --preset soft-extended --target "${soft_tests[@]}"
 ctest --test-dir build/soft-extended --output-on-failure -R "^($(IFS='|'; echo "${soft_tests[*]}"))\$"
 
 # A short fuzzing run of each workbook reader, byte by byte and through its structure (libFuzzer
