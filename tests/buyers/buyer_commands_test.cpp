@@ -166,9 +166,7 @@ private slots:
         Window w;
         w.view.type(name, five);
         w.editor.saveNewBuyer();
-        QCOMPARE(w.messenger.shown.size(), 1);
-        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
-        QCOMPARE(w.messenger.shown[0].text, required());
+        QCOMPARE(w.messenger.described(), QStringList{u"plain: "_s + required()});
         QCOMPARE(w.fixture.dump(), QStringList());
         QCOMPARE(w.view.reloads, 1);
     }
@@ -186,12 +184,7 @@ private slots:
         QCOMPARE(w.view.text, QStringLiteral("  甲公司\u3000 "));
         QCOMPARE(w.view.fields.value(BuyerField::BankAccount), QStringLiteral("BA\t"));
         QCOMPARE(w.editor.gGfInfoNo(), QString());
-        QCOMPARE(w.messenger.shown.size(), 1);
-        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
-        QCOMPARE(w.messenger.shown[0].text, QStringLiteral("保存成功！"));
-        QCOMPARE(w.messenger.shown[0].title, QStringLiteral("发票信息保存"));
-        QCOMPARE(w.messenger.shown[0].icon, MessageIcon::None);
-        QCOMPARE(w.messenger.shown[0].buttons, MessageButtons::Ok);
+        QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息保存 none ok: 保存成功！"_s});
     }
 
     void testSaveDuplicateTest_data()
@@ -218,8 +211,7 @@ private slots:
         w.view.type(typed, {u"T1"_s, u"B1"_s, u"D1"_s});
         w.editor.saveNewBuyer();
         if (!duplicateMessage.isEmpty()) {
-            QCOMPARE(w.messenger.texts(), QStringList{duplicateMessage});
-            QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
+            QCOMPARE(w.messenger.described(), QStringList{u"plain: "_s + duplicateMessage});
             QCOMPARE(w.fixture.dump().size(), 1);
             QCOMPARE(w.view.reloads, 1);
         } else {
@@ -262,11 +254,7 @@ private slots:
         w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(),
                  (QStringList{u"1|乙公司|T9||D9||"_s, u"2|乙公司|TB|BB|DB|FB|SB"_s}));
-        QCOMPARE(w.messenger.shown.size(), 1);
-        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
-        QCOMPARE(w.messenger.shown[0].text, QStringLiteral("更改成功！"));
-        QCOMPARE(w.messenger.shown[0].title, QStringLiteral("发票信息更新"));
-        QCOMPARE(w.messenger.shown[0].icon, MessageIcon::None);
+        QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息更新 none ok: 更改成功！"_s});
         QCOMPARE(w.view.items, (QStringList{kA[0], kB[0]}));
         QCOMPARE(w.view.reloads, 1);
 
@@ -304,12 +292,7 @@ private slots:
         QCOMPARE(w.view.text, QString());
         QCOMPARE(w.view.shownFields(), kA.mid(1));
         QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
-        QCOMPARE(w.messenger.shown.size(), 1);
-        QCOMPARE(w.messenger.shown[0].kind, RecordingMessenger::Kind::Box);
-        QCOMPARE(w.messenger.shown[0].text, QStringLiteral("删除成功！"));
-        QCOMPARE(w.messenger.shown[0].title, QStringLiteral("发票信息删除"));
-        QCOMPARE(w.messenger.shown[0].icon, MessageIcon::None);
-        QCOMPARE(w.messenger.shown[0].buttons, MessageButtons::Ok);
+        QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息删除 none ok: 删除成功！"_s});
     }
 
     void testDeleteOfNoStoredNameDoesNothing_data()

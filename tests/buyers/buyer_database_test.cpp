@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace kpxml;
 using kpxml::test::RegisterFixture;
 
@@ -37,61 +39,63 @@ class BuyerDatabaseTest : public QObject
     Q_OBJECT
 
 private slots:
+    // Every case starts with an empty register, open.
+    void init()
+    {
+        m_fixture = std::make_unique<RegisterFixture>();
+        m_db = std::make_unique<TBuyerDatabase>();
+        const OpenResult opened = m_db->OpenDatabase(m_fixture->location());
+        QVERIFY2(opened, qPrintable(opened.reason));
+    }
+    void cleanup()
+    {
+        m_db.reset();
+        m_fixture.reset();
+    }
+
     void testEmptyRegister()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        QCOMPARE(db.ListBuyerNames(), QStringList());
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("甲公司")), TBuyerRecord());
-        QCOMPARE(db.CountBuyersByName(QStringLiteral("甲公司")), 0);
-        QVERIFY(!db.UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("甲公司"))));
-        db.DeleteBuyersByName(QStringLiteral("甲公司"));
-        QCOMPARE(fixture.dump(), QStringList());
+        QCOMPARE(db().ListBuyerNames(), QStringList());
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("甲公司")), TBuyerRecord());
+        QCOMPARE(db().CountBuyersByName(QStringLiteral("甲公司")), 0);
+        QVERIFY(!db().UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("甲公司"))));
+        db().DeleteBuyersByName(QStringLiteral("甲公司"));
+        QCOMPARE(fixture().dump(), QStringList());
     }
 
     // Every text comes back exactly, including the full-width space that trimming keeps.
     void testAppendThenFind()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
         TBuyerRecord record = buyer(QStringLiteral("\u3000北京某某科技有限公司"));
         record.ID = QStringLiteral("999"); // ignored: the store numbers records itself
-        db.AppendBuyer(record);
-        QCOMPARE(db.FindBuyerByName(record.Gfmc), withId(record, QStringLiteral("1")));
-        QCOMPARE(db.ListBuyerNames(), QStringList{record.Gfmc});
+        db().AppendBuyer(record);
+        QCOMPARE(db().FindBuyerByName(record.Gfmc), withId(record, QStringLiteral("1")));
+        QCOMPARE(db().ListBuyerNames(), QStringList{record.Gfmc});
     }
 
     // Empty optional fields are stored as empty text, not NULL, and read back empty.
     void testEmptyFieldsStoredAsEmptyText()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
         TBuyerRecord record;
         record.Gfmc = QStringLiteral("甲");
-        db.AppendBuyer(record);
-        QCOMPARE(fixture.dump(), QStringList{QStringLiteral("1|甲|||||")});
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("甲")), withId(record, QStringLiteral("1")));
+        db().AppendBuyer(record);
+        QCOMPARE(fixture().dump(), QStringList{QStringLiteral("1|甲|||||")});
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("甲")), withId(record, QStringLiteral("1")));
     }
 
     // Values put there by another program: NULL reads as empty text, blanks are kept.
     void testForeignValuesReadAsStored()
     {
-        RegisterFixture fixture;
-        QCOMPARE(fixture.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES (?, ?)"),
-                              {QStringLiteral(" 乙 "), QStringLiteral("tax ")}),
+        QCOMPARE(fixture().exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES (?, ?)"),
+                                {QStringLiteral(" 乙 "), QStringLiteral("tax ")}),
                  QString());
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        QCOMPARE(db.ListBuyerNames(), QStringList{QStringLiteral(" 乙 ")});
+        QCOMPARE(db().ListBuyerNames(), QStringList{QStringLiteral(" 乙 ")});
         TBuyerRecord expected;
         expected.ID = QStringLiteral("1");
         expected.Gfmc = QStringLiteral(" 乙 ");
         expected.Gfsh = QStringLiteral("tax ");
-        QCOMPARE(db.FindBuyerByName(QStringLiteral(" 乙 ")), expected);
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("乙")), TBuyerRecord());
+        QCOMPARE(db().FindBuyerByName(QStringLiteral(" 乙 ")), expected);
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("乙")), TBuyerRecord());
     }
 
     void testHostileNames_data()
@@ -110,61 +114,52 @@ private slots:
     void testHostileNames()
     {
         QFETCH(QString, name);
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        db.AppendBuyer(buyer(QStringLiteral("保留")));
-        db.AppendBuyer(buyer(name, QStringLiteral("T2")));
+        db().AppendBuyer(buyer(QStringLiteral("保留")));
+        db().AppendBuyer(buyer(name, QStringLiteral("T2")));
 
-        QCOMPARE(db.ListBuyerNames(), (QStringList{QStringLiteral("保留"), name}));
-        QCOMPARE(db.FindBuyerByName(name), withId(buyer(name, QStringLiteral("T2")), QStringLiteral("2")));
-        QCOMPARE(db.CountBuyersByName(name), 1);
-        QVERIFY(db.UpdateBuyerById(QStringLiteral("2"), buyer(name, QStringLiteral("T3"))));
-        QCOMPARE(db.FindBuyerByName(name).Gfsh, QStringLiteral("T3"));
-        db.DeleteBuyersByName(name);
-        QCOMPARE(db.ListBuyerNames(), QStringList{QStringLiteral("保留")});
+        QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("保留"), name}));
+        QCOMPARE(db().FindBuyerByName(name), withId(buyer(name, QStringLiteral("T2")), QStringLiteral("2")));
+        QCOMPARE(db().CountBuyersByName(name), 1);
+        QVERIFY(db().UpdateBuyerById(QStringLiteral("2"), buyer(name, QStringLiteral("T3"))));
+        QCOMPARE(db().FindBuyerByName(name).Gfsh, QStringLiteral("T3"));
+        db().DeleteBuyersByName(name);
+        QCOMPARE(db().ListBuyerNames(), QStringList{QStringLiteral("保留")});
     }
 
     // Names are not unique: find takes the first added, count and delete take them all.
     void testTwoRecordsOfOneName()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        db.AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("first")));
-        db.AppendBuyer(buyer(QStringLiteral("乙")));
-        db.AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("second")));
+        db().AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("first")));
+        db().AppendBuyer(buyer(QStringLiteral("乙")));
+        db().AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("second")));
 
-        QCOMPARE(db.ListBuyerNames(),
+        QCOMPARE(db().ListBuyerNames(),
                  (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("甲")}));
-        const TBuyerRecord found = db.FindBuyerByName(QStringLiteral("甲"));
+        const TBuyerRecord found = db().FindBuyerByName(QStringLiteral("甲"));
         QCOMPARE(found.ID, QStringLiteral("1"));
         QCOMPARE(found.Gfsh, QStringLiteral("first"));
-        QCOMPARE(db.CountBuyersByName(QStringLiteral("甲")), 2);
+        QCOMPARE(db().CountBuyersByName(QStringLiteral("甲")), 2);
         // Equality is exact: letter case and blanks make another name.
-        db.AppendBuyer(buyer(QStringLiteral("Abc")));
-        QCOMPARE(db.CountBuyersByName(QStringLiteral("abc")), 0);
-        QCOMPARE(db.CountBuyersByName(QStringLiteral("Abc ")), 0);
+        db().AppendBuyer(buyer(QStringLiteral("Abc")));
+        QCOMPARE(db().CountBuyersByName(QStringLiteral("abc")), 0);
+        QCOMPARE(db().CountBuyersByName(QStringLiteral("Abc ")), 0);
 
-        db.DeleteBuyersByName(QStringLiteral("甲"));
-        QCOMPARE(db.ListBuyerNames(), (QStringList{QStringLiteral("乙"), QStringLiteral("Abc")}));
+        db().DeleteBuyersByName(QStringLiteral("甲"));
+        QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("乙"), QStringLiteral("Abc")}));
     }
 
     void testUpdateChangesOnlyThatRecord()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        db.AppendBuyer(buyer(QStringLiteral("甲")));
-        db.AppendBuyer(buyer(QStringLiteral("乙")));
+        db().AppendBuyer(buyer(QStringLiteral("甲")));
+        db().AppendBuyer(buyer(QStringLiteral("乙")));
         TBuyerRecord changed;
         changed.Gfmc = QStringLiteral("丙");
         changed.Gfsh = QStringLiteral("T9");
-        QVERIFY(db.UpdateBuyerById(QStringLiteral("1"), changed));
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("丙")), withId(changed, QStringLiteral("1")));
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("乙")),
+        QVERIFY(db().UpdateBuyerById(QStringLiteral("1"), changed));
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("丙")), withId(changed, QStringLiteral("1")));
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("乙")),
                  withId(buyer(QStringLiteral("乙")), QStringLiteral("2")));
-        QCOMPARE(db.ListBuyerNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
+        QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
     }
 
     void testUpdateOfNoRecord_data()
@@ -180,37 +175,31 @@ private slots:
     void testUpdateOfNoRecord()
     {
         QFETCH(QString, id);
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        db.AppendBuyer(buyer(QStringLiteral("甲")));
-        db.DeleteBuyersByName(QStringLiteral("甲"));
-        db.AppendBuyer(buyer(QStringLiteral("乙")));
-        const QStringList before = fixture.dump();
-        QVERIFY(!db.UpdateBuyerById(id, buyer(QStringLiteral("丙"))));
-        QCOMPARE(fixture.dump(), before);
+        db().AppendBuyer(buyer(QStringLiteral("甲")));
+        db().DeleteBuyersByName(QStringLiteral("甲"));
+        db().AppendBuyer(buyer(QStringLiteral("乙")));
+        const QStringList before = fixture().dump();
+        QVERIFY(!db().UpdateBuyerById(id, buyer(QStringLiteral("丙"))));
+        QCOMPARE(fixture().dump(), before);
     }
 
     // The order of adding, kept across deletes; an ID is never handed out twice, so a
     // remembered ID cannot come to name another buyer.
     void testOrderAndIdsAcrossDeletes()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
         for (const char16_t *name : {u"丙", u"甲", u"乙"})
-            db.AppendBuyer(buyer(QString::fromUtf16(name)));
-        db.DeleteBuyersByName(QStringLiteral("乙"));
-        db.AppendBuyer(buyer(QStringLiteral("丁")));
-        QCOMPARE(db.ListBuyerNames(),
+            db().AppendBuyer(buyer(QString::fromUtf16(name)));
+        db().DeleteBuyersByName(QStringLiteral("乙"));
+        db().AppendBuyer(buyer(QStringLiteral("丁")));
+        QCOMPARE(db().ListBuyerNames(),
                  (QStringList{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("丁")}));
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("丁")).ID, QStringLiteral("4"));
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("丁")).ID, QStringLiteral("4"));
 
         for (const char16_t *name : {u"丙", u"甲", u"丁"})
-            db.DeleteBuyersByName(QString::fromUtf16(name));
-        db.AppendBuyer(buyer(QStringLiteral("戊")));
-        QCOMPARE(db.FindBuyerByName(QStringLiteral("戊")).ID, QStringLiteral("5"));
-        QVERIFY(!db.UpdateBuyerById(QStringLiteral("4"), buyer(QStringLiteral("己"))));
+            db().DeleteBuyersByName(QString::fromUtf16(name));
+        db().AppendBuyer(buyer(QStringLiteral("戊")));
+        QCOMPARE(db().FindBuyerByName(QStringLiteral("戊")).ID, QStringLiteral("5"));
+        QVERIFY(!db().UpdateBuyerById(QStringLiteral("4"), buyer(QStringLiteral("己"))));
     }
 
     void testStoreFailureThrowsAndChangesNothing_data()
@@ -227,25 +216,22 @@ private slots:
     {
         QFETCH(QString, refused);
         QFETCH(int, operation);
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        db.AppendBuyer(buyer(QStringLiteral("甲")));
-        fixture.refuse(refused);
-        const QStringList before = fixture.dump();
+        db().AppendBuyer(buyer(QStringLiteral("甲")));
+        fixture().refuse(refused);
+        const QStringList before = fixture().dump();
         try {
             if (operation == 0)
-                db.AppendBuyer(buyer(QStringLiteral("乙")));
+                db().AppendBuyer(buyer(QStringLiteral("乙")));
             else if (operation == 1)
-                (void)db.UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙"))); // throws
+                (void)db().UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙"))); // throws
             else
-                db.DeleteBuyersByName(QStringLiteral("甲"));
+                db().DeleteBuyersByName(QStringLiteral("甲"));
             QFAIL("no error raised");
         } catch (const Error &error) {
             QVERIFY2(error.message().contains(QStringLiteral("refused by test")),
                      qPrintable(error.message()));
         }
-        QCOMPARE(fixture.dump(), before);
+        QCOMPARE(fixture().dump(), before);
     }
 
     // Another program holding the register locked (played by the side connection, which SQLite
@@ -253,37 +239,31 @@ private slots:
     // message that says so, and no record has changed.
     void testLockedRegister()
     {
-        RegisterFixture fixture;
-        if (fixture.onServer())
+        if (fixture().onServer())
             QSKIP("a register file locked by another program; the server has locks of its own");
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        db.AppendBuyer(buyer(QStringLiteral("甲")));
-        const QStringList before = fixture.dump();
-        QCOMPARE(fixture.exec(QStringLiteral("BEGIN EXCLUSIVE")), QString());
+        db().AppendBuyer(buyer(QStringLiteral("甲")));
+        const QStringList before = fixture().dump();
+        QCOMPARE(fixture().exec(QStringLiteral("BEGIN EXCLUSIVE")), QString());
         try {
-            db.AppendBuyer(buyer(QStringLiteral("乙")));
+            db().AppendBuyer(buyer(QStringLiteral("乙")));
             QFAIL("no error raised");
         } catch (const Error &error) {
             QVERIFY2(error.message().startsWith(QStringLiteral("购方信息库正被其他程序使用（已锁定），本次操作没有执行。")),
                      qPrintable(error.message()));
         }
-        QCOMPARE(fixture.exec(QStringLiteral("ROLLBACK")), QString());
-        QCOMPARE(fixture.dump(), before);
+        QCOMPARE(fixture().exec(QStringLiteral("ROLLBACK")), QString());
+        QCOMPARE(fixture().dump(), before);
     }
 
     // The table vanishing under an open register makes every read fail with the store's text.
     void testReadFailureThrows()
     {
-        RegisterFixture fixture;
-        TBuyerDatabase db;
-        QVERIFY(db.OpenDatabase(fixture.location()));
-        QCOMPARE(fixture.exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
-        QVERIFY_THROWS_EXCEPTION(Error, db.ListBuyerNames());
-        QVERIFY_THROWS_EXCEPTION(Error, db.FindBuyerByName(QStringLiteral("甲")));
-        QVERIFY_THROWS_EXCEPTION(Error, db.CountBuyersByName(QStringLiteral("甲")));
+        QCOMPARE(fixture().exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
+        QVERIFY_THROWS_EXCEPTION(Error, db().ListBuyerNames());
+        QVERIFY_THROWS_EXCEPTION(Error, db().FindBuyerByName(QStringLiteral("甲")));
+        QVERIFY_THROWS_EXCEPTION(Error, db().CountBuyersByName(QStringLiteral("甲")));
         try {
-            db.ListBuyerNames();
+            db().ListBuyerNames();
         } catch (const Error &error) {
             QVERIFY2(error.message().contains(QStringLiteral("CustomerInfo"), Qt::CaseInsensitive),
                      qPrintable(error.message()));
@@ -292,11 +272,18 @@ private slots:
 
     void testUnopenedRegisterThrows()
     {
-        TBuyerDatabase db;
-        QVERIFY(!db.isOpen());
-        QVERIFY_THROWS_EXCEPTION(Error, db.ListBuyerNames());
-        QVERIFY_THROWS_EXCEPTION(Error, db.AppendBuyer(buyer(QStringLiteral("甲"))));
+        TBuyerDatabase unopened;
+        QVERIFY(!unopened.isOpen());
+        QVERIFY_THROWS_EXCEPTION(Error, unopened.ListBuyerNames());
+        QVERIFY_THROWS_EXCEPTION(Error, unopened.AppendBuyer(buyer(QStringLiteral("甲"))));
     }
+
+private:
+    RegisterFixture &fixture() { return *m_fixture; }
+    TBuyerDatabase &db() { return *m_db; }
+
+    std::unique_ptr<RegisterFixture> m_fixture;
+    std::unique_ptr<TBuyerDatabase> m_db;
 };
 
 QTEST_GUILESS_MAIN(BuyerDatabaseTest)

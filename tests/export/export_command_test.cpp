@@ -24,8 +24,6 @@ Q_DECLARE_METATYPE(QList<QStringList>)
 
 namespace {
 
-using Shown = RecordingMessenger::Shown;
-
 // Records what the command changes in the window, each entry prefixed with the number of
 // messages shown before it, so that the order against the message boxes is visible.
 class FakeView final : public ExportView
@@ -45,30 +43,6 @@ private:
     void log(const QString &event) { events.append(QString::number(m_messenger.shown.size()) + u' ' + event); }
     const RecordingMessenger &m_messenger;
 };
-
-QString describe(const Shown &s)
-{
-    static const char *const icons[] = {"none", "question", "information", "warning", "error"};
-    switch (s.kind) {
-    case RecordingMessenger::Kind::Plain:
-        return QStringLiteral("plain: ") + s.text;
-    case RecordingMessenger::Kind::Error:
-        return QStringLiteral("error: ") + s.text;
-    case RecordingMessenger::Kind::Box:
-        break;
-    }
-    return QStringLiteral("box %1 %2 %3: %4")
-        .arg(s.title, QLatin1String(icons[static_cast<int>(s.icon)]),
-             s.buttons == MessageButtons::YesNo ? QStringLiteral("yesno") : QStringLiteral("ok"), s.text);
-}
-
-QStringList described(const RecordingMessenger &m)
-{
-    QStringList out;
-    for (const Shown &s : m.shown)
-        out.append(describe(s));
-    return out;
-}
 
 const QString Confirm = QStringLiteral("box 提示 question yesno: 请确认发票基本信息和销货清单是否填写正确？");
 const QString ModeQuestion = QStringLiteral(
@@ -228,7 +202,7 @@ void ExportCommandTest::testCheckFailures()
     const ScriptedClock clock({May23});
     run.exportList(makeList(rows), header(buyer), clock, {{Question::ConfirmExport, confirm ? Answer::Yes : Answer::No}});
 
-    QCOMPARE(described(run.messenger), messages);
+    QCOMPARE(run.messenger.described(), messages);
     QCOMPARE(run.view.events, events);
     QVERIFY(!run.result.completed);
     QVERIFY(!run.view.dXMLDeftSvFlg); // no mode question, so the mode of the last export holds
@@ -289,7 +263,7 @@ void ExportCommandTest::testNumberThatDoesNotParse()
     QCOMPARE(files.size(), filesWritten);
     if (filesWritten)
         QVERIFY(files.first().endsWith(QStringLiteral("第1页共2页.xml")));
-    QVERIFY(!described(run.messenger).last().startsWith(QStringLiteral("box 导出提示")));
+    QVERIFY(!run.messenger.described().last().startsWith(QStringLiteral("box 导出提示")));
 }
 
 void ExportCommandTest::testWorkedExample()
@@ -301,7 +275,7 @@ void ExportCommandTest::testWorkedExample()
     run.exportList(list, header(QStringLiteral(" 甲公司\t")), ScriptedClock({May23}), manualExport());
 
     const QString folder = run.programDir() + QStringLiteral("/开票软件手工导入数据/甲公司");
-    QCOMPARE(described(run.messenger),
+    QCOMPARE(run.messenger.described(),
              (QStringList{Confirm, ModeQuestion,
                           summary(folder, 2,
                                   {QStringLiteral("第1份发票共2条数据，总金额(不含税)为：8547.00855元"),
@@ -339,7 +313,7 @@ void ExportCommandTest::testAutomaticThenManual()
     QCOMPARE(run.result.files, QStringList{batch + QStringLiteral("DataIN/") + name});
     QVERIFY(QFileInfo(batch + QStringLiteral("DataOut")).isDir());
     QVERIFY(QFileInfo(batch + QStringLiteral("BakUp")).isDir());
-    QCOMPARE(described(run.messenger).last(),
+    QCOMPARE(run.messenger.described().last(),
              summary(batch + QStringLiteral("DataIN"), 1,
                      {QStringLiteral("第1份发票共1条数据，总金额(不含税)为：5000.00000元")}));
 
@@ -357,7 +331,7 @@ void ExportCommandTest::testNoItemRows()
     run.exportList(makeList({captionRow()}), header(QStringLiteral("甲公司")), ScriptedClock({May23}),
                    batchExport());
     const QString batch = run.programDir() + QStringLiteral("/开票软件自动导入数据/");
-    QCOMPARE(described(run.messenger),
+    QCOMPARE(run.messenger.described(),
              (QStringList{Confirm, ModeQuestion, summary(batch + QStringLiteral("DataIN"), 0, {})}));
     QVERIFY(QFileInfo(batch + QStringLiteral("DataOut")).isDir());
     QVERIFY(QFileInfo(batch + QStringLiteral("BakUp")).isDir());
@@ -389,7 +363,7 @@ void ExportCommandTest::testFailureOnSecondOfThreeFiles()
         QVERIFY2(e.message().contains(QStringLiteral("2017年05月24日/甲公司-201705240000第2页共3页.xml")),
                  qUtf8Printable(e.message()));
     }
-    QCOMPARE(described(run.messenger), (QStringList{Confirm, ModeQuestion}));
+    QCOMPARE(run.messenger.described(), (QStringList{Confirm, ModeQuestion}));
     QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
     const QString first = folder + QStringLiteral("2017年05月23日/甲公司-201705231405第1页共3页.xml");
     QCOMPARE(filesUnder(folder),
@@ -447,7 +421,7 @@ void ExportCommandTest::testCommaDecimalLocale()
                                       itemRow(QStringLiteral("乙"), QStringLiteral("5850,5"))});
     Run run;
     run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), batchExport());
-    QCOMPARE(described(run.messenger).last(),
+    QCOMPARE(run.messenger.described().last(),
              summary(run.programDir() + QStringLiteral("/开票软件自动导入数据/DataIN"), 2,
                      {QStringLiteral("第1份发票共1条数据，总金额(不含税)为：5000,00000元"),
                       QStringLiteral("第2份发票共1条数据，总金额(不含税)为：5000,42735元")}));
@@ -494,7 +468,7 @@ void ExportCommandTest::testPerLineRateRefusals()
     run.taxMode = TaxMode::PerLineRates;
     run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), manualExport());
 
-    QCOMPARE(described(run.messenger), (QStringList{Confirm, QStringLiteral("box %1 error ok: %2").arg(title, message)}));
+    QCOMPARE(run.messenger.described(), (QStringList{Confirm, QStringLiteral("box %1 error ok: %2").arg(title, message)}));
     QCOMPARE(run.view.events, (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal"),
                                            QStringLiteral("2 cell %1,2").arg(col), QStringLiteral("2 errorLine:") + message}));
     QVERIFY(!run.result.completed);
@@ -525,7 +499,7 @@ void ExportCommandTest::testPerLineRateSummary()
                                  QStringLiteral("第2份发票共1条数据，总金额(不含税)为：5000.00000元")})
                             .split(u'\r');
     lines.insert(3, QStringLiteral("计税方式：按每行税率"));
-    QCOMPARE(described(run.messenger).last(), lines.join(u'\r'));
+    QCOMPARE(run.messenger.described().last(), lines.join(u'\r'));
     QCOMPARE(run.result.files.size(), 2);
     const QStringList second = leafTexts(readFile(run.result.files.last()));
     QCOMPARE(valuesOf(second, QStringLiteral("Je")), QStringList{QStringLiteral("5000.000000000000000")});

@@ -72,6 +72,33 @@ public:
             out.append(s.text);
         return out;
     }
+
+    // One line per message with everything the user sees of it, so that a test compares the
+    // whole message at once: "plain: TEXT", "error: TEXT" or "box TITLE ICON BUTTONS: TEXT"
+    // (ICON none, question, information, warning or error; BUTTONS ok or yesno).
+    static QString describe(const Shown &s)
+    {
+        static const char *const icons[] = {"none", "question", "information", "warning", "error"};
+        switch (s.kind) {
+        case Kind::Plain:
+            return QStringLiteral("plain: ") + s.text;
+        case Kind::Error:
+            return QStringLiteral("error: ") + s.text;
+        case Kind::Box:
+            break;
+        }
+        return QStringLiteral("box %1 %2 %3: %4")
+            .arg(s.title, QLatin1String(icons[static_cast<int>(s.icon)]),
+                 s.buttons == MessageButtons::YesNo ? QStringLiteral("yesno") : QStringLiteral("ok"),
+                 s.text);
+    }
+    QStringList described() const
+    {
+        QStringList out;
+        for (const Shown &s : shown)
+            out.append(describe(s));
+        return out;
+    }
 };
 
 // The answers of an export that goes on to write its files: confirmed, then the mode.
