@@ -7,9 +7,10 @@
 #include "model/clock.h"
 #include "model/invoice_header.h"
 #include "model/sales_list.h"
+#include "support/files_under.h"
 #include "support/recording_messenger.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,16 +42,13 @@ struct Run
 
 // Every file under root, by path relative to root, with its bytes. The minute in file names and
 // the day folder are replaced, so that two exports a minute apart compare equal.
-QMap<QString, QByteArray> filesUnder(const QString &root)
+QMap<QString, QByteArray> filesWithBytesUnder(const QString &root)
 {
     QMap<QString, QByteArray> files;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
+    for (QString rel : test::filesUnder(root)) {
+        QFile f(QDir(root).filePath(rel));
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        QString rel = QDir(root).relativeFilePath(path);
         rel.replace(QRegularExpression(QStringLiteral("-\\d{12}第")), QStringLiteral("-<time>第"));
         rel.replace(QRegularExpression(QStringLiteral("\\d{4}年\\d{2}月\\d{2}日")), QStringLiteral("<day>"));
         files.insert(rel, f.readAll());
@@ -177,9 +175,9 @@ private slots:
         SystemClock clock;
         runExport(list, header, ExportSettings{ProgramFolder(windowRoot.path()), indent}, clock, messenger, exportView);
 
-        const auto cliFiles = filesUnder(cliRoot.path());
+        const auto cliFiles = filesWithBytesUnder(cliRoot.path());
         QVERIFY(!cliFiles.isEmpty());
-        QCOMPARE(cliFiles, filesUnder(windowRoot.path()));
+        QCOMPARE(cliFiles, filesWithBytesUnder(windowRoot.path()));
         QString summary = messenger.shown.constLast().text;
         summary.replace(windowRoot.path(), cliRoot.path());
         summary.replace(QChar(u'\r'), QChar(u'\n'));
@@ -274,7 +272,7 @@ private slots:
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out.contains(QStringLiteral("\n计税方式：按每行税率\n")), perLine);
-        const auto files = filesUnder(root.path());
+        const auto files = filesWithBytesUnder(root.path());
         QCOMPARE(files.size(), 1);
         // 2260 at 13 %: 2000 without tax; at 1.17 it is not.
         QCOMPARE(files.first().contains("<Je>2000.000000000000000</Je>"), perLine);
@@ -313,7 +311,7 @@ private slots:
                            QStringLiteral("--root"), root.path()});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        const auto files = filesUnder(root.path());
+        const auto files = filesWithBytesUnder(root.path());
         QCOMPARE(files.size(), 1);
         const QByteArray bytes = files.first();
         QStringEncoder gbk("GBK");
@@ -333,7 +331,7 @@ private slots:
                            QStringLiteral("--root"), root.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!r.err.isEmpty());
-        QCOMPARE(filesUnder(root.path()).size(), 0);
+        QCOMPARE(filesWithBytesUnder(root.path()).size(), 0);
     }
 
 #ifdef Q_OS_UNIX
@@ -352,7 +350,7 @@ private slots:
                           });
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("写入失败（文件超出系统允许的大小）")), qPrintable(r.err));
-        QCOMPARE(filesUnder(root.path()).size(), 0);
+        QCOMPARE(filesWithBytesUnder(root.path()).size(), 0);
     }
 
     // An output folder the program may not write to: the export ends with failure, says why,

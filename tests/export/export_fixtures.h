@@ -8,6 +8,7 @@
 #include "model/clock.h"
 #include "model/sales_columns.h"
 #include "model/sales_list.h"
+#include "support/files_under.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,18 +36,6 @@ inline TSalesList makeList(const QList<QStringList> &rows)
         for (int c = 0; c < rows[r].size(); ++c)
             list.setCell(c, r, rows[r][c]);
     return list;
-}
-
-// Every file below `root` (hidden ones too, so that a temporary file left behind shows), relative
-// to it, sorted.
-inline QStringList filesUnder(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(root).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 inline QStringList captionRow()

@@ -10,6 +10,7 @@
 #include "model/invoice_header.h"
 #include "model/sales_columns.h"
 #include "model/sales_list.h"
+#include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 using namespace kpxml;
+using test::FixedClock;
 using test::RecordingMessenger;
 
 namespace {
@@ -40,12 +42,6 @@ public:
 
     QString errorLine;
     bool captionRed = false;
-};
-
-class FixedClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(9, 30)); }
 };
 
 QString samplePath(const QString &suffix)

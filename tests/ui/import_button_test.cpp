@@ -25,12 +25,6 @@ using namespace kpxml::test;
 
 namespace {
 
-QString fixture(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
-           + QLatin1String(name);
-}
-
 // Serves a workbook through a named pipe from a timer of the window: the read can end only if
 // the window handles its events while the workbook is being read. `atOpen` runs once the reader
 // has opened the pipe, before the workbook is written into it.
@@ -42,7 +36,7 @@ public:
     {
         if (mkfifo(m_pipe.constData(), 0600) != 0)
             qFatal("no named pipe");
-        QFile source(fixture(workbook));
+        QFile source(importFixture(workbook));
         if (!source.open(QIODevice::ReadOnly))
             qFatal("no fixture");
         m_bytes = source.readAll();
@@ -101,7 +95,7 @@ private:
 
 void ImportButtonTest::testImportFillsGridAndShowsSummary()
 {
-    m_w->fileDialog.answer = fixture("amounts_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
     m_w->click("Button1");
 
     QCOMPARE(m_w->fileDialog.titles, QStringList{QStringLiteral("xls选择")});
@@ -136,8 +130,8 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
         Answer messageBox(const QString &, const QString &title, MessageIcon, MessageButtons) override
         {
             titles.append(title);
-            controlsEnabled = form->findChild<QWidget *>(QStringLiteral("Button2"))->isEnabled()
-                              && form->findChild<QWidget *>(QStringLiteral("Edit3"))->isEnabled();
+            controlsEnabled = widgetNamed<QWidget>(*form, "Button2")->isEnabled()
+                              && widgetNamed<QWidget>(*form, "Edit3")->isEnabled();
             busyCursor = QApplication::overrideCursor() != nullptr;
             return Answer::Ok;
         }
@@ -147,10 +141,10 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
 
     SamplingMessenger sampler;
     ScriptedFileDialog dialog;
-    dialog.answer = fixture("amounts_xw.xlsx");
+    dialog.answer = importFixture("amounts_xw.xlsx");
     TForm1 form(FormServices{m_w->dir.path(), &sampler, &m_w->clock, &dialog});
     sampler.form = &form;
-    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Button1")), Qt::LeftButton);
+    clickWidget(form, "Button1");
     QCOMPARE(sampler.titles, QStringList{QStringLiteral("导入提示")});
     QVERIFY(sampler.controlsEnabled);
     QVERIFY(!sampler.busyCursor);
@@ -200,7 +194,7 @@ void ImportButtonTest::testCancelOnlyResetsTheMarks()
 
 void ImportButtonTest::testFailedImportShowsErrorAndRestoresWindow()
 {
-    m_w->fileDialog.answer = fixture("bad_amount_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("bad_amount_xw.xlsx");
     m_w->click("Button1");
 
     QCOMPARE(m_w->messenger.shown.size(), 1);
@@ -226,14 +220,14 @@ void ImportButtonTest::testFailedImportShowsErrorAndRestoresWindow()
 void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
 {
     auto *grid = m_w->widget<SalesGrid>("StringGrid1");
-    m_w->fileDialog.answer = fixture("cols20_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("cols20_xw.xlsx");
     m_w->click("Button1");
     QCOMPARE(grid->model()->columnCount(), 20);
     grid->setColumnWidth(15, 30); // the user drags a column narrower
     QCOMPARE(grid->columnWidth(13), 68);
 
     // 12 columns: the import sets no width, so every remaining column keeps its own.
-    m_w->fileDialog.answer = fixture("cols12_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("cols12_xw.xlsx");
     m_w->click("Button1");
     QCOMPARE(grid->model()->columnCount(), 12);
     QCOMPARE(grid->columnWidth(0), 113);
@@ -288,7 +282,7 @@ void ImportButtonTest::testClosingTheWindowGivesTheReadUp()
 
     // Shown again, the window imports as before.
     m_w->form->show();
-    m_w->fileDialog.answer = fixture("amounts_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
     m_w->click("Button1");
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(m_w->messenger.shown.size(), 1);

@@ -6,14 +6,16 @@
 #include "model/clock.h"
 #include "model/error.h"
 #include "model/sales_columns.h"
+#include "support/files_under.h"
+#include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
+#include "support/widget_lookup.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
 #include "widget_test_main.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -25,15 +27,9 @@
 #include <stdexcept>
 
 using namespace kpxml;
-using kpxml::test::RecordingMessenger;
+using namespace kpxml::test;
 
 namespace {
-
-class FixedClock final : public Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)); }
-};
 
 // Throws from the first message box, as a failing command would.
 class ThrowingMessenger final : public Messenger
@@ -71,16 +67,6 @@ void fillList(TForm1 &form, const QStringList &amounts)
     form.salesListChanged();
 }
 
-QStringList filesUnder(const QString &dir)
-{
-    QStringList files;
-    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next().mid(dir.size() + 1));
-    files.sort();
-    return files;
-}
-
 } // namespace
 
 class MainWindowTest : public QObject
@@ -111,12 +97,9 @@ private:
     template<typename T>
     T *widget(const char *name) const
     {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
+        return widgetNamed<T>(*m_form, name);
     }
-    void click(const char *name) { QTest::mouseClick(widget<QWidget>(name), Qt::LeftButton); }
+    void click(const char *name) { clickWidget(*m_form, name); }
 
     std::unique_ptr<QTemporaryDir> m_appDir;
     RecordingMessenger m_messenger;
@@ -471,7 +454,7 @@ void MainWindowTest::testErrorEscapingHandlerIsShown()
     // An error from below the command (here: the message seam itself) and one that is not ours.
     ThrowingMessenger throwing;
     TForm1 form(FormServices{m_appDir->path(), &throwing, &m_clock});
-    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Button2")), Qt::LeftButton);
+    clickWidget(form, "Button2");
     form.runHandler([] { throw std::runtime_error("bad_alloc"); });
     QCOMPARE(throwing.errors, QStringList({QStringLiteral("磁盘已满"), QStringLiteral("bad_alloc")}));
 }

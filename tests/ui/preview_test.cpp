@@ -6,13 +6,13 @@
 #include "ui/clickable_label.h"
 #include "ui/sales_grid.h"
 #include "ui/sales_list_model.h"
+#include "support/files_under.h"
 #include "widget_test_main.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -24,11 +24,6 @@ using namespace kpxml::test;
 
 namespace {
 
-QString fixture(const char *name)
-{
-    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
-           + QLatin1String(name);
-}
 
 // Item rows with these amounts (the unit price equals the amount) at one rate.
 void fillList(TForm1 &form, const QStringList &amounts, const QString &rate = QStringLiteral("13%"))
@@ -64,13 +59,9 @@ QString asShown(QString message)
 // Files under the program folder besides the register and the settings.
 QStringList writtenFiles(const QString &dir)
 {
-    QStringList files;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString name = QDir(dir).relativeFilePath(it.next());
-        if (name != QStringLiteral("DBInfo.db") && name != QStringLiteral("kpxml.ini"))
-            files.append(name);
-    }
+    QStringList files = filesUnder(dir);
+    files.removeOne(QStringLiteral("DBInfo.db"));
+    files.removeOne(QStringLiteral("kpxml.ini"));
     return files;
 }
 
@@ -125,7 +116,7 @@ private:
 void PreviewTest::testImportShowsTheInvoices()
 {
     QCOMPARE(line(), QString());
-    m_w->fileDialog.answer = fixture("amounts_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
     m_w->click("Button1");
 
     QCOMPARE(line(), QStringLiteral("预计生成1张发票"));
@@ -246,8 +237,9 @@ void PreviewTest::testDrop()
         if (name.endsWith(u'/'))
             QVERIFY(QDir().mkpath(path));
         else
-            QVERIFY(QFile::copy(name.startsWith(QStringLiteral("清单")) ? fixture("second_sheet_active_xlwt.xls")
-                                                                         : fixture(name.toUtf8().constData()),
+            QVERIFY(QFile::copy(name.startsWith(QStringLiteral("清单"))
+                                    ? importFixture("second_sheet_active_xlwt.xls")
+                                    : importFixture(name.toUtf8().constData()),
                                 path));
         urls.append(QUrl::fromLocalFile(path));
     }
@@ -280,7 +272,7 @@ void PreviewTest::testDrop()
 void PreviewTest::testDropWhileImportRunsIsIgnored()
 {
     const QString other = m_w->dir.filePath(QStringLiteral("other.xlsx"));
-    QVERIFY(QFile::copy(fixture("cols20_xw.xlsx"), other));
+    QVERIFY(QFile::copy(importFixture("cols20_xw.xlsx"), other));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(other)});
     // Dropped once the user has chosen the file: the window handles it while it imports.
@@ -288,7 +280,7 @@ void PreviewTest::testDropWhileImportRunsIsIgnored()
         QCoreApplication::postEvent(m_w->form.get(), new QDropEvent(QPointF(5, 5), Qt::CopyAction, &mime,
                                                                     Qt::LeftButton, Qt::NoModifier));
     };
-    m_w->fileDialog.answer = fixture("amounts_xw.xlsx");
+    m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
     m_w->click("Button1");
     QCoreApplication::processEvents();
 

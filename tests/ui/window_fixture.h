@@ -5,7 +5,9 @@
 #include "buyers/buyer_database.h"
 #include "buyers/register_file.h"
 #include "model/clock.h"
+#include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
+#include "support/widget_lookup.h"
 #include "ui/file_dialog.h"
 #include "ui/main_window.h"
 #include "ui/status_bar.h"
@@ -18,11 +20,12 @@
 
 namespace kpxml::test {
 
-class FixedClock final : public Clock
+// A workbook of the import tests' data.
+inline QString importFixture(const char *name)
 {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)); }
-};
+    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
+           + QLatin1String(name);
+}
 
 // Answers the file dialog with a prepared path (empty: cancelled) and keeps what it was asked.
 class ScriptedFileDialog final : public FileDialog
@@ -64,12 +67,9 @@ public:
     template<typename T>
     T *widget(const char *name) const
     {
-        T *w = form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no widget %s", name);
-        return w;
+        return widgetNamed<T>(*form, name);
     }
-    void click(const char *name) { QTest::mouseClick(widget<QWidget>(name), Qt::LeftButton); }
+    void click(const char *name) { clickWidget(*form, name); }
     // The register as stored now, read through a connection of its own.
     QStringList storedNames() const { return openRegister()->ListBuyerNames(); }
     TBuyerRecord storedBuyer(const QString &name) const { return openRegister()->FindBuyerByName(name); }
