@@ -50,11 +50,8 @@ T get(const std::string &s, std::size_t at)
 // ---- The compound file around a stream ------------------------------------------------------
 
 constexpr std::uint32_t SectorSize = 512;
-constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
+using namespace kpxml::cfb;
 constexpr std::uint32_t FatSector = 0xFFFFFFFD;
-constexpr std::uint32_t NoStream = 0xFFFFFFFF;
-constexpr std::uint32_t HeaderDifatEntries = 109;
 // Streams under this size live in the mini stream; this writer pads them to it instead.
 constexpr std::size_t MiniCutoff = 4096;
 

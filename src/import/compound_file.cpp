@@ -14,11 +14,8 @@ namespace kpxml {
 namespace {
 
 constexpr std::uint32_t MaxRegularSector = 0xFFFFFFFA;
-constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;
-constexpr std::uint32_t FreeSector = 0xFFFFFFFF;
-constexpr std::uint32_t NoStream = 0xFFFFFFFF;
+using namespace cfb;
 constexpr std::uint32_t MiniSectorSize = 64;
-constexpr std::uint32_t HeaderDifatEntries = 109;
 constexpr std::size_t DirEntrySize = 128;
 
 constexpr std::uint8_t TypeStream = 2;

@@ -19,6 +19,14 @@ namespace xls {
 [[noreturn]] void damaged(const QString &what);
 } // namespace xls
 
+// Marks of the compound-file format that the reader and the fuzzer's writer share.
+namespace cfb {
+inline constexpr std::uint32_t EndOfChain = 0xFFFFFFFE;  // the last sector of a chain
+inline constexpr std::uint32_t FreeSector = 0xFFFFFFFF;  // a sector no chain uses
+inline constexpr std::uint32_t NoStream = 0xFFFFFFFF;    // no sibling or child in the directory
+inline constexpr std::uint32_t HeaderDifatEntries = 109; // sector table sectors named in the header
+} // namespace cfb
+
 // A read-only view of a compound file (the container of .xls workbooks): a small file system of
 // sectors chained through a table, with a directory of named streams. Every sector number, chain
 // and size read from the file is checked against the file itself, so a damaged or hostile file
