@@ -21,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size, std::size_t maxSize);
@@ -166,20 +167,23 @@ std::vector<Record> parseRecords(const std::string &stream)
 
 std::string serialize(std::vector<Record> &records, bool relink)
 {
-    std::vector<std::pair<int, std::size_t>> starts; // (id, offset)
+    // Where each record will start, by id. A map rather than a search per BOUNDSHEET: a stream of a
+    // few hundred kilobytes holds tens of thousands of records, and the mutator runs once per input.
+    std::unordered_map<int, std::size_t> starts;
+    starts.reserve(records.size());
     std::size_t pos = 0;
     for (Record &r : records) {
         if (r.data.size() > 0xFFFF)
             r.data.resize(0xFFFF);
-        starts.emplace_back(r.id, pos);
+        starts.emplace(r.id, pos);
         pos += 4 + r.data.size();
     }
     if (relink) {
         for (Record &r : records) {
-            for (const auto &[id, at] : starts) {
-                if (r.sheetTarget >= 0 && id == r.sheetTarget)
-                    put<std::uint32_t>(r.data, 0, static_cast<std::uint32_t>(at));
-            }
+            if (r.sheetTarget < 0)
+                continue;
+            if (const auto target = starts.find(r.sheetTarget); target != starts.end())
+                put<std::uint32_t>(r.data, 0, static_cast<std::uint32_t>(target->second));
         }
     }
     std::string out;
