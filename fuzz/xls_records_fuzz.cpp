@@ -358,9 +358,8 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
         const std::size_t field = below(rng, 4);
         if (field < 3)
             put<std::uint16_t>(cell.data, field * 2, static_cast<std::uint16_t>(below(rng, 2) == 0 ? below(rng, 24) : Integers[below(rng, Integers.size())]));
-        else if (cell.type == RecNumber || cell.type == RecFormula)
-            cell.data.replace(6, std::min<std::size_t>(8, cell.data.size() - std::min<std::size_t>(6, cell.data.size())),
-                              doubleBytes(Doubles[below(rng, Doubles.size())]));
+        else if ((cell.type == RecNumber || cell.type == RecFormula) && cell.data.size() >= 6) // not cut short
+            cell.data.replace(6, std::min<std::size_t>(8, cell.data.size() - 6), doubleBytes(Doubles[below(rng, Doubles.size())]));
         else
             put<std::uint32_t>(cell.data, 6, Integers[below(rng, Integers.size())]);
         break;
