@@ -140,7 +140,7 @@ struct Record
 std::vector<Record> parseRecords(const std::string &stream)
 {
     std::vector<Record> records;
-    std::vector<std::pair<std::size_t, int>> starts; // (offset, id)
+    std::unordered_map<std::size_t, int> idAt; // offset -> id, for the BOUNDSHEET records' targets
     std::size_t pos = 0;
     int nextId = 0;
     while (pos + 4 <= stream.size()) {
@@ -149,18 +149,15 @@ std::vector<Record> parseRecords(const std::string &stream)
         const std::size_t length = std::min<std::size_t>(get<std::uint16_t>(stream, pos + 2), stream.size() - pos - 4);
         r.data = stream.substr(pos + 4, length);
         r.id = nextId++;
-        starts.emplace_back(pos, r.id);
+        idAt.emplace(pos, r.id);
         records.push_back(std::move(r));
         pos += 4 + length;
     }
     for (Record &r : records) {
         if (r.type != RecBoundSheet || r.data.size() < 4)
             continue;
-        const std::uint32_t offset = get<std::uint32_t>(r.data, 0);
-        for (const auto &[at, id] : starts) {
-            if (at == offset)
-                r.sheetTarget = id;
-        }
+        if (const auto target = idAt.find(get<std::uint32_t>(r.data, 0)); target != idAt.end())
+            r.sheetTarget = target->second;
     }
     return records;
 }
