@@ -23,8 +23,9 @@ inline TSalesList makeBenchList(int rows, const char *amountOverride = nullptr)
         list.setCell(2, r, QStringLiteral("个"));
         list.setCell(3, r, QString::number(r % 97 + 1));
         list.setCell(4, r, QStringLiteral("1.17"));
-        list.setCell(5, r, amountOverride ? QString::fromLatin1(amountOverride)
-                                          : QStringLiteral("%1.%2").arg(100 + r % 50).arg(r % 100));
+        list.setCell(5, r,
+                     amountOverride ? QString::fromLatin1(amountOverride)
+                                    : QStringLiteral("%1.%2").arg(100 + r % 50).arg(r % 100));
         list.setCell(6, r, QStringLiteral("13%"));
         list.setCell(7, r, QStringLiteral("1080101"));
         list.setCell(9, r, QStringLiteral("0"));

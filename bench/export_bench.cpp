@@ -41,8 +41,8 @@ public:
     {
         return Answer::Ok;
     }
-    void plainMessage(const QString &) override {}
-    void errorBox(const QString &) override {}
+    void plainMessage(const QString &) override { }
+    void errorBox(const QString &) override { }
     Answer m_mode = Answer::No; // automatic mode: one folder, no day folder
 };
 
@@ -81,40 +81,41 @@ int main(int argc, char *argv[])
     SilentExportView view;
 
     for (const TaxMode mode : {TaxMode::Factor, TaxMode::PerLineRates})
-    for (const char *limit : {"100000", "10000000"}) {
-        TInvoiceHeader header;
-        header.buyerName = QStringLiteral("甲公司");
-        header.limitText = QString::fromLatin1(limit);
+        for (const char *limit : {"100000", "10000000"}) {
+            TInvoiceHeader header;
+            header.buyerName = QStringLiteral("甲公司");
+            header.limitText = QString::fromLatin1(limit);
 
-        Stopwatch t;
-        const InvoiceSplit split = *reviewExport(list, header, mode).split;
-        const QString checkTime = t.figures();
+            Stopwatch t;
+            const InvoiceSplit split = *reviewExport(list, header, mode).split;
+            const QString checkTime = t.figures();
 
-        t.restart();
-        qsizetype bytes = 0;
-        InvoicePage page{1, split.IntTotalPage, 0, 1};
-        for (int i = 0; i < split.IntTotalPage; ++i) {
-            page.CurrentPage = i + 1;
-            page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i)];
-            bytes += invoiceDocument(list, header, page, false, mode).size();
-            page.CurrentRow += page.XmlRowCount;
+            t.restart();
+            qsizetype bytes = 0;
+            InvoicePage page{1, split.IntTotalPage, 0, 1};
+            for (int i = 0; i < split.IntTotalPage; ++i) {
+                page.CurrentPage = i + 1;
+                page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i)];
+                bytes += invoiceDocument(list, header, page, false, mode).size();
+                page.CurrentRow += page.XmlRowCount;
+            }
+            const QString buildTime = t.figures();
+
+            QTemporaryDir dir;
+            t.restart();
+            const ExportResult result =
+                runExport(list, header, ExportSettings{ProgramFolder(dir.path()), false, mode},
+                          clock, messenger, view);
+            const QString runTime = t.figures();
+
+            std::printf("%s, limit %-8s %d rows -> %d invoices\n",
+                        mode == TaxMode::Factor ? "factor 1.17" : "per-line rates", limit, Rows,
+                        split.IntTotalPage);
+            std::printf("  checks + split:                  %s\n", qPrintable(checkTime));
+            std::printf("  build documents in memory:       %s (%.1f MB GBK)\n",
+                        qPrintable(buildTime), static_cast<double>(bytes) / 1e6);
+            std::printf("  whole export with files written: %s (%lld files)\n", qPrintable(runTime),
+                        static_cast<long long>(result.files.size()));
         }
-        const QString buildTime = t.figures();
-
-        QTemporaryDir dir;
-        t.restart();
-        const ExportResult result = runExport(
-            list, header, ExportSettings{ProgramFolder(dir.path()), false, mode}, clock, messenger, view);
-        const QString runTime = t.figures();
-
-        std::printf("%s, limit %-8s %d rows -> %d invoices\n",
-                    mode == TaxMode::Factor ? "factor 1.17" : "per-line rates", limit, Rows,
-                    split.IntTotalPage);
-        std::printf("  checks + split:                  %s\n", qPrintable(checkTime));
-        std::printf("  build documents in memory:       %s (%.1f MB GBK)\n", qPrintable(buildTime),
-                    static_cast<double>(bytes) / 1e6);
-        std::printf("  whole export with files written: %s (%lld files)\n", qPrintable(runTime),
-                    static_cast<long long>(result.files.size()));
-    }
     return 0;
 }

@@ -41,7 +41,7 @@ double cpuSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long peakRssMb()
@@ -51,9 +51,9 @@ long peakRssMb()
     return usage.ru_maxrss / 1024;
 }
 
-void XMLCALL onStart(void *, const XML_Char *, const XML_Char **) {}
-void XMLCALL onEnd(void *, const XML_Char *) {}
-void XMLCALL onText(void *, const XML_Char *, int) {}
+void XMLCALL onStart(void *, const XML_Char *, const XML_Char **) { }
+void XMLCALL onEnd(void *, const XML_Char *) { }
+void XMLCALL onText(void *, const XML_Char *, int) { }
 
 // Seconds to inflate xl/worksheets/sheet1.xml and parse it, or a negative value without it.
 double floorSeconds(const QString &path)
@@ -116,11 +116,12 @@ int main(int argc, char **argv)
             const kpxml::ImportResult result = kpxml::importSheet(*sheet, list, view, nullptr);
             const double totalSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             const double cpu2 = cpuSeconds();
-            std::printf("%s: %d rows x %d columns, read %.3f s + into the list %.3f s = %.3f s "
-                        "(CPU %.3f + %.3f = %.3f s), %d event passes, peak RSS %ld MB (before %ld MB)\n",
-                        name.constData(), result.rowCount, result.colCount, readSeconds,
-                        totalSeconds - readSeconds, totalSeconds, cpu1 - cpu0, cpu2 - cpu1,
-                        cpu2 - cpu0, view.eventCalls, peakRssMb(), rssBefore);
+            std::printf(
+                "%s: %d rows x %d columns, read %.3f s + into the list %.3f s = %.3f s "
+                "(CPU %.3f + %.3f = %.3f s), %d event passes, peak RSS %ld MB (before %ld MB)\n",
+                name.constData(), result.rowCount, result.colCount, readSeconds,
+                totalSeconds - readSeconds, totalSeconds, cpu1 - cpu0, cpu2 - cpu1, cpu2 - cpu0,
+                view.eventCalls, peakRssMb(), rssBefore);
         } catch (const kpxml::Error &e) {
             std::printf("%s: %s\n", name.constData(), e.what());
             return 1;

@@ -61,12 +61,13 @@ Run runOnce(const std::vector<std::string> &command)
         }
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "import_ratio: %s %s failed\n", command[0].c_str(), command.back().c_str());
+        std::fprintf(stderr, "import_ratio: %s %s failed\n", command[0].c_str(),
+                     command.back().c_str());
         std::exit(1);
     }
     Run run;
     run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                     + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.peakKb = usage.ru_maxrss;
     return run;
 }
@@ -106,8 +107,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string cli = argv[first];
-    std::printf("%-22s %10s %10s %8s %8s %8s %11s %11s\n", "workbook", "kpxml s", "floor s", "ratio",
-                "min", "max", "kpxml MB", "floor MB");
+    std::printf("%-22s %10s %10s %8s %8s %8s %11s %11s\n", "workbook", "kpxml s", "floor s",
+                "ratio", "min", "max", "kpxml MB", "floor MB");
     for (int i = first + 1; i < argc; ++i) {
         const std::string workbook = argv[i];
         const char *floorName = endsWith(workbook, ".xlsx") ? "xlsx_floor" : "xls_floor";

@@ -45,7 +45,7 @@ double cpuMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return 1000.0 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
 struct Figures
@@ -74,7 +74,8 @@ Figures measure(const std::function<void()> &work, int runs = Runs)
 
 void print(const char *what, const Figures &f, const QString &note = {})
 {
-    std::printf("  %-44s %7.1f ms wall %7.1f ms CPU  %s\n", what, f.wallMs, f.cpuMs, qPrintable(note));
+    std::printf("  %-44s %7.1f ms wall %7.1f ms CPU  %s\n", what, f.wallMs, f.cpuMs,
+                qPrintable(note));
 }
 
 TInvoiceHeader header(const char *limit)
@@ -95,7 +96,8 @@ void previewFigures(const TSalesList &list)
             const Figures whole = measure([&] { preview = previewExport(list, h, mode); });
             ExportReview review;
             const Figures reviewOnly = measure([&] { review = reviewExport(list, h, mode); });
-            const Figures splitOnly = measure([&] { (void)splitInvoices(review.amounts, review.FloatLimt); });
+            const Figures splitOnly =
+                measure([&] { (void)splitInvoices(review.amounts, review.FloatLimt); });
             std::printf(" limit %s: %s\n", limit, qPrintable(preview.summaryLine()));
             print("preview (review + lookups)", whole);
             print("  of it: the export's review", reviewOnly);
@@ -112,7 +114,8 @@ void paintFigures(const TSalesList &list, bool withPreview)
     grid.resize(984, 404);
     grid.setColumnWidths({113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46});
     if (withPreview)
-        grid.setPreview(std::make_shared<const ExportPreview>(previewExport(list, header("100000"), TaxMode::Factor)));
+        grid.setPreview(std::make_shared<const ExportPreview>(
+            previewExport(list, header("100000"), TaxMode::Factor)));
     grid.show();
     QImage frame(grid.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     QScrollBar *bar = grid.verticalScrollBar();
@@ -131,8 +134,9 @@ void paintFigures(const TSalesList &list, bool withPreview)
         paintAt(bar->maximum() / 300 * step);
     std::sort(times.begin(), times.end());
     std::printf("  %-44s median %5.2f ms, 95th %5.2f ms, worst %5.2f ms per frame (%zu frames)\n",
-                withPreview ? "grid with the preview" : "grid without the preview", times[times.size() / 2],
-                times[times.size() * 95 / 100], times.back(), times.size());
+                withPreview ? "grid with the preview" : "grid without the preview",
+                times[times.size() / 2], times[times.size() * 95 / 100], times.back(),
+                times.size());
 }
 
 } // namespace
@@ -161,11 +165,14 @@ int main(int argc, char *argv[])
         std::printf("import of %s\n", argv[i]);
         TSalesList imported;
         SilentImportView view;
-        const Figures import = measure([&] { (void)runImport(path, imported, view, nullptr, TaxMode::Factor); }, 3);
-        const Figures after = measure([&] { (void)previewExport(imported, header("100000"), TaxMode::Factor); }, 3);
+        const Figures import =
+            measure([&] { (void)runImport(path, imported, view, nullptr, TaxMode::Factor); }, 3);
+        const Figures after =
+            measure([&] { (void)previewExport(imported, header("100000"), TaxMode::Factor); }, 3);
         print("import", import);
         print("preview after it", after,
-              QStringLiteral("(+%1 % of the import)").arg(100.0 * after.cpuMs / import.cpuMs, 0, 'f', 1));
+              QStringLiteral("(+%1 % of the import)")
+                  .arg(100.0 * after.cpuMs / import.cpuMs, 0, 'f', 1));
     }
     return 0;
 }

@@ -71,10 +71,10 @@ double msSince(Clock::time_point start)
     std::exit(1);
 }
 
-template <typename T>
+template<typename T>
 using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
+template<typename T>
 XcbReply<T> owned(T *reply)
 {
     return XcbReply<T>(reply, &std::free);
@@ -165,7 +165,8 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
         // Mapped windows come as substructure events; the toolkit sends its ping answers to the
         // root window for clients that select structure events there.
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const std::uint32_t mask =
+            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
         m_protocols = atom("WM_PROTOCOLS");
         m_ping = atom("_NET_WM_PING");
@@ -184,7 +185,8 @@ public:
     xcb_atom_t atom(const char *name)
     {
         const auto reply = owned(xcb_intern_atom_reply(
-            m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+            m_c, xcb_intern_atom(m_c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr));
         if (!reply)
             fail(std::string("no atom ") + name);
         return reply->atom;
@@ -202,18 +204,15 @@ public:
     // The window's top-left corner on the screen.
     void origin(xcb_window_t w, int &x, int &y)
     {
-        const auto reply =
-            owned(xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr));
+        const auto reply = owned(xcb_translate_coordinates_reply(
+            m_c, xcb_translate_coordinates(m_c, w, m_root, 0, 0), nullptr));
         if (!reply)
             fail("window gone");
         x = reply->dst_x;
         y = reply->dst_y;
     }
 
-    void ping(xcb_window_t w, std::uint32_t sequence)
-    {
-        clientMessage(w, m_ping, sequence);
-    }
+    void ping(xcb_window_t w, std::uint32_t sequence) { clientMessage(w, m_ping, sequence); }
     void closeWindow(xcb_window_t w) { clientMessage(w, m_delete, XCB_CURRENT_TIME); }
 
     // Is this event the window's answer to a ping?
@@ -227,8 +226,8 @@ public:
 
     void click(int x, int y)
     {
-        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, static_cast<std::int16_t>(x),
-                            static_cast<std::int16_t>(y), 0);
+        xcb_test_fake_input(m_c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
+                            static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(m_c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_flush(m_c);
@@ -286,7 +285,9 @@ private:
         const xcb_setup_t *setup = xcb_get_setup(m_c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
         const auto reply = owned(xcb_get_keyboard_mapping_reply(
-            m_c, xcb_get_keyboard_mapping(m_c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr));
+            m_c,
+            xcb_get_keyboard_mapping(m_c, setup->min_keycode, static_cast<std::uint8_t>(count)),
+            nullptr));
         if (!reply)
             fail("no keyboard mapping");
         const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply.get());
@@ -374,7 +375,8 @@ void writePpm(const std::string &file, const Pixels &pixels, int w, int h)
         fail("cannot write " + file);
     std::fprintf(f, "P6\n%d %d\n255\n", w, h);
     for (const std::uint32_t p : pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                      static_cast<unsigned char>(p >> 8),
                                       static_cast<unsigned char>(p)};
         std::fwrite(rgb, 1, 3, f);
     }
@@ -410,9 +412,10 @@ struct Run
     double copyStartMs = -1;     // Enter → the status message shows the first copied row
     double endMs = -1;           // Enter → the summary box is mapped
     int barChangesWhileReading = 0;
-    int fillLeast = -1, fillMost = -1; // the bar's filled pixels while reading, after its first look
+    int fillLeast = -1,
+        fillMost = -1;             // the bar's filled pixels while reading, after its first look
     std::vector<double> floorGaps; // the same pings to the idle window just before Enter
-    std::vector<double> readGaps, copyGaps; // between answers, ms
+    std::vector<double> readGaps, copyGaps;            // between answers, ms
     double longestReadGapAt = 0, longestCopyGapAt = 0; // where the longest began, ms after Enter
     // --close-at only
     double exitMs = -1;
@@ -421,8 +424,8 @@ struct Run
 
 // One import measured; nothing when the file dialog did not take the path (keys typed under a
 // heavy load can go astray) or the import did not end: the caller tries again.
-std::optional<Run> measure(Display &x, const Options &o, const std::string &program, const std::string &workbook,
-                           bool shot)
+std::optional<Run> measure(Display &x, const Options &o, const std::string &program,
+                           const std::string &workbook, bool shot)
 {
     Child child(program);
     const xcb_window_t window = waitForWindow(x, child.pid(), 30000);
@@ -455,7 +458,8 @@ std::optional<Run> measure(Display &x, const Options &o, const std::string &prog
         const double t = msSince(t0);
         if (t > 120000 || (!dialogClosed && t > 5000)) {
             std::fprintf(stderr, "window_probe: %s; trying again\n",
-                         dialogClosed ? "the import did not end within 2 minutes" : "the file dialog did not close");
+                         dialogClosed ? "the import did not end within 2 minutes"
+                                      : "the file dialog did not close");
             return std::nullopt;
         }
         if (now >= nextPing) {
@@ -491,8 +495,9 @@ std::optional<Run> measure(Display &x, const Options &o, const std::string &prog
         if (closeSentMs >= 0) {
             if (const auto status = child.status()) {
                 run.exitMs = t - closeSentMs;
-                run.howEnded = WIFEXITED(*status) ? "exit " + std::to_string(WEXITSTATUS(*status))
-                                                  : std::string("signal ") + strsignal(WTERMSIG(*status));
+                run.howEnded = WIFEXITED(*status)
+                    ? "exit " + std::to_string(WEXITSTATUS(*status))
+                    : std::string("signal ") + strsignal(WTERMSIG(*status));
                 break;
             }
         }
@@ -501,9 +506,11 @@ std::optional<Run> measure(Display &x, const Options &o, const std::string &prog
             if (x.isPingAnswer(e.get(), window)) {
                 answers.push_back(at);
             } else if ((e->response_type & 0x7f) == XCB_UNMAP_NOTIFY
-                       && reinterpret_cast<const xcb_unmap_notify_event_t *>(e.get())->window == dialog) {
+                       && reinterpret_cast<const xcb_unmap_notify_event_t *>(e.get())->window
+                           == dialog) {
                 dialogClosed = true;
-            } else if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && run.endMs < 0 && dialogClosed) {
+            } else if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && run.endMs < 0
+                       && dialogClosed) {
                 const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(e.get());
                 if (!map->override_redirect && map->window != window && map->window != dialog
                     && x.windowPid(map->window) == static_cast<std::uint32_t>(child.pid()))
@@ -557,14 +564,17 @@ double percentile(std::vector<double> values, double p)
     if (values.empty())
         return NAN;
     std::sort(values.begin(), values.end());
-    const auto rank = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size())));
     return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
 }
 
-void printGaps(const char *stage, const std::vector<Run> &runs, std::vector<double> Run::*gaps, double Run::*at)
+void printGaps(const char *stage, const std::vector<Run> &runs, std::vector<double> Run::*gaps,
+               double Run::*at)
 {
     std::vector<double> all;
-    std::printf("  gaps %-12s longest per run (ms%s):", stage, at ? " @ began, ms after Enter" : "");
+    std::printf("  gaps %-12s longest per run (ms%s):", stage,
+                at ? " @ began, ms after Enter" : "");
     for (const Run &r : runs) {
         const std::vector<double> &g = r.*gaps;
         all.insert(all.end(), g.begin(), g.end());
@@ -572,9 +582,12 @@ void printGaps(const char *stage, const std::vector<Run> &runs, std::vector<doub
         if (at)
             std::printf("@%.0f", r.*at);
     }
-    std::printf("\n    all runs: %zu answers, p50 %.1f  p90 %.1f  p99 %.1f  max %.1f ms; %zu gaps over 50 ms\n",
-                all.size(), percentile(all, 50), percentile(all, 90), percentile(all, 99), percentile(all, 100),
-                static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [](double g) { return g > 50; })));
+    std::printf("\n    all runs: %zu answers, p50 %.1f  p90 %.1f  p99 %.1f  max %.1f ms; %zu gaps "
+                "over 50 ms\n",
+                all.size(), percentile(all, 50), percentile(all, 90), percentile(all, 99),
+                percentile(all, 100),
+                static_cast<std::size_t>(
+                    std::count_if(all.begin(), all.end(), [](double g) { return g > 50; })));
 }
 
 std::string list(const std::vector<Run> &runs, double Run::*field)
@@ -619,8 +632,10 @@ Options parse(int argc, char **argv)
     if (o.programs.empty() && i < argc)
         o.programs.emplace_back(argv[i++]);
     if (o.programs.empty() || i == argc) {
-        std::fprintf(stderr, "usage: window_probe [-n RUNS] [--ping-us US] [--close-at MS] [--shot MS FILE.ppm] "
-                             "KPXML WORKBOOK...\n");
+        std::fprintf(
+            stderr,
+            "usage: window_probe [-n RUNS] [--ping-us US] [--close-at MS] [--shot MS FILE.ppm] "
+            "KPXML WORKBOOK...\n");
         std::exit(2);
     }
     for (; i < argc; ++i)
@@ -653,8 +668,8 @@ int main(int argc, char **argv)
             runs[k].push_back(*run);
             const Run &r = runs[k].back();
             if (o.closeAtMs >= 0)
-                std::fprintf(stderr, "%s: closed at %d ms, ended %.0f ms later (%s)\n", o.workbooks[w].c_str(),
-                             o.closeAtMs, r.exitMs, r.howEnded.c_str());
+                std::fprintf(stderr, "%s: closed at %d ms, ended %.0f ms later (%s)\n",
+                             o.workbooks[w].c_str(), o.closeAtMs, r.exitMs, r.howEnded.c_str());
             else
                 std::fprintf(stderr, "%s: progress %.0f ms, copy from %.0f ms, summary %.0f ms\n",
                              o.workbooks[w].c_str(), r.firstProgressMs, r.copyStartMs, r.endMs);
@@ -665,12 +680,13 @@ int main(int argc, char **argv)
         const std::vector<Run> &rs = runs[k];
         const std::size_t w = k % o.workbooks.size();
         if (o.programs.size() > 1)
-            std::printf("%s  (%s)\n", o.workbooks[w].c_str(), o.programs[k / o.workbooks.size()].c_str());
+            std::printf("%s  (%s)\n", o.workbooks[w].c_str(),
+                        o.programs[k / o.workbooks.size()].c_str());
         else
             std::printf("%s\n", o.workbooks[w].c_str());
         if (o.closeAtMs >= 0) {
-            std::printf("  closed %d ms after Enter; process ended after (ms):%s; ended by:", o.closeAtMs,
-                        list(rs, &Run::exitMs).c_str());
+            std::printf("  closed %d ms after Enter; process ended after (ms):%s; ended by:",
+                        o.closeAtMs, list(rs, &Run::exitMs).c_str());
             for (const Run &r : rs)
                 std::printf(" %s;", r.howEnded.c_str());
             std::printf("\n");
@@ -678,9 +694,10 @@ int main(int argc, char **argv)
         }
         std::printf("  Enter -> first progress on screen: median %.0f ms, max %.0f ms (runs:%s)\n",
                     percentile(values(rs, &Run::firstProgressMs), 50),
-                    percentile(values(rs, &Run::firstProgressMs), 100), list(rs, &Run::firstProgressMs).c_str());
-        std::printf("  Enter -> copy starts:%s ms; Enter -> summary box:%s ms\n", list(rs, &Run::copyStartMs).c_str(),
-                    list(rs, &Run::endMs).c_str());
+                    percentile(values(rs, &Run::firstProgressMs), 100),
+                    list(rs, &Run::firstProgressMs).c_str());
+        std::printf("  Enter -> copy starts:%s ms; Enter -> summary box:%s ms\n",
+                    list(rs, &Run::copyStartMs).c_str(), list(rs, &Run::endMs).c_str());
         std::printf("  bar while reading, changes seen per run (filled px, least..most):");
         for (const Run &r : rs)
             std::printf(" %d (%d..%d)", r.barChangesWhileReading, r.fillLeast, r.fillMost);

@@ -15,9 +15,9 @@
 
 namespace {
 
-void XMLCALL onStart(void *, const XML_Char *, const XML_Char **) {}
-void XMLCALL onEnd(void *, const XML_Char *) {}
-void XMLCALL onText(void *, const XML_Char *, int) {}
+void XMLCALL onStart(void *, const XML_Char *, const XML_Char **) { }
+void XMLCALL onEnd(void *, const XML_Char *) { }
+void XMLCALL onText(void *, const XML_Char *, int) { }
 
 } // namespace
 
@@ -28,8 +28,8 @@ int main(int argc, char **argv)
         return 2;
     }
     int error = 0;
-    const std::unique_ptr<zip_t, decltype(&zip_close)> archive(zip_open(argv[1], ZIP_RDONLY, &error),
-                                                               &zip_close);
+    const std::unique_ptr<zip_t, decltype(&zip_close)> archive(
+        zip_open(argv[1], ZIP_RDONLY, &error), &zip_close);
     if (!archive) {
         std::fprintf(stderr, "xlsx_floor: cannot open %s as a zip file\n", argv[1]);
         return 1;
@@ -47,7 +47,9 @@ int main(int argc, char **argv)
     std::vector<char> buffer(256 * 1024);
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer.data(), buffer.size());
-        if (n < 0 || XML_Parse(parser.get(), buffer.data(), static_cast<int>(n), n == 0) != XML_STATUS_OK) {
+        if (n < 0
+            || XML_Parse(parser.get(), buffer.data(), static_cast<int>(n), n == 0)
+                != XML_STATUS_OK) {
             std::fprintf(stderr, "xlsx_floor: cannot read the sheet of %s\n", argv[1]);
             return 1;
         }

@@ -79,7 +79,8 @@ QByteArray compoundFile(QByteArray stream)
 {
     if (stream.size() < qsizetype(MiniCutoff))
         stream.append(qsizetype(MiniCutoff) - stream.size(), '\0');
-    const auto dataSectors = static_cast<std::uint32_t>((stream.size() + SectorSize - 1) / SectorSize);
+    const auto dataSectors =
+        static_cast<std::uint32_t>((stream.size() + SectorSize - 1) / SectorSize);
     std::uint32_t fatSectors = 1;
     while (fatSectors * (SectorSize / 4) < fatSectors + 1 + dataSectors)
         ++fatSectors;
@@ -108,11 +109,13 @@ QByteArray compoundFile(QByteArray stream)
         put<std::uint32_t>(fat, i * 4, FatSector);
     put<std::uint32_t>(fat, dirSector * 4, EndOfChain);
     for (std::uint32_t i = 0; i < dataSectors; ++i)
-        put<std::uint32_t>(fat, (firstData + i) * 4, i + 1 < dataSectors ? firstData + i + 1 : EndOfChain);
+        put<std::uint32_t>(fat, (firstData + i) * 4,
+                           i + 1 < dataSectors ? firstData + i + 1 : EndOfChain);
 
     std::string dir(SectorSize, '\0');
     directoryEntry(dir, 0, u"Root Entry", 5, 1, EndOfChain, 0);
-    directoryEntry(dir, 128, u"Workbook", 2, NoStream, firstData, static_cast<std::uint32_t>(stream.size()));
+    directoryEntry(dir, 128, u"Workbook", 2, NoStream, firstData,
+                   static_cast<std::uint32_t>(stream.size()));
     for (std::size_t at = 256; at < SectorSize; at += 128) {
         put<std::uint32_t>(dir, at + 0x44, NoStream);
         put<std::uint32_t>(dir, at + 0x48, NoStream);
@@ -133,7 +136,7 @@ struct Record
 {
     std::uint16_t type = 0;
     std::string data;
-    int id = 0;          // stays with the record while others move
+    int id = 0;           // stays with the record while others move
     int sheetTarget = -1; // BOUNDSHEET: the id of the BOF its offset points to
 };
 
@@ -146,7 +149,8 @@ std::vector<Record> parseRecords(const std::string &stream)
     while (pos + 4 <= stream.size()) {
         Record r;
         r.type = get<std::uint16_t>(stream, pos);
-        const std::size_t length = std::min<std::size_t>(get<std::uint16_t>(stream, pos + 2), stream.size() - pos - 4);
+        const std::size_t length =
+            std::min<std::size_t>(get<std::uint16_t>(stream, pos + 2), stream.size() - pos - 4);
         r.data = stream.substr(pos + 4, length);
         r.id = nextId++;
         idAt.emplace(pos, r.id);
@@ -196,14 +200,30 @@ std::string serialize(std::vector<Record> &records, bool relink)
 }
 
 constexpr std::array<std::uint32_t, 16> Integers = {
-    0, 1, 2, 3, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000,
-    0xFFFFFFFE, 0xFFFFFFFF,
+    0,      1,      2,      3,       0x7F,       0x80,       0xFF,       0x100,
+    0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF,
 };
 
 const std::array<double, 20> Doubles = {
-    1e20, -1e20, 3000000, -2000, 2958465.5, 2958466, 2957003, 1462, 60, 61, 0.5, -0.0, 1e308,
-    4294967296.0, 18446744073709551616.0, std::numeric_limits<double>::quiet_NaN(),
-    std::numeric_limits<double>::infinity(), std::numeric_limits<double>::denorm_min(), 9.99999999999999e14,
+    1e20,
+    -1e20,
+    3000000,
+    -2000,
+    2958465.5,
+    2958466,
+    2957003,
+    1462,
+    60,
+    61,
+    0.5,
+    -0.0,
+    1e308,
+    4294967296.0,
+    18446744073709551616.0,
+    std::numeric_limits<double>::quiet_NaN(),
+    std::numeric_limits<double>::infinity(),
+    std::numeric_limits<double>::denorm_min(),
+    9.99999999999999e14,
     0.1,
 };
 
@@ -212,8 +232,8 @@ constexpr std::array<std::uint16_t, 10> FormatIds = {0, 14, 15, 22, 45, 47, 49, 
 
 bool isCell(std::uint16_t type)
 {
-    return type == RecNumber || type == RecRk || type == RecLabelSst || type == RecMulRk || type == RecFormula
-           || type == RecBoolErr || type == RecLabel;
+    return type == RecNumber || type == RecRk || type == RecLabelSst || type == RecMulRk
+        || type == RecFormula || type == RecBoolErr || type == RecLabel;
 }
 
 std::string cellHead(std::uint16_t row, std::uint16_t col, std::uint16_t xf)
@@ -256,9 +276,12 @@ Record newRecord(Rng &rng, const std::vector<Record> &records, int id)
 {
     Record r;
     r.id = id;
-    const auto row = static_cast<std::uint16_t>(below(rng, 4) == 0 ? Integers[below(rng, Integers.size())] : below(rng, 8));
-    const auto col = static_cast<std::uint16_t>(below(rng, 4) == 0 ? Integers[below(rng, Integers.size())] : below(rng, 16));
-    const std::size_t xfCount = where(records, [](const Record &x) { return x.type == RecXf; }).size();
+    const auto row = static_cast<std::uint16_t>(
+        below(rng, 4) == 0 ? Integers[below(rng, Integers.size())] : below(rng, 8));
+    const auto col = static_cast<std::uint16_t>(
+        below(rng, 4) == 0 ? Integers[below(rng, Integers.size())] : below(rng, 16));
+    const std::size_t xfCount =
+        where(records, [](const Record &x) { return x.type == RecXf; }).size();
     const auto xf = static_cast<std::uint16_t>(below(rng, xfCount + 2));
     switch (below(rng, 8)) {
     case 0:
@@ -285,7 +308,8 @@ Record newRecord(Rng &rng, const std::vector<Record> &records, int id)
     }
     case 3: // a formula with a text result, and the text
         r.type = RecFormula;
-        r.data = cellHead(row, col, xf) + std::string("\0\0\0\0\0\0\xFF\xFF", 8) + std::string(8, '\0');
+        r.data =
+            cellHead(row, col, xf) + std::string("\0\0\0\0\0\0\xFF\xFF", 8) + std::string(8, '\0');
         break;
     case 4: {
         r.type = below(rng, 2) == 0 ? RecString : RecLabel;
@@ -300,7 +324,8 @@ Record newRecord(Rng &rng, const std::vector<Record> &records, int id)
     case 5:
         r.type = RecWindow1;
         r.data = std::string(18, '\0');
-        put<std::uint16_t>(r.data, 10, static_cast<std::uint16_t>(Integers[below(rng, Integers.size())]));
+        put<std::uint16_t>(r.data, 10,
+                           static_cast<std::uint16_t>(Integers[below(rng, Integers.size())]));
         break;
     case 6:
         r.type = RecXf;
@@ -309,7 +334,8 @@ Record newRecord(Rng &rng, const std::vector<Record> &records, int id)
         break;
     default: {
         r.type = RecFormat;
-        static constexpr const char *Codes[] = {"yyyy-mm-dd", "0.00", "[h]:mm", "\"d\"0", "General", "m/d"};
+        static constexpr const char *Codes[] = {"yyyy-mm-dd", "0.00",    "[h]:mm",
+                                                "\"d\"0",     "General", "m/d"};
         const std::string code = Codes[below(rng, std::size(Codes))];
         r.data = std::string(5, '\0');
         put<std::uint16_t>(r.data, 0, FormatIds[below(rng, FormatIds.size())]);
@@ -332,7 +358,8 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
     case 0: { // bytes of one record
         const std::size_t size = any.data.size();
         any.data.resize(size + 64);
-        any.data.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t *>(any.data.data()), size, any.data.size()));
+        any.data.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t *>(any.data.data()), size,
+                                         any.data.size()));
         break;
     }
     case 1: { // a count, index, length or flag of a record
@@ -341,9 +368,15 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
         const std::size_t at = below(rng, any.data.size());
         const std::uint32_t v = Integers[below(rng, Integers.size())];
         switch (below(rng, 3)) {
-        case 0: any.data[at] = static_cast<char>(v); break;
-        case 1: put<std::uint16_t>(any.data, at & ~std::size_t(1), static_cast<std::uint16_t>(v)); break;
-        default: put<std::uint32_t>(any.data, at & ~std::size_t(1), v); break;
+        case 0:
+            any.data[at] = static_cast<char>(v);
+            break;
+        case 1:
+            put<std::uint16_t>(any.data, at & ~std::size_t(1), static_cast<std::uint16_t>(v));
+            break;
+        default:
+            put<std::uint32_t>(any.data, at & ~std::size_t(1), v);
+            break;
         }
         break;
     }
@@ -354,9 +387,14 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
         Record &cell = records[pick(cells, rng)];
         const std::size_t field = below(rng, 4);
         if (field < 3)
-            put<std::uint16_t>(cell.data, field * 2, static_cast<std::uint16_t>(below(rng, 2) == 0 ? below(rng, 24) : Integers[below(rng, Integers.size())]));
-        else if ((cell.type == RecNumber || cell.type == RecFormula) && cell.data.size() >= 6) // not cut short
-            cell.data.replace(6, std::min<std::size_t>(8, cell.data.size() - 6), doubleBytes(Doubles[below(rng, Doubles.size())]));
+            put<std::uint16_t>(
+                cell.data, field * 2,
+                static_cast<std::uint16_t>(
+                    below(rng, 2) == 0 ? below(rng, 24) : Integers[below(rng, Integers.size())]));
+        else if ((cell.type == RecNumber || cell.type == RecFormula)
+                 && cell.data.size() >= 6) // not cut short
+            cell.data.replace(6, std::min<std::size_t>(8, cell.data.size() - 6),
+                              doubleBytes(Doubles[below(rng, Doubles.size())]));
         else
             put<std::uint32_t>(cell.data, 6, Integers[below(rng, Integers.size())]);
         break;
@@ -378,7 +416,8 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
         if (below(rng, 2) == 0)
             rest.data.insert(rest.data.begin(), static_cast<char>(below(rng, 2)));
         any.data.resize(at);
-        const auto place = std::find_if(records.begin(), records.end(), [&](const Record &r) { return r.id == any.id; });
+        const auto place = std::find_if(records.begin(), records.end(),
+                                        [&](const Record &r) { return r.id == any.id; });
         records.insert(place + 1, std::move(rest));
         break;
     }
@@ -429,7 +468,8 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
         const auto formats = where(records, [](const Record &r) { return r.type == RecFormat; });
         if (formats.empty())
             break;
-        put<std::uint16_t>(records[pick(formats, rng)].data, 0, FormatIds[below(rng, FormatIds.size())]);
+        put<std::uint16_t>(records[pick(formats, rng)].data, 0,
+                           FormatIds[below(rng, FormatIds.size())]);
         break;
     }
     case 11: { // the SST's counts, or one of its strings' lengths
@@ -437,12 +477,14 @@ void mutateRecords(std::vector<Record> &records, Rng &rng, int &nextId)
         if (ssts.empty())
             break;
         Record &sst = records[pick(ssts, rng)];
-        put<std::uint32_t>(sst.data, below(rng, 2) == 0 ? 4 : 8 + below(rng, 8), Integers[below(rng, Integers.size())]);
+        put<std::uint32_t>(sst.data, below(rng, 2) == 0 ? 4 : 8 + below(rng, 8),
+                           Integers[below(rng, Integers.size())]);
         break;
     }
     default: { // a new record in a random place
         const std::size_t at = 1 + below(rng, records.size());
-        records.insert(records.begin() + std::ptrdiff_t(std::min(at, records.size())), newRecord(rng, records, nextId++));
+        records.insert(records.begin() + std::ptrdiff_t(std::min(at, records.size())),
+                       newRecord(rng, records, nextId++));
         break;
     }
     }
@@ -468,12 +510,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return kpxml::fuzz::fuzzOne(readWrapped, data, size);
 }
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed)
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed)
 {
     Rng rng(seed);
     std::string stream(reinterpret_cast<const char *>(data), size);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     if (kpxml::CompoundFile::hasSignature(bytes)) {
         // A whole .xls seed: from here on only its workbook stream is mutated.
         try {

@@ -95,12 +95,14 @@ std::string pack(const std::vector<Part> &parts, bool deflate)
     if (archive) {
         for (const Part &part : parts) {
             zip_source_t *entry = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);
-            const zip_int64_t index = entry ? zip_file_add(archive, part.name.c_str(), entry, ZIP_FL_OVERWRITE) : -1;
+            const zip_int64_t index =
+                entry ? zip_file_add(archive, part.name.c_str(), entry, ZIP_FL_OVERWRITE) : -1;
             if (index < 0) {
                 zip_source_free(entry);
                 continue;
             }
-            zip_set_file_compression(archive, zip_uint64_t(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1);
+            zip_set_file_compression(archive, zip_uint64_t(index),
+                                     deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1);
         }
         if (zip_close(archive) != 0)
             zip_discard(archive);
@@ -122,29 +124,74 @@ std::string pack(const std::vector<Part> &parts, bool deflate)
 
 // Values that have found faults in readers of numbers, indices, references and texts.
 constexpr std::array<std::string_view, 44> Values = {
-    "0", "1", "2", "-1", " 1", " 164 ", "\t14\n", "+1", "01", "1.0", "1e20", "-1e20", "1E+308",
-    "4294967295", "4294967296", "18446744073709551616", "2147483648", "65535", "65536", "3000000",
-    "-2000", "2958465.99999", "2958466", "60", "1462", "NaN", "INF", "", " ", "true", "false",
-    "A1", "XFD1048576", "XFE1", "A1048577", "a1", "A0", "_x0000_", "_xD800_", "_x005F_x0041_",
-    "#N/A", "2026-12-16T08:30:00", "yyyy-mm-dd", "0.00%",
+    "0",          "1",
+    "2",          "-1",
+    " 1",         " 164 ",
+    "\t14\n",     "+1",
+    "01",         "1.0",
+    "1e20",       "-1e20",
+    "1E+308",     "4294967295",
+    "4294967296", "18446744073709551616",
+    "2147483648", "65535",
+    "65536",      "3000000",
+    "-2000",      "2958465.99999",
+    "2958466",    "60",
+    "1462",       "NaN",
+    "INF",        "",
+    " ",          "true",
+    "false",      "A1",
+    "XFD1048576", "XFE1",
+    "A1048577",   "a1",
+    "A0",         "_x0000_",
+    "_xD800_",    "_x005F_x0041_",
+    "#N/A",       "2026-12-16T08:30:00",
+    "yyyy-mm-dd", "0.00%",
 };
 
 // Attributes the reader looks at, to put where they were not.
 constexpr std::array<std::string_view, 22> Attributes = {
-    " r=\"A1\"", " r=\"1\"", " t=\"s\"", " t=\"n\"", " t=\"str\"", " t=\"inlineStr\"", " t=\"b\"",
-    " t=\"e\"", " t=\"d\"", " s=\"1\"", " s=\" 1\"", " s=\"4294967296\"", " activeTab=\"1\"",
-    " activeTab=\" 1\"", " date1904=\"1\"", " numFmtId=\"14\"", " numFmtId=\" 164\"",
-    " formatCode=\"yyyy\"", " TargetMode=\"External\"", " Target=\"/xl/worksheets/sheet1.xml\"",
-    " Target=\"../../x.xml\"", " xml:space=\"preserve\"",
+    " r=\"A1\"",
+    " r=\"1\"",
+    " t=\"s\"",
+    " t=\"n\"",
+    " t=\"str\"",
+    " t=\"inlineStr\"",
+    " t=\"b\"",
+    " t=\"e\"",
+    " t=\"d\"",
+    " s=\"1\"",
+    " s=\" 1\"",
+    " s=\"4294967296\"",
+    " activeTab=\"1\"",
+    " activeTab=\" 1\"",
+    " date1904=\"1\"",
+    " numFmtId=\"14\"",
+    " numFmtId=\" 164\"",
+    " formatCode=\"yyyy\"",
+    " TargetMode=\"External\"",
+    " Target=\"/xl/worksheets/sheet1.xml\"",
+    " Target=\"../../x.xml\"",
+    " xml:space=\"preserve\"",
 };
 
 // Elements the reader looks at, to put where they were not.
 constexpr std::array<std::string_view, 16> Elements = {
-    "<c r=\"A1\" t=\"s\"><v>1e20</v></c>", "<c t=\"s\"><v>0</v></c>", "<c s=\"1\"><v>3000000</v></c>",
-    "<row r=\"1048576\"><c><v>1</v></c></row>", "<row>", "</row>", "<si><t>x</t></si>",
-    "<xf numFmtId=\"14\"/>", "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>",
-    "<workbookPr date1904=\"1\"/>", "<workbookView activeTab=\"1\"/>", "<f>A1</f>",
-    "<is><t>a</t></is>", "<v>1</v>", "<r><t>a</t></r>", "<rPh><t>b</t></rPh>",
+    "<c r=\"A1\" t=\"s\"><v>1e20</v></c>",
+    "<c t=\"s\"><v>0</v></c>",
+    "<c s=\"1\"><v>3000000</v></c>",
+    "<row r=\"1048576\"><c><v>1</v></c></row>",
+    "<row>",
+    "</row>",
+    "<si><t>x</t></si>",
+    "<xf numFmtId=\"14\"/>",
+    "<numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/>",
+    "<workbookPr date1904=\"1\"/>",
+    "<workbookView activeTab=\"1\"/>",
+    "<f>A1</f>",
+    "<is><t>a</t></is>",
+    "<v>1</v>",
+    "<r><t>a</t></r>",
+    "<rPh><t>b</t></rPh>",
 };
 
 // [begin, end) of an element that starts at `lt` ('<' of a start tag), or begin == end.
@@ -169,7 +216,8 @@ std::pair<std::size_t, std::size_t> elementAt(const std::string &s, std::size_t 
 std::vector<std::size_t> startTags(const std::string &s)
 {
     std::vector<std::size_t> out;
-    for (std::size_t i = s.find('<'); i != std::string::npos && i + 1 < s.size(); i = s.find('<', i + 1)) {
+    for (std::size_t i = s.find('<'); i != std::string::npos && i + 1 < s.size();
+         i = s.find('<', i + 1)) {
         if (!std::strchr("/?!", s[i + 1]))
             out.push_back(i);
     }
@@ -294,11 +342,14 @@ std::size_t choosePart(const std::vector<Part> &parts, Rng &rng)
     std::vector<std::size_t> weights;
     for (const Part &p : parts) {
         const std::string_view n = p.name;
-        if (n.find("worksheets/") != std::string_view::npos || n.find("sharedStrings") != std::string_view::npos)
+        if (n.find("worksheets/") != std::string_view::npos
+            || n.find("sharedStrings") != std::string_view::npos)
             weights.push_back(8);
-        else if (n.find("workbook.xml") != std::string_view::npos || n.find("styles") != std::string_view::npos)
+        else if (n.find("workbook.xml") != std::string_view::npos
+                 || n.find("styles") != std::string_view::npos)
             weights.push_back(n.find("_rels") != std::string_view::npos ? 2 : 5);
-        else if (n.find(".rels") != std::string_view::npos || n.find("Content_Types") != std::string_view::npos)
+        else if (n.find(".rels") != std::string_view::npos
+                 || n.find("Content_Types") != std::string_view::npos)
             weights.push_back(2);
         else
             weights.push_back(1);
@@ -341,8 +392,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return kpxml::fuzz::fuzzOne(kpxml::readXlsx, data, size);
 }
 
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size, std::size_t maxSize,
-                                               unsigned int seed)
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed)
 {
     Rng rng(seed);
     std::vector<Part> parts;

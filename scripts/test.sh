@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh test
+# Every C++ file stays as .clang-format formats it.
+bash scripts/check_format.sh
 # The builds are the presets of CMakePresets.json, each in build/<preset>.
 # asan: -O1 with line tables: sanitizer reports keep their file and line, and the build stays quick.
 cmake --preset asan >/dev/null

@@ -16,7 +16,8 @@ int main(int argc, char *argv[])
     // The users read Chinese: the toolkit's own texts (the file dialog) follow when Qt's
     // translations are installed, and stay English otherwise.
     QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 
     // The settings are read once, here; the window gets plain values.

@@ -49,7 +49,7 @@ void BuyerEditor::pickBuyer()
     m_view.setBuyerNameCaptionNormal();
     const TBuyerRecord record = m_database.FindBuyerByName(trimmed(m_view.buyerName()));
     const std::pair<BuyerField, const QString *> fills[] = {
-        {BuyerField::TaxNumber, &record.Gfsh}, {BuyerField::BankAccount, &record.Gfyhzh},
+        {BuyerField::TaxNumber, &record.Gfsh},      {BuyerField::BankAccount, &record.Gfyhzh},
         {BuyerField::AddressPhone, &record.Gfdzdh}, {BuyerField::Reviewer, &record.Fhr},
         {BuyerField::Payee, &record.Skr},
     };
@@ -66,8 +66,8 @@ void BuyerEditor::saveNewBuyer()
     const TBuyerRecord record = shownRecord(m_view);
     if (record.Gfmc.isEmpty() || record.Gfsh.isEmpty() || record.Gfyhzh.isEmpty()
         || record.Gfdzdh.isEmpty()) {
-        m_messenger.plainMessage(QStringLiteral(
-            "“购方名称”、“购方税号”、“购方银行帐号”、“购方地址电话”不能为空！"));
+        m_messenger.plainMessage(
+            QStringLiteral("“购方名称”、“购方税号”、“购方银行帐号”、“购方地址电话”不能为空！"));
         return;
     }
     // The duplicate test compares exactly: "ABC" is a new buyer beside a stored "abc", and a

@@ -296,10 +296,10 @@ bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &reco
     const qlonglong key = id.toLongLong(&isNumber);
     if (!isNumber)
         return false;
-    const QSqlQuery query = run(liveConnection(), sql::updateById(),
-                                {textValue(record.Gfmc), textValue(record.Gfsh),
-                                 textValue(record.Gfyhzh), textValue(record.Gfdzdh),
-                                 textValue(record.Fhr), textValue(record.Skr), key});
+    const QSqlQuery query =
+        run(liveConnection(), sql::updateById(),
+            {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
+             textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr), key});
     return query.numRowsAffected() > 0;
 }
 

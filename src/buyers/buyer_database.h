@@ -58,7 +58,10 @@ public:
     // one of its columns is missing. The old Jet register also took a database password; the file
     // has none, and a server's comes from libpq's password file, so nothing carries it here.
     OpenResult OpenDatabase(const RegisterLocation &location);
-    OpenResult OpenDatabase(const QString &path) { return OpenDatabase(RegisterLocation::file(path)); }
+    OpenResult OpenDatabase(const QString &path)
+    {
+        return OpenDatabase(RegisterLocation::file(path));
+    }
     bool isOpen() const;
 
     // Gfmc of every record, in the order of adding; a name stored twice appears twice.

@@ -41,9 +41,10 @@ public:
     // ID can never come to name another buyer.
     QString createTable() const override
     {
-        return QStringLiteral("CREATE TABLE CustomerInfo ("
-                              "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                              "Gfmc TEXT NOT NULL, Gfsh TEXT, Gfyhzh TEXT, Gfdzdh TEXT, Fhr TEXT, Skr TEXT)");
+        return QStringLiteral(
+            "CREATE TABLE CustomerInfo ("
+            "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "Gfmc TEXT NOT NULL, Gfsh TEXT, Gfyhzh TEXT, Gfdzdh TEXT, Fhr TEXT, Skr TEXT)");
     }
 
 private:

@@ -14,7 +14,7 @@ struct LoadedLibpq
     QString failure; // empty once every function is found
 };
 
-template <typename Function>
+template<typename Function>
 bool resolve(QLibrary &library, const char *name, Function &function)
 {
     function = reinterpret_cast<Function>(library.resolve(name));
@@ -32,7 +32,8 @@ LoadedLibpq load()
         return loaded;
     }
     LibpqFunctions &f = loaded.functions;
-    if (!resolve(library, "PQconninfoParse", f.conninfoParse) || !resolve(library, "PQconninfoFree", f.conninfoFree)
+    if (!resolve(library, "PQconninfoParse", f.conninfoParse)
+        || !resolve(library, "PQconninfoFree", f.conninfoFree)
         || !resolve(library, "PQfreemem", f.freemem) || !resolve(library, "PQstatus", f.status))
         loaded.failure = library.errorString();
     return loaded;

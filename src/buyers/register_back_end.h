@@ -36,13 +36,13 @@ public:
     virtual QString createTable() const = 0;
 };
 
-std::unique_ptr<RegisterBackEnd> makeFileBackEnd(const QString &path);          // SQLite
-std::unique_ptr<RegisterBackEnd> makeServerBackEnd(const QString &connection);  // PostgreSQL
+std::unique_ptr<RegisterBackEnd> makeFileBackEnd(const QString &path);         // SQLite
+std::unique_ptr<RegisterBackEnd> makeServerBackEnd(const QString &connection); // PostgreSQL
 
 inline std::unique_ptr<RegisterBackEnd> makeBackEnd(const RegisterLocation &location)
 {
     return location.kind == RegisterLocation::Kind::Server ? makeServerBackEnd(location.target)
-                                                          : makeFileBackEnd(location.target);
+                                                           : makeFileBackEnd(location.target);
 }
 
 } // namespace kpxml

@@ -32,8 +32,8 @@ QString nativePath(const QString &path)
 // Answers the store's text on failure, empty text on success.
 QString buildTable(const QString &path)
 {
-    const QString connectionName = QStringLiteral("kpxml_register_build_")
-        + QString::number(nextBuildNumber.fetch_add(1));
+    const QString connectionName =
+        QStringLiteral("kpxml_register_build_") + QString::number(nextBuildNumber.fetch_add(1));
     QString failure;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
@@ -66,8 +66,8 @@ void createEmptyRegister(const QString &path)
         throw Error(QStringLiteral("购方信息库文件已存在，未作任何改动：%1").arg(nativePath(path)));
 
     // The temporary file sits in the same folder, so the final rename stays on one file system.
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.")
-                             + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                             + QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
         throw Error(QStringLiteral("无法在文件夹中创建购方信息库：%1（%2）")
                         .arg(nativePath(target.absolutePath()), temporary.errorString()));
@@ -96,8 +96,8 @@ QString registerConnectionMessage()
 void createServerRegister(const QString &connection)
 {
     const auto backEnd = makeServerBackEnd(connection);
-    const QString connectionName = QStringLiteral("kpxml_register_build_")
-        + QString::number(nextBuildNumber.fetch_add(1));
+    const QString connectionName =
+        QStringLiteral("kpxml_register_build_") + QString::number(nextBuildNumber.fetch_add(1));
     QString failure;
     bool existed = false;
     {

@@ -31,7 +31,7 @@ void createServerRegister(const QString &connection);
 // message and answers the store's reason for the administrator; the program must then end
 // without showing its window.
 OpenResult openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
-                           Messenger &messenger);
+                                 Messenger &messenger);
 
 // The connection message, its three lines joined by CR LF (the one message that uses CR LF).
 QString registerConnectionMessage();

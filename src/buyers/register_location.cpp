@@ -9,8 +9,9 @@ namespace kpxml {
 
 RegisterLocation registerLocation(const RegisterSettings &settings, const ProgramFolder &programDir)
 {
-    RegisterLocation location = settings.onServer ? RegisterLocation::server(settings.connection)
-                                                  : RegisterLocation::file(registerPath(programDir));
+    RegisterLocation location = settings.onServer
+        ? RegisterLocation::server(settings.connection)
+        : RegisterLocation::file(registerPath(programDir));
     location.refusal = settings.problem;
     return location;
 }

@@ -24,10 +24,14 @@ struct RegisterLocation
     QString refusal;
 
     static RegisterLocation file(const QString &path) { return {Kind::File, path, {}}; }
-    static RegisterLocation server(const QString &connection) { return {Kind::Server, connection, {}}; }
+    static RegisterLocation server(const QString &connection)
+    {
+        return {Kind::Server, connection, {}};
+    }
 };
 
 // The register the settings of kpxml.ini choose; the file register lives in programDir.
-RegisterLocation registerLocation(const RegisterSettings &settings, const ProgramFolder &programDir);
+RegisterLocation registerLocation(const RegisterSettings &settings,
+                                  const ProgramFolder &programDir);
 
 } // namespace kpxml

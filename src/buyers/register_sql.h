@@ -11,7 +11,8 @@ namespace kpxml::sql {
 // Names the columns the program reads, so a table without one of them fails here.
 inline QString probe()
 {
-    return QStringLiteral("SELECT ID, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr FROM CustomerInfo LIMIT 0");
+    return QStringLiteral(
+        "SELECT ID, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr FROM CustomerInfo LIMIT 0");
 }
 
 // ID grows with every record added, so ordering by it gives the order of adding; without
@@ -23,7 +24,8 @@ inline QString listNames()
 
 inline QString listRecords()
 {
-    return QStringLiteral("SELECT ID, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr FROM CustomerInfo ORDER BY ID");
+    return QStringLiteral(
+        "SELECT ID, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr FROM CustomerInfo ORDER BY ID");
 }
 
 inline QString countAll()

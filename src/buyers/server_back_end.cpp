@@ -40,8 +40,8 @@ QString parseConnection(const QString &text, Keywords &keywords)
     std::unique_ptr<PQconninfoOption, decltype(pq->conninfoFree)> options(
         pq->conninfoParse(text.toUtf8().constData(), &failure), pq->conninfoFree);
     if (!options) {
-        const QString reason = failure ? QString::fromUtf8(failure).trimmed()
-                                       : QStringLiteral("out of memory");
+        const QString reason =
+            failure ? QString::fromUtf8(failure).trimmed() : QStringLiteral("out of memory");
         pq->freemem(failure);
         return reason;
     }
@@ -84,8 +84,10 @@ public:
         Keywords keywords;
         if (const QString failure = parseConnection(m_connection, keywords); !failure.isEmpty())
             return failure;
-        if (!hasKeyword(keywords, u"connect_timeout") && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
-            keywords.append({QStringLiteral("connect_timeout"), QString::fromLatin1(kConnectTimeout)});
+        if (!hasKeyword(keywords, u"connect_timeout")
+            && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
+            keywords.append(
+                {QStringLiteral("connect_timeout"), QString::fromLatin1(kConnectTimeout)});
         if (!hasKeyword(keywords, u"application_name"))
             keywords.append({QStringLiteral("application_name"), QStringLiteral("kpxml")});
 
@@ -125,7 +127,8 @@ public:
         // shows only when used, so a trivial statement asks. The driver names the handle after
         // libpq's struct, "pg_conn*" ("PGconn*" in some builds).
         const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        if (qstrcmp(handle.typeName(), "pg_conn*") != 0
+            && qstrcmp(handle.typeName(), "PGconn*") != 0)
             return true;
         const auto *connection = *static_cast<PGconn *const *>(handle.constData());
         const LibpqFunctions *pq = libpq();
@@ -139,9 +142,10 @@ public:
     // after the record that had it is deleted.
     QString createTable() const override
     {
-        return QStringLiteral("CREATE TABLE CustomerInfo ("
-                              "ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-                              "Gfmc text NOT NULL, Gfsh text, Gfyhzh text, Gfdzdh text, Fhr text, Skr text)");
+        return QStringLiteral(
+            "CREATE TABLE CustomerInfo ("
+            "ID bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+            "Gfmc text NOT NULL, Gfsh text, Gfyhzh text, Gfdzdh text, Fhr text, Skr text)");
     }
 
 private:

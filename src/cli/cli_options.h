@@ -18,17 +18,17 @@ struct Options
 {
     Command command = Command::Help;
     QString workbook;
-    bool summaryOnly = false;  // read --summary
-    TInvoiceHeader header;     // export: the header fields
+    bool summaryOnly = false;   // read --summary
+    TInvoiceHeader header;      // export: the header fields
     bool automaticMode = false; // export --mode auto
     bool indented = false;
     bool fromRegister = false;
-    QString root;              // export --root, empty: the program's folder
-    QString dbPath;            // init-db --db, empty: the register beside the program
+    QString root;   // export --root, empty: the program's folder
+    QString dbPath; // init-db --db, empty: the register beside the program
     // --register CONNECTION (init-db, export --from-register, copy-register): a PostgreSQL
     // register, ahead of the settings file. Empty when not given.
     std::optional<QString> registerConnection;
-    QString copyFrom;          // copy-register --from: the file register to copy
+    QString copyFrom; // copy-register --from: the file register to copy
     // read and export: --rates or --factor; empty: as kpxml.ini beside the program says
     std::optional<TaxMode> taxMode;
 };

@@ -148,8 +148,8 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
 
     ExportSettings settings;
     settings.programDir = o.root.isEmpty()
-                              ? programDir()
-                              : ProgramFolder(QDir::toNativeSeparators(QDir(o.root).absolutePath()));
+        ? programDir()
+        : ProgramFolder(QDir::toNativeSeparators(QDir(o.root).absolutePath()));
     settings.indented = o.indented;
     settings.taxMode = taxMode;
     SystemClock clock;
@@ -176,7 +176,9 @@ int runInitDb(const cli::Options &o, const ProgramSettings &settings)
         return 0;
     }
     createEmptyRegister(location.target);
-    printLine(stdout, QStringLiteral("已新建空的购方信息库：%1").arg(QDir::toNativeSeparators(location.target)));
+    printLine(
+        stdout,
+        QStringLiteral("已新建空的购方信息库：%1").arg(QDir::toNativeSeparators(location.target)));
     return 0;
 }
 
@@ -185,8 +187,9 @@ int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
 {
     TBuyerDatabase source;
     if (const OpenResult opened = source.OpenDatabase(o.copyFrom); !opened) {
-        printLine(stderr, QStringLiteral("无法打开购方信息库文件：%1（%2）")
-                              .arg(QDir::toNativeSeparators(o.copyFrom), opened.reason));
+        printLine(stderr,
+                  QStringLiteral("无法打开购方信息库文件：%1（%2）")
+                      .arg(QDir::toNativeSeparators(o.copyFrom), opened.reason));
         return 1;
     }
     const QList<TBuyerRecord> records = source.ListBuyers();

@@ -19,8 +19,9 @@ namespace {
 {
     // errno names the reason where the system sets it; Qt's own text otherwise (it reads
     // "Unknown error" after a short write, which is how a full disk often shows).
-    const QString reason = error != 0 ? systemReason(std::error_code(error, std::generic_category()))
-                                      : file.errorString();
+    const QString reason = error != 0
+        ? systemReason(std::error_code(error, std::generic_category()))
+        : file.errorString();
     throw Error(QStringLiteral("无法保存文件“%1”：%2（%3）")
                     .arg(QDir::toNativeSeparators(path), what, reason));
 }

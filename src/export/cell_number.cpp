@@ -43,7 +43,8 @@ QString notAnIntegerMessage(int col, int row, QStringView trimmedText)
     return cellProblem(col, row, trimmedText, u"不是有效的整数");
 }
 
-std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row, QStringView decimalSep)
+std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row,
+                                      QStringView decimalSep)
 {
     return tryParseExtended(trimmedView(list.cellView(col, row)), decimalSep);
 }

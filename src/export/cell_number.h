@@ -19,7 +19,8 @@ class TSalesList;
 // not parse throws ConversionError naming the row, the column and the text, so that the cell
 // can be found in a list of many thousand rows.
 Extended cellNumber(const TSalesList &list, int col, int row, QStringView decimalSep);
-[[nodiscard]] std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row, QStringView decimalSep);
+[[nodiscard]] std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row,
+                                                    QStringView decimalSep);
 std::int32_t cellInteger(const TSalesList &list, int col, int row);
 [[nodiscard]] std::optional<std::int32_t> tryCellInteger(const TSalesList &list, int col, int row);
 

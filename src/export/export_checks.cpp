@@ -97,7 +97,10 @@ class RowChecker
 {
 public:
     RowChecker(const TSalesList &list, TaxMode mode, double limit)
-        : m_list(list), m_mode(mode), m_limit(limit), m_sep(decimalSeparator())
+        : m_list(list)
+        , m_mode(mode)
+        , m_limit(limit)
+        , m_sep(decimalSeparator())
     {
     }
 
@@ -105,7 +108,8 @@ public:
     {
         const std::optional<Extended> amount = tryCellNumber(m_list, Column::Amount, r, m_sep);
         if (!amount)
-            return conversionError(r, Column::Amount, notANumberMessage(Column::Amount, r, cell(Column::Amount, r)));
+            return conversionError(r, Column::Amount,
+                                   notANumberMessage(Column::Amount, r, cell(Column::Amount, r)));
         if (m_mode == TaxMode::Factor) {
             compared = static_cast<double>(*amount);
         } else {
@@ -120,11 +124,14 @@ public:
                            rowText(r, u"行的金额超过发票限额，请更改发票清单或调整发票限额！"),
                            QStringLiteral("单行金额超限提示"));
         // Only the upper bounds of the two flags are tested; negative values pass.
-        if (auto f = flag(r, Column::PolicyFlag, 1, Kind::PolicyFlag, u"行是否使用优惠政策标识的数值不合法，请检查！",
+        if (auto f = flag(r, Column::PolicyFlag, 1, Kind::PolicyFlag,
+                          u"行是否使用优惠政策标识的数值不合法，请检查！",
                           u"是否使用优惠政策标识的合法范围值是；0不使用，1使用"))
             return f;
-        if (auto f = flag(r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag, u"行零税率标识的数值不合法，请检查！",
-                          u"零税率标识的合法范围值是：空：非零税率，0:出口退税，1：免税，2：不征收，3：普通零税率"))
+        if (auto f = flag(r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag,
+                          u"行零税率标识的数值不合法，请检查！",
+                          u"零税率标识的合法范围值是：空：非零税率，0:"
+                          u"出口退税，1：免税，2：不征收，3：普通零税率"))
             return f;
         if (m_mode == TaxMode::PerLineRates) {
             const QStringView code = cell(Column::Code, r);
@@ -138,8 +145,8 @@ private:
     QStringView cell(int col, int row) const { return trimmedView(m_list.cellView(col, row)); }
 
     // The message's two lines are made only for a row that fails: every row passes here.
-    std::optional<ExportFinding> flag(int r, int col, int highest, Kind kind, const char16_t *rowLine,
-                                      const char16_t *rangeLine) const
+    std::optional<ExportFinding> flag(int r, int col, int highest, Kind kind,
+                                      const char16_t *rowLine, const char16_t *rangeLine) const
     {
         if (cell(col, r).isEmpty())
             return std::nullopt;
@@ -147,16 +154,17 @@ private:
         if (!value)
             return conversionError(r, col, notAnIntegerMessage(col, r, cell(col, r)));
         if (*value > highest)
-            return plainMessage(kind, r, col, joinLines({rowText(r, rowLine), QString::fromUtf16(rangeLine)}));
+            return plainMessage(kind, r, col,
+                                joinLines({rowText(r, rowLine), QString::fromUtf16(rangeLine)}));
         return std::nullopt;
     }
 
     ExportFinding badRate(int r) const
     {
         const QStringView text = cell(Column::TaxRate, r);
-        const QString what = text.isEmpty()
-            ? rowText(r, u"行没有填写税率")
-            : rowText(r, u"行的税率“") + shownCellText(text) + QStringLiteral("”不是有效的增值税税率");
+        const QString what = text.isEmpty() ? rowText(r, u"行没有填写税率")
+                                            : rowText(r, u"行的税率“") + shownCellText(text)
+                + QStringLiteral("”不是有效的增值税税率");
         return cellBox(Kind::BadTaxRate, r, Column::TaxRate,
                        what + QStringLiteral("，可用的税率：") + acceptedTaxRatesText(),
                        QStringLiteral("税率不合法提示"));
@@ -166,11 +174,13 @@ private:
     {
         // A long code typed into a number cell is kept by the spreadsheet as a number with 15
         // significant digits: the digits after them are gone, and only retyping restores them.
-        return cellBox(Kind::BadCommodityCode, r, Column::Code,
-                       rowText(r, u"行的商品编码“") + shownCellText(code)
-                           + QStringLiteral("”不是有效的商品编码（只能是最多19位的数字）。"
-                                            "请在Excel中把商品编码一列设置为文本格式，重新输入完整的编码后再导入"),
-                       QStringLiteral("商品编码不合法提示"));
+        return cellBox(
+            Kind::BadCommodityCode, r, Column::Code,
+            rowText(r, u"行的商品编码“") + shownCellText(code)
+                + QStringLiteral(
+                    "”不是有效的商品编码（只能是最多19位的数字）。"
+                    "请在Excel中把商品编码一列设置为文本格式，重新输入完整的编码后再导入"),
+            QStringLiteral("商品编码不合法提示"));
     }
 
     const TSalesList &m_list;
@@ -196,23 +206,25 @@ ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, 
 {
     ExportReview review;
     if (trimmedView(header.buyerName).isEmpty())
-        review.findings.push_back(messageBox(Kind::BuyerNameMissing, QStringLiteral("购方名称不能为空"),
+        review.findings.push_back(messageBox(Kind::BuyerNameMissing,
+                                             QStringLiteral("购方名称不能为空"),
                                              QStringLiteral("提示"), MessageIcon::Warning));
     if (!list.isPresent()) {
-        review.findings.push_back(messageBox(Kind::ListMissing,
-                                             QStringLiteral("请先将Excel格式的销货清单导入本系统？"),
-                                             QStringLiteral("导出失败"), MessageIcon::Warning));
+        review.findings.push_back(
+            messageBox(Kind::ListMissing, QStringLiteral("请先将Excel格式的销货清单导入本系统？"),
+                       QStringLiteral("导出失败"), MessageIcon::Warning));
         return review;
     }
     if (const std::vector<int> wrong = wrongCaptionColumns(list); !wrong.empty()) {
-        review.findings.push_back(plainMessage(
-            Kind::CaptionsWrong, -1, wrong.front(),
-            joinLines({
-                QStringLiteral("销货清单格式不对！"),
-                QStringLiteral("请参考Exce样板文件，请重新导入！"),
-                QStringLiteral("清单表头名称的顺序必须依次为：") + columnOrderLine(Column::Name, Column::TaxRate, true),
-                columnOrderLine(Column::Code, ReadColumnCount - 1, false),
-            })));
+        review.findings.push_back(
+            plainMessage(Kind::CaptionsWrong, -1, wrong.front(),
+                         joinLines({
+                             QStringLiteral("销货清单格式不对！"),
+                             QStringLiteral("请参考Exce样板文件，请重新导入！"),
+                             QStringLiteral("清单表头名称的顺序必须依次为：")
+                                 + columnOrderLine(Column::Name, Column::TaxRate, true),
+                             columnOrderLine(Column::Code, ReadColumnCount - 1, false),
+                         })));
         return review;
     }
 

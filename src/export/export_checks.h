@@ -23,7 +23,7 @@ struct ExportFinding
         BuyerNameMissing, // then the buyer caption turns red and the buyer name gets the focus
         ListMissing,
         CaptionsWrong,
-        NotANumber,       // an amount or a flag that does not parse
+        NotANumber, // an amount or a flag that does not parse
         OverLimit,
         PolicyFlag,
         ZeroRateFlag,
@@ -42,8 +42,10 @@ struct ExportFinding
     QString title;                        // message boxes only
     MessageIcon icon = MessageIcon::None; // message boxes only
     int row = -1;                         // the item row; -1 for the header and the list as a whole
-    int col = -1; // the column the message is about (for the captions the first that differs); -1 when none
-    bool marksCell = false; // the grid's current cell moves to (col, row) and the error line shows the text
+    int col =
+        -1; // the column the message is about (for the captions the first that differs); -1 when none
+    bool marksCell =
+        false; // the grid's current cell moves to (col, row) and the error line shows the text
 };
 
 // Everything the export decides before it asks where to write: what would stop it and, when

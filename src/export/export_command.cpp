@@ -97,7 +97,8 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
     // cannot be one is refused before any folder is made.
     const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
     // The folder the invoice files go to; in manual mode their day folder is made beneath it.
-    QString FilePath = settings.programDir.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
+    QString FilePath =
+        settings.programDir.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
     if (dXMLDeftSvFlg) {
         // The batch import's own folder; the invoice files go into its DataIN.
         const QString TempFilePath = settings.programDir.filePath(u"开票软件自动导入数据/");

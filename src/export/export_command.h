@@ -27,24 +27,24 @@ public:
     virtual void setCurrentCell(int col, int row) = 0;  // the grid's current cell
     // The program-wide export mode (false = manual import, true = the batch import folders), as
     // soon as the user has chosen it: it holds for the window even when a file then fails.
-    virtual void setExportMode(bool /*dXMLDeftSvFlg*/) {}
+    virtual void setExportMode(bool /*dXMLDeftSvFlg*/) { }
 };
 
 // A window-less caller's view: the command line and the benchmark.
 class SilentExportView final : public ExportView
 {
 public:
-    void setErrorLine(const QString &) override {}
-    void setBuyerCaptionRed(bool) override {}
-    void focusBuyerName() override {}
-    void setCurrentCell(int, int) override {}
+    void setErrorLine(const QString &) override { }
+    void setBuyerCaptionRed(bool) override { }
+    void focusBuyerName() override { }
+    void setCurrentCell(int, int) override { }
 };
 
 struct ExportSettings
 {
     ProgramFolder programDir{QString()}; // where the export folders are made
     bool indented = false;               // the hidden switch for indented invoice files
-    TaxMode taxMode = TaxMode::Factor; // how amounts without tax are made
+    TaxMode taxMode = TaxMode::Factor;   // how amounts without tax are made
 };
 
 // What an export left on disk, for callers that report it (the command line).

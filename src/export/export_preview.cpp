@@ -65,7 +65,8 @@ ExportPreview::ExportPreview(const TSalesList &list, ExportReview review, TaxMod
     int first = 1;
     for (int i = 0; i < split.IntTotalPage; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        m_invoices.push_back({first, split.IntXmlRow[k], invoiceTotalWithoutTax(split.FloatSumArr[k], mode)});
+        m_invoices.push_back(
+            {first, split.IntXmlRow[k], invoiceTotalWithoutTax(split.FloatSumArr[k], mode)});
         m_firstRows.push_back(first);
         first += split.IntXmlRow[k];
     }
@@ -86,17 +87,20 @@ QString ExportPreview::invoiceText(int index) const
     if (index < 0 || static_cast<std::size_t>(index) >= m_invoices.size())
         return QString();
     const Invoice &invoice = m_invoices[static_cast<std::size_t>(index)];
-    return u'第' + QString::number(index + 1) + QStringLiteral("张发票（第") + QString::number(invoice.firstRow)
-           + QStringLiteral("行至第") + QString::number(invoice.firstRow + invoice.rowCount - 1)
-           + QStringLiteral("行，不含税合计 ") + format5(invoice.totalWithoutTax) + QStringLiteral("元）");
+    return u'第' + QString::number(index + 1) + QStringLiteral("张发票（第")
+        + QString::number(invoice.firstRow) + QStringLiteral("行至第")
+        + QString::number(invoice.firstRow + invoice.rowCount - 1)
+        + QStringLiteral("行，不含税合计 ") + format5(invoice.totalWithoutTax)
+        + QStringLiteral("元）");
 }
 
 const ExportFinding *ExportPreview::findingAt(int col, int row) const
 {
-    const auto it = std::lower_bound(m_marks.begin(), m_marks.end(), std::pair(row, col),
-                                     [](const ExportFinding &mark, const std::pair<int, int> &place) {
-                                         return std::pair(mark.row, mark.col) < place;
-                                     });
+    const auto it =
+        std::lower_bound(m_marks.begin(), m_marks.end(), std::pair(row, col),
+                         [](const ExportFinding &mark, const std::pair<int, int> &place) {
+                             return std::pair(mark.row, mark.col) < place;
+                         });
     if (it == m_marks.end() || it->row != row || it->col != col)
         return nullptr;
     return &*it;
@@ -107,10 +111,12 @@ QString ExportPreview::summaryLine() const
     if (!m_listPresent)
         return QString();
     if (m_marks.empty())
-        return QStringLiteral("预计生成") + QString::number(m_invoices.size()) + QStringLiteral("张发票");
+        return QStringLiteral("预计生成") + QString::number(m_invoices.size())
+            + QStringLiteral("张发票");
     const int first = firstFaultRow();
-    return QStringLiteral("有") + QString::number(m_faultyRows) + QStringLiteral("行需要修改，第一处：")
-           + (first == 0 ? QStringLiteral("表头") : u'第' + QString::number(first) + u'行');
+    return QStringLiteral("有") + QString::number(m_faultyRows)
+        + QStringLiteral("行需要修改，第一处：")
+        + (first == 0 ? QStringLiteral("表头") : u'第' + QString::number(first) + u'行');
 }
 
 ExportPreview previewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode)

@@ -60,7 +60,7 @@ public:
 
 private:
     std::vector<Invoice> m_invoices;
-    std::vector<int> m_firstRows; // of m_invoices, for finding a row's invoice
+    std::vector<int> m_firstRows;       // of m_invoices, for finding a row's invoice
     std::vector<ExportFinding> m_marks; // ordered by row, then column
     int m_faultyRows = 0;
     bool m_listPresent = false;

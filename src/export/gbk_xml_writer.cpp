@@ -68,7 +68,8 @@ int writeToByteArray(void *context, const char *buffer, int len)
 
 } // namespace
 
-GbkXmlWriter::GbkXmlWriter(bool indented) : m_indented(indented)
+GbkXmlWriter::GbkXmlWriter(bool indented)
+    : m_indented(indented)
 {
     xmlCharEncodingHandler *gbk = xmlFindCharEncodingHandler("GBK");
     if (!gbk)

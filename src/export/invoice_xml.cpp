@@ -59,7 +59,8 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
     std::optional<TaxRate> rate;
     const auto withoutTaxText = [&](int col, int row) {
         const Extended amount = cellNumber(list, col, row, sep);
-        const double value = static_cast<double>(rate ? withoutTaxAt(amount, *rate) : withoutTax(amount));
+        const double value =
+            static_cast<double>(rate ? withoutTaxAt(amount, *rate) : withoutTax(amount));
         return formatFixed(value, 15, sep);
     };
     QString code;
@@ -68,8 +69,9 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
         if (taxMode == TaxMode::PerLineRates) {
             rate = parseTaxRate(cell(Column::TaxRate, row), sep);
             if (!rate)
-                throw Error(QStringLiteral("第%1行的税率“%2”不是有效的增值税税率")
-                                .arg(QString::number(row), shownCellText(cell(Column::TaxRate, row))));
+                throw Error(
+                    QStringLiteral("第%1行的税率“%2”不是有效的增值税税率")
+                        .arg(QString::number(row), shownCellText(cell(Column::TaxRate, row))));
         }
         w.open("Sph");
         w.textElement("Xh", QString::number(i + 1));
@@ -89,7 +91,8 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
         w.textElement("Sl", cell(Column::Quantity, row));
         w.textElement("Je", withoutTaxText(Column::Amount, row));
         if (rate)
-            w.textElement("Slv", slvText(*rate)); // the fraction the client reads, whatever the sheet's form
+            w.textElement(
+                "Slv", slvText(*rate)); // the fraction the client reads, whatever the sheet's form
         else
             w.textElement("Slv", cell(Column::TaxRate, row));
         w.textElement("Kce", cell(Column::Discount, row));
@@ -107,22 +110,22 @@ QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const Inv
 {
     const QDate d = at.date();
     const QTime t = at.time();
-    return safeNameComponent(trimmedBuyer) + u'-' + QString::number(d.year()).rightJustified(4, u'0')
-        + twoDigits(d.month()) + twoDigits(d.day()) + twoDigits(t.hour()) + twoDigits(t.minute())
-        + u'第' + QString::number(page.CurrentPage) + u"页共" + QString::number(page.TotalPage)
-        + u"页.xml";
+    return safeNameComponent(trimmedBuyer) + u'-'
+        + QString::number(d.year()).rightJustified(4, u'0') + twoDigits(d.month())
+        + twoDigits(d.day()) + twoDigits(t.hour()) + twoDigits(t.minute()) + u'第'
+        + QString::number(page.CurrentPage) + u"页共" + QString::number(page.TotalPage) + u"页.xml";
 }
 
 QString dayFolderName(const QDateTime &at)
 {
     const QDate d = at.date();
-    return QString::number(d.year()).rightJustified(4, u'0') + u'年' + twoDigits(d.month())
-        + u'月' + twoDigits(d.day()) + u'日';
+    return QString::number(d.year()).rightJustified(4, u'0') + u'年' + twoDigits(d.month()) + u'月'
+        + twoDigits(d.day()) + u'日';
 }
 
 QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
-                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented,
-                    const Clock &clock, TaxMode taxMode)
+                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented, const Clock &clock,
+                    TaxMode taxMode)
 {
     const QByteArray bytes = invoiceDocument(list, header, page, indented, taxMode);
     const QString fileName = invoiceFileName(trimmedView(header.buyerName), clock.now(), page);
@@ -139,8 +142,9 @@ QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const 
         // Qt does not say why; trying once more through the standard library does.
         std::error_code why;
         std::filesystem::create_directories(std::filesystem::path(folder.toStdU16String()), why);
-        QString message = QStringLiteral("无法保存文件“%1”：无法创建文件夹“%2”")
-                              .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder));
+        QString message =
+            QStringLiteral("无法保存文件“%1”：无法创建文件夹“%2”")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(folder));
         if (why)
             message += QStringLiteral("（%1）").arg(systemReason(why));
         throw Error(message);

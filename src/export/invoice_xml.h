@@ -50,7 +50,7 @@ QString dayFolderName(const QDateTime &at);
 // is read for the file name and again for the day folder. Throws kpxml::Error when the file
 // cannot be written; nothing is left under the final name then.
 QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
-                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented,
-                    const Clock &clock, TaxMode taxMode = TaxMode::Factor);
+                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented, const Clock &clock,
+                    TaxMode taxMode = TaxMode::Factor);
 
 } // namespace kpxml

@@ -11,8 +11,15 @@ namespace {
 bool isForbidden(char16_t c) noexcept
 {
     switch (c) {
-    case u'\\': case u'/': case u':': case u'*': case u'?':
-    case u'"': case u'<': case u'>': case u'|':
+    case u'\\':
+    case u'/':
+    case u':':
+    case u'*':
+    case u'?':
+    case u'"':
+    case u'<':
+    case u'>':
+    case u'|':
         return true;
     default:
         return c < 32 || c == 127;
@@ -46,7 +53,8 @@ QString safeNameComponent(QStringView trimmedName)
     for (QChar c : trimmedName)
         onlyDots = onlyDots && c == u'.';
     if (onlyDots)
-        throw Error(QStringLiteral("购方名称“%1”不能用作文件夹或文件名，请修改购方名称").arg(trimmedName));
+        throw Error(
+            QStringLiteral("购方名称“%1”不能用作文件夹或文件名，请修改购方名称").arg(trimmedName));
 
     QString safe;
     safe.reserve(trimmedName.size());

@@ -14,7 +14,8 @@ namespace {
 
 Extended parseLimit(QStringView limitText)
 {
-    const std::optional<Extended> limit = tryParseExtended(trimmedView(limitText), decimalSeparator());
+    const std::optional<Extended> limit =
+        tryParseExtended(trimmedView(limitText), decimalSeparator());
     if (!limit)
         throw ConversionError(
             QStringLiteral("发票限额“%1”不是有效的数字").arg(trimmedView(limitText)));

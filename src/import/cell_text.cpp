@@ -103,7 +103,8 @@ void numberText(double x, QStringView decimalSep, QString &out)
     const auto shortestDigits = std::count_if(buf, std::find(buf, res.ptr, 'e'),
                                               [](char ch) { return ch >= '0' && ch <= '9'; });
     if (shortestDigits > SignificantDigits || std::fabs(x) < std::numeric_limits<double>::min())
-        res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, SignificantDigits - 1);
+        res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
+                            SignificantDigits - 1);
     const char *p = buf;
     const bool negative = *p == '-';
     if (negative)
@@ -160,7 +161,8 @@ void numberText(double x, QStringView decimalSep, QString &out)
         *o++ = exponent < 0 ? u'-' : u'+';
         char exponentDigits[8];
         const auto end = std::to_chars(exponentDigits, exponentDigits + sizeof exponentDigits,
-                                       exponent < 0 ? -exponent : exponent).ptr;
+                                       exponent < 0 ? -exponent : exponent)
+                             .ptr;
         for (const char *d = exponentDigits; d != end; ++d)
             *o++ = char16_t(*d);
     }
@@ -189,13 +191,15 @@ QString dateTimeText(double serial, const QLocale &locale)
     const auto totalMs = static_cast<qint64>(std::llround(serial * MsPerDay));
     const qint64 day = totalMs / 86'400'000;
     const int msOfDay = static_cast<int>(totalMs % 86'400'000);
-    const QString time = QTime::fromMSecsSinceStartOfDay(msOfDay).toString(QStringLiteral("HH:mm:ss"));
+    const QString time =
+        QTime::fromMSecsSinceStartOfDay(msOfDay).toString(QStringLiteral("HH:mm:ss"));
     if (day == 0)
         return time;
 
     // The 1900 date system counts a 29 February 1900 that never was (serial 60): serials before it
     // are one day later than days since 1899-12-30 would say.
-    const QDate date = day < 61 ? QDate(1899, 12, 31).addDays(day) : QDate(1899, 12, 30).addDays(day);
+    const QDate date =
+        day < 61 ? QDate(1899, 12, 31).addDays(day) : QDate(1899, 12, 30).addDays(day);
     const QString dateText = locale.toString(date, QLocale::ShortFormat);
     if (msOfDay == 0)
         return dateText;

@@ -21,7 +21,6 @@ constexpr std::size_t DirEntrySize = 128;
 constexpr std::uint8_t TypeStream = 2;
 constexpr std::uint8_t TypeRoot = 5;
 
-
 template<typename T>
 T readLe(QByteArrayView bytes, std::size_t offset)
 {
@@ -51,7 +50,8 @@ void xls::damaged(const QString &what)
 
 bool CompoundFile::hasSignature(const QByteArray &bytes) noexcept
 {
-    return QByteArrayView(bytes).startsWith(QByteArrayView(Signature.data(), qsizetype(Signature.size())));
+    return QByteArrayView(bytes).startsWith(
+        QByteArrayView(Signature.data(), qsizetype(Signature.size())));
 }
 
 CompoundFile::CompoundFile(const QByteArray &bytes)
@@ -83,8 +83,8 @@ QByteArrayView CompoundFile::sector(std::uint32_t index) const
     if (index >= m_sectorCount)
         damaged(u"扇区编号超出文件范围"_qs);
     const std::uint64_t offset = (std::uint64_t(index) + 1) << m_sectorShift;
-    const std::uint64_t length = std::min<std::uint64_t>(m_sectorSize,
-                                                         std::uint64_t(m_bytes.size()) - offset);
+    const std::uint64_t length =
+        std::min<std::uint64_t>(m_sectorSize, std::uint64_t(m_bytes.size()) - offset);
     return QByteArrayView(m_bytes.constData() + offset, static_cast<qsizetype>(length));
 }
 
@@ -156,7 +156,8 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t> 
 
 void CompoundFile::readDirectory(std::uint32_t firstSector)
 {
-    const std::vector<std::uint32_t> sectors = chain(m_fat, firstSector, m_sectorCount, std::nullopt);
+    const std::vector<std::uint32_t> sectors =
+        chain(m_fat, firstSector, m_sectorCount, std::nullopt);
     const bool version3 = m_sectorShift == 9;
     for (std::uint32_t s : sectors) {
         const QByteArrayView bytes = sector(s);
@@ -164,7 +165,8 @@ void CompoundFile::readDirectory(std::uint32_t firstSector)
              off += DirEntrySize) {
             const QByteArrayView raw = bytes.sliced(static_cast<qsizetype>(off), DirEntrySize);
             DirEntry e;
-            const std::uint16_t nameBytes = std::min<std::uint16_t>(readLe<std::uint16_t>(raw, 0x40), 64);
+            const std::uint16_t nameBytes =
+                std::min<std::uint16_t>(readLe<std::uint16_t>(raw, 0x40), 64);
             const int nameChars = nameBytes >= 2 ? nameBytes / 2 - 1 : 0;
             e.name.resize(nameChars);
             for (int i = 0; i < nameChars; ++i)
@@ -202,8 +204,7 @@ std::optional<QByteArray> CompoundFile::rootStream(QStringView name) const
         seen[id] = true;
         const DirEntry &e = m_dir[id];
         if (e.type == TypeStream && name.compare(e.name, Qt::CaseInsensitive) == 0) {
-            return e.size < m_miniCutoff ? readMini(e.start, e.size)
-                                         : readRegular(e.start, e.size);
+            return e.size < m_miniCutoff ? readMini(e.start, e.size) : readRegular(e.start, e.size);
         }
         pending.push_back(e.left);
         pending.push_back(e.right);
@@ -219,9 +220,10 @@ QByteArray CompoundFile::readRegular(std::uint32_t start, std::uint64_t size) co
     const std::vector<std::uint32_t> sectors = chain(m_fat, start, m_sectorCount, count);
     // Writers mostly store a stream in consecutive sectors: then it is a part of the file as it
     // stands, and a copy of it (megabytes for a large sheet) would only cost time.
-    const bool consecutive = std::adjacent_find(sectors.begin(), sectors.end(), [](std::uint32_t a, std::uint32_t b) {
-                                 return b != a + 1;
-                             }) == sectors.end();
+    const bool consecutive =
+        std::adjacent_find(sectors.begin(), sectors.end(),
+                           [](std::uint32_t a, std::uint32_t b) { return b != a + 1; })
+        == sectors.end();
     if (!sectors.empty() && consecutive) {
         const std::uint64_t offset = (std::uint64_t(sectors.front()) + 1) << m_sectorShift;
         if (offset + size > std::uint64_t(m_bytes.size()))
@@ -260,13 +262,15 @@ QByteArray CompoundFile::readMini(std::uint32_t start, std::uint64_t size) const
     if (size > std::uint64_t(miniStream.size()))
         damaged(u"数据流长度超出文件大小"_qs);
     const std::uint64_t miniSectors = std::uint64_t(miniStream.size()) / MiniSectorSize;
-    const std::size_t count = static_cast<std::size_t>((size + MiniSectorSize - 1) / MiniSectorSize);
+    const std::size_t count =
+        static_cast<std::size_t>((size + MiniSectorSize - 1) / MiniSectorSize);
     const std::vector<std::uint32_t> pieces = chain(miniFat, start, miniSectors, count);
     QByteArray out;
     out.reserve(static_cast<qsizetype>(size));
     std::uint64_t remaining = size;
     for (std::uint32_t p : pieces) {
-        const auto take = static_cast<qsizetype>(std::min<std::uint64_t>(remaining, MiniSectorSize));
+        const auto take =
+            static_cast<qsizetype>(std::min<std::uint64_t>(remaining, MiniSectorSize));
         out.append(miniStream.constData() + std::size_t(p) * MiniSectorSize, take);
         remaining -= static_cast<std::uint64_t>(take);
     }

@@ -9,9 +9,22 @@ namespace {
 bool isDateLetter(char16_t c) noexcept
 {
     switch (c) {
-    case u'y': case u'Y': case u'm': case u'M': case u'd': case u'D':
-    case u'h': case u'H': case u's': case u'S':
-    case u'年': case u'月': case u'日': case u'时': case u'分': case u'秒':
+    case u'y':
+    case u'Y':
+    case u'm':
+    case u'M':
+    case u'd':
+    case u'D':
+    case u'h':
+    case u'H':
+    case u's':
+    case u'S':
+    case u'年':
+    case u'月':
+    case u'日':
+    case u'时':
+    case u'分':
+    case u'秒':
         return true;
     default:
         return false;
@@ -38,7 +51,7 @@ bool isElapsedBracket(QStringView inner) noexcept
 bool isBuiltinDateFormat(int numFmtId) noexcept
 {
     return (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36)
-           || (numFmtId >= 45 && numFmtId <= 47) || (numFmtId >= 50 && numFmtId <= 58);
+        || (numFmtId >= 45 && numFmtId <= 47) || (numFmtId >= 50 && numFmtId <= 58);
 }
 
 bool isDateFormatCode(QStringView code) noexcept

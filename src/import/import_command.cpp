@@ -63,10 +63,12 @@ QString rowStatus(int row)
     const QString cell = cellName(row, Column::Amount);
     const QString caption = columnCaption(Column::Amount);
     if (trimmedView(text).isEmpty())
-        throw ConversionError(QStringLiteral("工作表“%1”第%2行的%3（单元格%4）是空的，不是有效的数字。")
-                                  .arg(sheet.name, QString::number(row), caption, cell));
-    throw ConversionError(QStringLiteral("工作表“%1”第%2行的%3（单元格%4）“%5”不是有效的数字。")
-                              .arg(sheet.name, QString::number(row), caption, cell, text.toString()));
+        throw ConversionError(
+            QStringLiteral("工作表“%1”第%2行的%3（单元格%4）是空的，不是有效的数字。")
+                .arg(sheet.name, QString::number(row), caption, cell));
+    throw ConversionError(
+        QStringLiteral("工作表“%1”第%2行的%3（单元格%4）“%5”不是有效的数字。")
+            .arg(sheet.name, QString::number(row), caption, cell, text.toString()));
 }
 
 // Sums of the item rows' amounts as the summary shows them.
@@ -80,8 +82,8 @@ struct Totals
 // Copies the counted block of the sheet into the list, row by row, and sums the item rows'
 // amounts. Keeps the window alive every few milliseconds rather than after every cell:
 // letting events through per cell would cost more than the copy itself.
-Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase, ImportView &view, int rows,
-                 int cols, TaxMode taxMode)
+Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase, ImportView &view,
+                 int rows, int cols, TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
     const QStringView sheetText = sheet.textPool();
@@ -111,8 +113,10 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase,
             for (int c = 0; c < cols; ++c) {
                 const CellValue v = cursor.next(c);
                 if (v.kind == CellKind::Text) {
-                    list.setSharedCell(c, r, sharedBase + static_cast<std::uint32_t>(v.text.data() - sheetText.data()),
-                                       static_cast<std::uint32_t>(v.text.size()));
+                    list.setSharedCell(
+                        c, r,
+                        sharedBase + static_cast<std::uint32_t>(v.text.data() - sheetText.data()),
+                        static_cast<std::uint32_t>(v.text.size()));
                 } else if (v.kind == CellKind::Number) {
                     numberText(v.number, sep, number); // the locale looked up once, one buffer
                     list.setCell(c, r, number);
@@ -131,12 +135,14 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase,
                     // A total beyond the range of a double would show as "INF" in the summary.
                     if (!std::isfinite(sum))
                         throw Error(QStringLiteral("工作表“%1”第%2行：%3的合计超出了可计算的范围。")
-                                        .arg(sheet.name, QString::number(r), columnCaption(Column::Amount)));
+                                        .arg(sheet.name, QString::number(r),
+                                             columnCaption(Column::Amount)));
                 }
                 if (r != 0 && taxMode == TaxMode::PerLineRates && c == cols - 1) {
                     // The rate may stand right of the amount: the row is summed once it is whole.
                     if (const auto rate = parseTaxRate(list.cellView(Column::TaxRate, r), sep))
-                        totals.withoutTaxAtRates += static_cast<double>(withoutTaxAt(rowAmount, *rate));
+                        totals.withoutTaxAtRates +=
+                            static_cast<double>(withoutTaxAt(rowAmount, *rate));
                     else
                         ++totals.unreadableRates;
                     rowAmount = 0;
@@ -165,8 +171,8 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase,
 }
 
 // Shows the prepared list in place of the earlier one, fills it from the sheet and sums it up.
-ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList &list, ImportView &view,
-                          Messenger *messenger, TaxMode taxMode)
+ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList &list,
+                          ImportView &view, Messenger *messenger, TaxMode taxMode)
 {
     ImportResult result;
     const int rows = result.rowCount = prepared.rows;
@@ -183,7 +189,8 @@ ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList 
 
     view.showProgress(rows * cols);
     try {
-        const Totals totals = copyCells(sheet, list, prepared.sharedBase, view, rows, cols, taxMode);
+        const Totals totals =
+            copyCells(sheet, list, prepared.sharedBase, view, rows, cols, taxMode);
         result.total = totals.withTax;
         result.totalWithoutTax = totals.withoutTaxAtRates;
         result.unreadableRates = totals.unreadableRates;
@@ -197,7 +204,8 @@ ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList 
         return result;
     const QString n = QString::number(rows - 1);
     if (taxMode == TaxMode::Factor)
-        result.totalWithoutTax = static_cast<double>(withoutTax(static_cast<Extended>(result.total)));
+        result.totalWithoutTax =
+            static_cast<double>(withoutTax(static_cast<Extended>(result.total)));
     const QString withoutTaxText = taxMode == TaxMode::Factor
         ? format3(withoutTax(static_cast<Extended>(result.total)))
         : format3(static_cast<Extended>(result.totalWithoutTax));
@@ -207,21 +215,22 @@ ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList 
         ? QString()
         : QStringLiteral("其中%1行的税率无法识别，未计入不含税总金额").arg(result.unreadableRates);
     result.statusText = QStringLiteral("已导入") + n + QStringLiteral("行，总金额") + withoutTaxText
-                        + QStringLiteral("(不含税)/") + withTaxText + QStringLiteral("(含税)元");
+        + QStringLiteral("(不含税)/") + withTaxText + QStringLiteral("(含税)元");
     if (!unreadable.isEmpty())
         result.statusText += u'，' + unreadable;
     view.setStatusText(result.statusText);
     if (messenger) {
         QStringList lines{QStringLiteral("Excel数据导入完成！共计") + n + QStringLiteral("行;"),
-                          QStringLiteral("不含税总金额为：") + withoutTaxText + QStringLiteral("元"),
+                          QStringLiteral("不含税总金额为：") + withoutTaxText
+                              + QStringLiteral("元"),
                           QStringLiteral("含税总金额为：") + withTaxText + QStringLiteral("元")};
         if (taxMode == TaxMode::PerLineRates)
             lines.append(QStringLiteral("计税方式：按每行税率"));
         if (!unreadable.isEmpty())
             lines.append(unreadable + QStringLiteral("（导出时会指出这些行）"));
         lines.append(QStringLiteral("请核对！"));
-        messenger->messageBox(joinLines(lines), QStringLiteral("导入提示"), MessageIcon::Information,
-                              MessageButtons::Ok);
+        messenger->messageBox(joinLines(lines), QStringLiteral("导入提示"),
+                              MessageIcon::Information, MessageButtons::Ok);
     }
     return result;
 }
@@ -233,15 +242,17 @@ PreparedList prepareList(const Sheet &sheet)
     PreparedList prepared;
     int &rows = prepared.rows;
     int &cols = prepared.cols;
-    for (Sheet::RowWalker walker(sheet); rows < Sheet::MaxRows && hasText(walker.row(rows).next(0), rows, 0, sheet);)
+    for (Sheet::RowWalker walker(sheet);
+         rows < Sheet::MaxRows && hasText(walker.row(rows).next(0), rows, 0, sheet);)
         ++rows;
     for (Sheet::RowCursor header = Sheet::RowWalker(sheet).row(0);
          cols < Sheet::MaxCols && hasText(header.next(cols), 0, cols, sheet);)
         ++cols;
     if (qint64(rows) * cols > MaxGridCells)
-        throw Error(QStringLiteral("工作表“%1”有%2行、%3列，共%4个单元格，超过了程序能导入的%5个单元格。")
-                        .arg(sheet.name, QString::number(rows), QString::number(cols),
-                             QString::number(qint64(rows) * cols), QString::number(MaxGridCells)));
+        throw Error(
+            QStringLiteral("工作表“%1”有%2行、%3列，共%4个单元格，超过了程序能导入的%5个单元格。")
+                .arg(sheet.name, QString::number(rows), QString::number(cols),
+                     QString::number(qint64(rows) * cols), QString::number(MaxGridCells)));
 
     prepared.list.resetTo(cols, rows);
     // The list shares the sheet's texts, without a copy; a text cell then takes its place in
@@ -253,8 +264,8 @@ PreparedList prepareList(const Sheet &sheet)
     return prepared;
 }
 
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
-                         TaxMode taxMode)
+ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
+                         Messenger *messenger, TaxMode taxMode)
 {
     return showPrepared(sheet, prepareList(sheet), list, view, messenger, taxMode);
 }
@@ -264,8 +275,8 @@ void ImportView::runAside(const std::function<void()> &work)
     work();
 }
 
-ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger,
-                       TaxMode taxMode)
+ImportResult runImport(const QString &path, TSalesList &list, ImportView &view,
+                       Messenger *messenger, TaxMode taxMode)
 {
     std::unique_ptr<Sheet> sheet;
     std::optional<PreparedList> prepared;
@@ -278,7 +289,8 @@ ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, 
         return showPrepared(*sheet, std::move(*prepared), list, view, messenger, taxMode);
     } catch (const ListFullError &e) {
         view.hideProgress(); // a reading view may show progress before the sheet is counted
-        throw Error(QStringLiteral("文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));
+        throw Error(
+            QStringLiteral("文件“%1”：%2").arg(QDir::toNativeSeparators(path), e.message()));
     } catch (...) {
         view.hideProgress();
         throw;

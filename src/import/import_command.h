@@ -49,15 +49,15 @@ public:
 class SilentImportView : public ImportView
 {
 public:
-    void setStatusText(const QString &) override {}
-    void listAboutToBeReset() override {}
-    void listReset() override {}
-    void rowsCopied(int, int) override {}
-    void setColumnWidths(const QList<int> &) override {}
-    void showProgress(int) override {}
-    void setProgress(int) override {}
-    void hideProgress() override {}
-    void processEvents() override {}
+    void setStatusText(const QString &) override { }
+    void listAboutToBeReset() override { }
+    void listReset() override { }
+    void rowsCopied(int, int) override { }
+    void setColumnWidths(const QList<int> &) override { }
+    void showProgress(int) override { }
+    void setProgress(int) override { }
+    void hideProgress() override { }
+    void processEvents() override { }
 };
 
 struct ImportResult
@@ -80,12 +80,12 @@ struct ImportResult
 // progress display has been taken down; the list then keeps what the failure left in it.
 // Under per-line rates the total without tax is the sum at each row's own rate; a rate that
 // cannot be read does not stop the import (the export names it), the summary counts such rows.
-ImportResult runImport(const QString &path, TSalesList &list, ImportView &view, Messenger *messenger,
-                       TaxMode taxMode = TaxMode::Factor);
+ImportResult runImport(const QString &path, TSalesList &list, ImportView &view,
+                       Messenger *messenger, TaxMode taxMode = TaxMode::Factor);
 
 // The same from an already read sheet.
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view, Messenger *messenger,
-                         TaxMode taxMode = TaxMode::Factor);
+ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
+                         Messenger *messenger, TaxMode taxMode = TaxMode::Factor);
 
 // The list an import is about to show, built apart from the one on the window: sizing 100,000
 // rows and taking in the sheet's texts is most of the memory the copy touches for the first time.

@@ -29,7 +29,8 @@ Sheet::TextRef Sheet::addText(QStringView text)
     const auto length = static_cast<std::size_t>(text.size());
     LargeVector<char16_t> &pool = *m_text;
     if (length > MaxTextChars - pool.size())
-        throw Error(QStringLiteral("工作表的文字过多（超过%1个字符），无法读入。").arg(MaxTextChars));
+        throw Error(
+            QStringLiteral("工作表的文字过多（超过%1个字符），无法读入。").arg(MaxTextChars));
     TextRef ref;
     ref.offset = static_cast<std::uint32_t>(pool.size());
     ref.length = static_cast<std::uint32_t>(length);
@@ -75,7 +76,8 @@ void Sheet::push(int row, int col, CellKind kind, double number, TextRef text)
     }
     if ((m_count & (BlockSize - 1)) == 0) {
         static_assert(sizeof(Entry) * BlockSize == LargePageBytes);
-        std::unique_ptr<Entry[], BlockDeleter> block(static_cast<Entry *>(allocateLarge(sizeof(Entry) * BlockSize)));
+        std::unique_ptr<Entry[], BlockDeleter> block(
+            static_cast<Entry *>(allocateLarge(sizeof(Entry) * BlockSize)));
         m_blocks.push_back(std::move(block));
     }
     if ((m_count & (ProgressStep - 1)) == 0 && tReadProgress) {
@@ -140,7 +142,7 @@ void Sheet::finish()
         std::size_t out = 0;
         for (std::size_t i = 0; i < flat.size(); ++i) {
             const bool lastOfRun = i + 1 == flat.size() || flat[i + 1].row != flat[i].row
-                                   || flat[i + 1].col != flat[i].col;
+                || flat[i + 1].col != flat[i].col;
             if (lastOfRun)
                 entry(out++) = flat[i];
         }
@@ -207,7 +209,9 @@ Sheet::RowCursor::RowCursor(const Sheet &sheet, int row)
 }
 
 Sheet::RowCursor::RowCursor(const Sheet &sheet, std::pair<std::size_t, std::size_t> range)
-    : m_sheet(sheet), m_at(range.first), m_end(range.second)
+    : m_sheet(sheet)
+    , m_at(range.first)
+    , m_end(range.second)
 {
 }
 
@@ -225,7 +229,8 @@ Sheet::RowCursor Sheet::RowWalker::row(int row)
         ++m_next;
     if (m_next == starts.size() || starts[m_next].first != row)
         return RowCursor(m_sheet, {0, 0});
-    const std::size_t last = m_next + 1 == starts.size() ? m_sheet.m_count : starts[m_next + 1].second;
+    const std::size_t last =
+        m_next + 1 == starts.size() ? m_sheet.m_count : starts[m_next + 1].second;
     return RowCursor(m_sheet, {starts[m_next].second, last});
 }
 

@@ -74,7 +74,10 @@ public:
 
     // Every text of the sheet, one after the other: a cell's text is a view into it. The import
     // hands it to the sales list once, and cells there share it instead of a copy per cell.
-    QStringView textPool() const noexcept { return QStringView(m_text->data(), qsizetype(m_text->size())); }
+    QStringView textPool() const noexcept
+    {
+        return QStringView(m_text->data(), qsizetype(m_text->size()));
+    }
     // The same store, for the list to hold on to after the sheet is gone.
     std::shared_ptr<const LargeVector<char16_t>> sharedTextPool() const noexcept { return m_text; }
 
@@ -121,7 +124,8 @@ private:
             std::uint32_t offset;
             std::uint32_t length;
         };
-        union {
+        union
+        {
             double number = 0; // every kind but Text and Error
             RawTextRef text;   // Text and Error
         };
@@ -140,7 +144,10 @@ private:
         void operator()(Entry *block) const noexcept;
     };
     Entry &entry(std::size_t i) noexcept { return m_blocks[i >> BlockShift][i & (BlockSize - 1)]; }
-    const Entry &entry(std::size_t i) const noexcept { return m_blocks[i >> BlockShift][i & (BlockSize - 1)]; }
+    const Entry &entry(std::size_t i) const noexcept
+    {
+        return m_blocks[i >> BlockShift][i & (BlockSize - 1)];
+    }
 
     std::vector<std::unique_ptr<Entry[], BlockDeleter>> m_blocks;
     std::size_t m_count = 0; // cells stored

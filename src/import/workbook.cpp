@@ -43,7 +43,8 @@ QByteArray readWorkbookFile(const QString &path, const QString &shownPath)
             throw Error(QStringLiteral("无法读取文件“%1”：%2").arg(shownPath, file.errorString()));
         bytes.resize(before + n);
         if (bytes.size() > MaxWorkbookBytes)
-            throw Error(QStringLiteral("文件“%1”过大，无法导入：工作簿不能超过512 MB。").arg(shownPath));
+            throw Error(
+                QStringLiteral("文件“%1”过大，无法导入：工作簿不能超过512 MB。").arg(shownPath));
         if (n == 0)
             break;
     }

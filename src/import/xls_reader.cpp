@@ -20,7 +20,6 @@ namespace kpxml {
 
 namespace {
 
-
 constexpr std::uint16_t Biff8 = 0x0600;
 constexpr qsizetype MaxRecordLength = 8224;
 
@@ -29,21 +28,30 @@ using namespace xls; // the record types
 
 [[noreturn]] void oldFormat()
 {
-    throw Error(u"该文件是Excel 5.0/95或更早版本的工作簿，不支持这种旧格式。"
-                u"请在电子表格程序中打开，另存为Excel 97-2003工作簿（.xls）或Excel工作簿（.xlsx）后再导入。"_qs);
+    throw Error(
+        u"该文件是Excel 5.0/95或更早版本的工作簿，不支持这种旧格式。"
+        u"请在电子表格程序中打开，另存为Excel 97-2003工作簿（.xls）或Excel工作簿（.xlsx）后再导入。"_qs);
 }
 
 QString errorText(std::uint8_t code)
 {
     switch (code) {
-    case 0x00: return u"#NULL!"_qs;
-    case 0x07: return u"#DIV/0!"_qs;
-    case 0x0F: return u"#VALUE!"_qs;
-    case 0x17: return u"#REF!"_qs;
-    case 0x1D: return u"#NAME?"_qs;
-    case 0x24: return u"#NUM!"_qs;
-    case 0x2B: return u"#GETTING_DATA"_qs;
-    default: return u"#N/A"_qs; // 0x2A and codes no spreadsheet defines
+    case 0x00:
+        return u"#NULL!"_qs;
+    case 0x07:
+        return u"#DIV/0!"_qs;
+    case 0x0F:
+        return u"#VALUE!"_qs;
+    case 0x17:
+        return u"#REF!"_qs;
+    case 0x1D:
+        return u"#NAME?"_qs;
+    case 0x24:
+        return u"#NUM!"_qs;
+    case 0x2B:
+        return u"#GETTING_DATA"_qs;
+    default:
+        return u"#N/A"_qs; // 0x2A and codes no spreadsheet defines
     }
 }
 
@@ -58,7 +66,8 @@ class RecordStream
 {
 public:
     RecordStream(QByteArrayView stream, qsizetype pos)
-        : m_stream(stream), m_pos(pos)
+        : m_stream(stream)
+        , m_pos(pos)
     {
     }
 
@@ -139,7 +148,8 @@ public:
         while (count > 0) {
             if (atEnd())
                 damaged(u"记录数据不完整"_qs);
-            const auto step = std::min<std::uint64_t>(count, std::uint64_t(m_pieces[m_index].size() - m_pos));
+            const auto step =
+                std::min<std::uint64_t>(count, std::uint64_t(m_pieces[m_index].size() - m_pos));
             m_pos += static_cast<qsizetype>(step);
             count -= step;
         }
@@ -334,7 +344,8 @@ Globals readGlobals(QByteArrayView stream, Sheet &sheet)
     g.xfIsDate.reserve(xfFormats.size());
     for (std::uint16_t id : xfFormats) {
         const auto custom = customIsDate.find(id);
-        g.xfIsDate.push_back(custom != customIsDate.end() ? custom->second : isBuiltinDateFormat(id));
+        g.xfIsDate.push_back(custom != customIsDate.end() ? custom->second
+                                                          : isBuiltinDateFormat(id));
     }
     return g;
 }
@@ -357,7 +368,8 @@ class CellReader
 {
 public:
     CellReader(Sheet &sheet, const Globals &g)
-        : m_sheet(sheet), m_g(g)
+        : m_sheet(sheet)
+        , m_g(g)
     {
     }
 
@@ -400,7 +412,8 @@ private:
                 return;
             }
             // Records that may stand between a formula and its text result.
-            if (r.type == RecShrFmla || r.type == RecArray || r.type == RecTable || r.type == RecContinue)
+            if (r.type == RecShrFmla || r.type == RecArray || r.type == RecTable
+                || r.type == RecContinue)
                 return;
             settlePendingString();
         }
@@ -435,16 +448,19 @@ private:
         }
         case RecLabel:
         case RecRString: {
-            PieceReader in(records.withContinues({r.type, r.data.sliced(std::min<qsizetype>(6, r.data.size()))}));
+            PieceReader in(records.withContinues(
+                {r.type, r.data.sliced(std::min<qsizetype>(6, r.data.size()))}));
             m_text.clear();
             in.unicodeString(m_text);
-            addText(field<std::uint16_t>(r.data, 0), field<std::uint16_t>(r.data, 2), CellKind::Text);
+            addText(field<std::uint16_t>(r.data, 0), field<std::uint16_t>(r.data, 2),
+                    CellKind::Text);
             break;
         }
         case RecBoolErr: {
             const std::uint8_t value = field<std::uint8_t>(r.data, 6);
             const bool isError = field<std::uint8_t>(r.data, 7) != 0;
-            addBoolOrError(field<std::uint16_t>(r.data, 0), field<std::uint16_t>(r.data, 2), isError, value);
+            addBoolOrError(field<std::uint16_t>(r.data, 0), field<std::uint16_t>(r.data, 2),
+                           isError, value);
             break;
         }
         case RecFormula:
@@ -498,7 +514,8 @@ private:
 
     void addNumber(QByteArrayView data, double value)
     {
-        addNumber(field<std::uint16_t>(data, 0), field<std::uint16_t>(data, 2), field<std::uint16_t>(data, 4), value);
+        addNumber(field<std::uint16_t>(data, 0), field<std::uint16_t>(data, 2),
+                  field<std::uint16_t>(data, 4), value);
     }
 
     void addNumber(int row, int col, std::uint16_t xf, double value)
@@ -506,8 +523,8 @@ private:
         if (!std::isfinite(value))
             damaged(u"单元格"_qs + cellName(row, col) + u"的数值无效"_qs);
         const std::optional<double> serial = xf < m_g.xfIsDate.size() && m_g.xfIsDate[xf]
-                                                 ? dateSerial(value, m_g.date1904)
-                                                 : std::nullopt;
+            ? dateSerial(value, m_g.date1904)
+            : std::nullopt;
         if (serial)
             m_sheet.addValue(row, col, CellKind::DateTime, *serial);
         else
@@ -526,7 +543,8 @@ private:
 
     void addText(int row, int col, CellKind kind)
     {
-        m_sheet.addText(row, col, kind, m_sheet.addText(QStringView(m_text.data(), qsizetype(m_text.size()))));
+        m_sheet.addText(row, col, kind,
+                        m_sheet.addText(QStringView(m_text.data(), qsizetype(m_text.size()))));
     }
 
     Sheet &m_sheet;

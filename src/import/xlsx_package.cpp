@@ -92,7 +92,8 @@ class RelationshipsHandler final : public XmlHandler
 {
 public:
     RelationshipsHandler(const std::string &source, std::vector<Relationship> &out)
-        : m_source(source), m_out(out)
+        : m_source(source)
+        , m_out(out)
     {
     }
 
@@ -117,8 +118,8 @@ public:
             rel.target = resolveTarget(m_source, target);
         m_out.push_back(std::move(rel));
     }
-    void endElement(const char *) override {}
-    void characters(std::string_view) override {}
+    void endElement(const char *) override { }
+    void characters(std::string_view) override { }
 
 private:
     const std::string &m_source;
@@ -153,9 +154,8 @@ Package::Package(const QByteArray &bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(m_bytes.constData(),
-                                                    static_cast<zip_uint64_t>(m_bytes.size()), 0,
-                                                    &error);
+    zip_source_t *source = zip_source_buffer_create(
+        m_bytes.constData(), static_cast<zip_uint64_t>(m_bytes.size()), 0, &error);
     if (source) {
         m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
         if (!m_zip)
@@ -164,7 +164,8 @@ Package::Package(const QByteArray &bytes)
     if (!m_zip) {
         const QString reason = zipErrorText(&error);
         zip_error_fini(&error);
-        throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。").arg(reason));
+        throw Error(
+            QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。").arg(reason));
     }
     zip_error_fini(&error);
     // libzip takes an empty buffer for an empty archive.
@@ -244,7 +245,8 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
         if (ctx.error)
             std::rethrow_exception(ctx.error);
         if (ctx.hasDoctype)
-            throw Error(QStringLiteral("工作簿部件%1含有文档类型声明，不予读取。").arg(partLabel(partName)));
+            throw Error(QStringLiteral("工作簿部件%1含有文档类型声明，不予读取。")
+                            .arg(partLabel(partName)));
         throw Error(QStringLiteral("工作簿部件%1不是有效的XML（第%2行：%3）。")
                         .arg(partLabel(partName))
                         .arg(XML_GetCurrentLineNumber(parser.get()))
@@ -253,8 +255,8 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
 
     // Small parts (relationships, the workbook) get a small buffer; the size is only a hint.
     const int chunk = (st.valid & ZIP_STAT_SIZE) && st.size < std::uint64_t(MaxChunkSize)
-                          ? std::max(MinChunkSize, static_cast<int>(st.size) + 1)
-                          : MaxChunkSize;
+        ? std::max(MinChunkSize, static_cast<int>(st.size) + 1)
+        : MaxChunkSize;
     std::uint64_t total = 0;
     for (;;) {
         void *buffer = XML_GetBuffer(parser.get(), chunk);
@@ -262,9 +264,9 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
             throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
         const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(chunk));
         if (got < 0)
-            throw Error(QStringLiteral("工作簿部件%1已损坏（%2）。")
-                            .arg(partLabel(partName),
-                                 QString::fromUtf8(zip_file_strerror(file.get()))));
+            throw Error(
+                QStringLiteral("工作簿部件%1已损坏（%2）。")
+                    .arg(partLabel(partName), QString::fromUtf8(zip_file_strerror(file.get()))));
         total += static_cast<std::uint64_t>(got);
         if (total > maxBytes)
             throw Error(tooLarge);
@@ -282,7 +284,8 @@ std::vector<Relationship> Package::relationships(const std::string &sourcePart) 
 {
     // The relationships of folder/name sit in folder/_rels/name.rels.
     const auto slash = sourcePart.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? sourcePart : sourcePart.substr(slash + 1);
     const std::string relsPart = folder + "_rels/" + name + ".rels";
     std::vector<Relationship> out;
@@ -297,7 +300,8 @@ std::string resolveTarget(const std::string &sourcePart, std::string_view target
 {
     // Targets are URIs: %20 and the like stand for the characters of the zip entry's name.
     const std::string decoded =
-        QUrl::fromPercentEncoding(QByteArray(target.data(), qsizetype(target.size()))).toStdString();
+        QUrl::fromPercentEncoding(QByteArray(target.data(), qsizetype(target.size())))
+            .toStdString();
     std::vector<std::string> segments;
     std::string_view rest = decoded;
     if (!rest.empty() && rest.front() == '/') {

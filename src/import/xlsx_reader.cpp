@@ -25,7 +25,17 @@ using namespace xlsx;
 // The sheet part is streamed, so its size costs time, not memory; the cap bounds the time.
 constexpr std::uint64_t MaxSheetBytes = 2ull * 1024 * 1024 * 1024;
 
-enum class Element : std::uint8_t { Other, SheetData, Row, Cell, Value, Formula, Inline, Run, Text };
+enum class Element : std::uint8_t {
+    Other,
+    SheetData,
+    Row,
+    Cell,
+    Value,
+    Formula,
+    Inline,
+    Run,
+    Text
+};
 
 enum class CellType : std::uint8_t { Number, Shared, Inline, FormulaText, Boolean, Error, Date };
 
@@ -36,7 +46,10 @@ class WorksheetHandler final : public XmlHandler
 public:
     WorksheetHandler(Sheet &sheet, const std::vector<Sheet::TextRef> &sharedStrings,
                      const std::vector<bool> &dateStyles, bool date1904)
-        : m_sheet(sheet), m_shared(sharedStrings), m_dateStyles(dateStyles), m_date1904(date1904)
+        : m_sheet(sheet)
+        , m_shared(sharedStrings)
+        , m_dateStyles(dateStyles)
+        , m_date1904(date1904)
     {
         m_value.reserve(64);
     }
@@ -47,7 +60,8 @@ public:
         if (m_stack.empty()) {
             m_stack.push(Element::Other);
             if (!local || std::strcmp(local, "worksheet") != 0)
-                throw Error(QStringLiteral("当前活动的工作表不是数据工作表（可能是图表），无法读取。"));
+                throw Error(
+                    QStringLiteral("当前活动的工作表不是数据工作表（可能是图表），无法读取。"));
             return;
         }
         const Element parent = m_stack.top();
@@ -126,7 +140,8 @@ private:
         if (r) {
             const auto row = parseUnsignedInt(r);
             if (!row || *row < 1 || *row > std::uint32_t(Sheet::MaxRows))
-                throw Error(QStringLiteral("工作表已损坏：行号“%1”无效。").arg(QString::fromUtf8(r)));
+                throw Error(
+                    QStringLiteral("工作表已损坏：行号“%1”无效。").arg(QString::fromUtf8(r)));
             m_row = static_cast<int>(*row) - 1;
         } else {
             // A row without a number follows the previous one.
@@ -156,7 +171,8 @@ private:
         if (ref) {
             const auto place = parseCellRef(ref);
             if (!place)
-                throw Error(QStringLiteral("工作表已损坏：单元格位置“%1”无效。").arg(QString::fromUtf8(ref)));
+                throw Error(QStringLiteral("工作表已损坏：单元格位置“%1”无效。")
+                                .arg(QString::fromUtf8(ref)));
             m_row = place->row;
             m_col = place->col;
         } else {
@@ -223,7 +239,9 @@ private:
         switch (m_type) {
         case CellType::Shared: {
             // Nearly always a plain count of a few digits, read as such.
-            if (m_value.size() <= 9 && std::all_of(m_value.begin(), m_value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            if (m_value.size() <= 9 && std::all_of(m_value.begin(), m_value.end(), [](char c) {
+                    return c >= '0' && c <= '9';
+                })) {
                 std::size_t plain = 0;
                 for (const char c : m_value)
                     plain = plain * 10 + static_cast<std::size_t>(c - '0');
@@ -239,7 +257,8 @@ private:
                 || *index != std::trunc(*index))
                 throw Error(QStringLiteral("工作表已损坏：单元格%1引用的共享字符串“%2”不存在。")
                                 .arg(here(), QString::fromStdString(m_value)));
-            m_sheet.addText(m_row, m_col, CellKind::Text, m_shared[static_cast<std::size_t>(*index)]);
+            m_sheet.addText(m_row, m_col, CellKind::Text,
+                            m_shared[static_cast<std::size_t>(*index)]);
             break;
         }
         case CellType::Boolean:
@@ -267,9 +286,10 @@ private:
             if (!number)
                 throw Error(QStringLiteral("工作表已损坏：单元格%1的数值“%2”无效。")
                                 .arg(here(), QString::fromStdString(m_value)));
-            const std::optional<double> serial = m_style < m_dateStyles.size() && m_dateStyles[m_style]
-                                                     ? dateSerial(*number, m_date1904)
-                                                     : std::nullopt;
+            const std::optional<double> serial =
+                m_style < m_dateStyles.size() && m_dateStyles[m_style]
+                ? dateSerial(*number, m_date1904)
+                : std::nullopt;
             if (serial)
                 m_sheet.addValue(m_row, m_col, CellKind::DateTime, *serial);
             else
@@ -311,9 +331,9 @@ std::unique_ptr<Sheet> readXlsx(const QByteArray &bytes)
     // Each character of a shared string takes at least a byte of its part.
     if (!parts.sharedStrings.empty())
         sheet->reserveText(package.claimedSize(parts.sharedStrings));
-    const std::vector<Sheet::TextRef> sharedStrings =
-        parts.sharedStrings.empty() ? std::vector<Sheet::TextRef>()
-                                    : readSharedStrings(package, parts.sharedStrings, *sheet);
+    const std::vector<Sheet::TextRef> sharedStrings = parts.sharedStrings.empty()
+        ? std::vector<Sheet::TextRef>()
+        : readSharedStrings(package, parts.sharedStrings, *sheet);
 
     // A stored cell takes about 24 to 60 bytes of XML; reserving for the dense end saves copying
     // a large sheet while it grows.

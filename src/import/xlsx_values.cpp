@@ -114,8 +114,8 @@ std::optional<double> parseTime(std::string_view s, std::size_t pos) noexcept
     // The spreadsheet keeps wall-clock times; an offset or Z is accepted and not applied.
     const std::string_view zone = s.substr(pos);
     const bool zoneOk = zone.empty() || zone == "Z"
-                        || (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-')
-                            && fixedDigits(zone, 1, 2) && zone[3] == ':' && fixedDigits(zone, 4, 2));
+        || (zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && fixedDigits(zone, 1, 2)
+            && zone[3] == ':' && fixedDigits(zone, 4, 2));
     if (!zoneOk)
         return std::nullopt;
     return (*h * 3600.0 + *m * 60.0 + seconds) / 86400.0;
@@ -243,7 +243,7 @@ namespace {
 // else (an exponent, more digits) is left to the general parse.
 std::optional<double> parseShortDecimal(std::string_view text) noexcept
 {
-    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::size_t i = 0;
     const bool negative = !text.empty() && text[0] == '-';
@@ -285,8 +285,9 @@ std::optional<double> parseNumber(std::string_view text) noexcept
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     // from_chars would take "inf", "nan" and hexadecimal-free forms alike; only digits may start.
-    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '-'
-                          || text.front() == '.'))
+    if (text.empty()
+        || !((text.front() >= '0' && text.front() <= '9') || text.front() == '-'
+             || text.front() == '.'))
         return std::nullopt;
     if (const auto quick = parseShortDecimal(text))
         return quick;

@@ -97,7 +97,7 @@ public:
         }
     }
     void endElement(const char *) override { --m_depth; }
-    void characters(std::string_view) override {}
+    void characters(std::string_view) override { }
 
     void complete()
     {
@@ -122,9 +122,10 @@ class StylesHandler final : public XmlHandler
 public:
     void startElement(const char *name, const char **atts) override
     {
-        static constexpr std::pair<const char *, Element> Known[] = {
-            {"numFmts", Element::NumFmts}, {"numFmt", Element::NumFmt}, {"cellXfs", Element::CellXfs},
-            {"xf", Element::Xf}};
+        static constexpr std::pair<const char *, Element> Known[] = {{"numFmts", Element::NumFmts},
+                                                                     {"numFmt", Element::NumFmt},
+                                                                     {"cellXfs", Element::CellXfs},
+                                                                     {"xf", Element::Xf}};
         const Element kind = elementKind(spreadsheetLocalName(name), Known);
         const Element parent = m_path.top();
         m_path.push(kind);
@@ -140,7 +141,7 @@ public:
         }
     }
     void endElement(const char *) override { m_path.pop(); }
-    void characters(std::string_view) override {}
+    void characters(std::string_view) override { }
 
     std::vector<bool> dateStyles() const
     {
@@ -166,7 +167,8 @@ class SharedStringsHandler final : public XmlHandler
 {
 public:
     SharedStringsHandler(Sheet &sheet, std::vector<Sheet::TextRef> &out)
-        : m_sheet(sheet), m_out(out)
+        : m_sheet(sheet)
+        , m_out(out)
     {
     }
 
@@ -180,7 +182,8 @@ public:
             m_inItem = true;
             m_utf8.clear();
         } else if (m_inItem && kind == Element::Text
-                   && (m_path.is(1, Element::Si) || (m_path.is(1, Element::Run) && m_path.is(2, Element::Si)))) {
+                   && (m_path.is(1, Element::Si)
+                       || (m_path.is(1, Element::Run) && m_path.is(2, Element::Si)))) {
             // Phonetic runs (rPh) hold readings, not text of the cell: their t is not collected.
             m_collect = true;
         }
@@ -195,7 +198,8 @@ public:
                 throw Error(QStringLiteral("工作簿的共享字符串过多。"));
             m_utf16.clear();
             appendDecodedText(m_utf8, m_utf16);
-            m_out.push_back(m_sheet.addText(QStringView(m_utf16.data(), qsizetype(m_utf16.size()))));
+            m_out.push_back(
+                m_sheet.addText(QStringView(m_utf16.data(), qsizetype(m_utf16.size()))));
             m_inItem = false;
         }
         m_path.pop();

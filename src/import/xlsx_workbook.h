@@ -39,7 +39,7 @@ struct WorkbookInfo
 struct WorkbookParts
 {
     std::string workbook;
-    std::string sheet; // the active sheet's part
+    std::string sheet;         // the active sheet's part
     std::string sharedStrings; // empty when there are none
     std::string styles;        // empty when there are none
 };

@@ -19,8 +19,8 @@ struct TInvoiceHeader
     QString remarks;      // Edit6 -> Bz
     QString reviewer;     // Edit7 -> Fhr
     QString payee;        // Edit8 -> Skr
-    QString codeVersion = QStringLiteral("1");  // Edit9 -> Spbmbbh
-    int taxFlag = 1;                            // ComboBox1 index: 0, 1 or 2 -> Hsbz
+    QString codeVersion = QStringLiteral("1"); // Edit9 -> Spbmbbh
+    int taxFlag = 1;                           // ComboBox1 index: 0, 1 or 2 -> Hsbz
     // ComboBox3: invoice limit without tax
     QString limitText = invoiceLimitItems().at(DefaultInvoiceLimitIndex);
 };

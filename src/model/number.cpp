@@ -10,10 +10,10 @@
 #include <array>
 #include <cfloat>
 #include <climits>
-#include <cstdint>
-#include <limits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #ifndef KPXML_EXTENDED_IS_SOFT
 #include <locale.h>
 #endif
@@ -42,7 +42,10 @@ const Extended &taxFactor()
 
 namespace {
 
-constexpr bool isDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+constexpr bool isDigit(char16_t c) noexcept
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Decimal digits that always fit a 64-bit integer exactly (10^19 - 1 < 2^64).
 constexpr int MaxExactDigits = 19;
@@ -52,7 +55,8 @@ constexpr int MaxExactDigits = 19;
 // 10^0 to 10^27: 10^k = 2^k * 5^k, and 5^27 < 2^64, so each is exact in the 64-bit significand.
 const std::array<Extended, 28> &exactPowersOfTen()
 {
-    static_assert(std::numeric_limits<Extended>::digits == 64, "the fast path needs the 80-bit format");
+    static_assert(std::numeric_limits<Extended>::digits == 64,
+                  "the fast path needs the 80-bit format");
     static const std::array<Extended, 28> powers = [] {
         std::array<Extended, 28> p{};
         p[0] = 1;
@@ -223,8 +227,10 @@ std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSe
     // Most amounts have a few digits and no exponent. Then the digits as an integer and the power
     // of ten they are divided by are both exact in the 64-bit significand, and the one division
     // rounds exactly as strtold does (Clinger's fast path), at a fraction of its cost.
-    if (i == n && mantissaDigits <= MaxExactDigits && decimals < static_cast<int>(exactPowersOfTen().size())) {
-        const Extended value = static_cast<Extended>(mantissa) / exactPowersOfTen()[static_cast<std::size_t>(decimals)];
+    if (i == n && mantissaDigits <= MaxExactDigits
+        && decimals < static_cast<int>(exactPowersOfTen().size())) {
+        const Extended value = static_cast<Extended>(mantissa)
+            / exactPowersOfTen()[static_cast<std::size_t>(decimals)];
         return negative ? -value : value;
     }
 #endif

@@ -30,7 +30,8 @@ using Extended = boost::multiprecision::cpp_bin_float_double_extended;
 #else
 using Extended = long double;
 #endif
-static_assert(std::numeric_limits<Extended>::digits == 64, "the extended type has a 64-bit mantissa");
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "the extended type has a 64-bit mantissa");
 
 // The tax-included amount is the amount without tax times 1.17, with 1.17 held as the extended
 // value nearest to it.
@@ -51,8 +52,14 @@ Extended parseExtended(QStringView text, QStringView decimalSep);
 std::int32_t parseInt32(QStringView text);
 
 // Tax arithmetic at extended precision.
-inline Extended withTax(const Extended &withoutTaxAmount) { return withoutTaxAmount * taxFactor(); }
-inline Extended withoutTax(const Extended &taxIncluded) { return taxIncluded / taxFactor(); }
+inline Extended withTax(const Extended &withoutTaxAmount)
+{
+    return withoutTaxAmount * taxFactor();
+}
+inline Extended withoutTax(const Extended &taxIncluded)
+{
+    return taxIncluded / taxFactor();
+}
 
 // Formats with a pattern of the form "0.000...": a minus sign for a negative value, at least one
 // digit before the separator, exactly `decimals` digits after it, no thousands separators. At most
@@ -63,8 +70,17 @@ QString formatFixed(Extended value, int decimals, QStringView decimalSep);
 QString formatFixed(Extended value, int decimals); // the locale's separator
 
 // The three patterns the program uses.
-inline QString format3(Extended v) { return formatFixed(v, 3); }   // "0.000"
-inline QString format5(Extended v) { return formatFixed(v, 5); }   // "0.00000"
-inline QString format15(Extended v) { return formatFixed(v, 15); } // "0.000000000000000"
+inline QString format3(Extended v)
+{
+    return formatFixed(v, 3);
+} // "0.000"
+inline QString format5(Extended v)
+{
+    return formatFixed(v, 5);
+} // "0.00000"
+inline QString format15(Extended v)
+{
+    return formatFixed(v, 15);
+} // "0.000000000000000"
 
 } // namespace kpxml

@@ -29,9 +29,9 @@ enum class ColumnRead {
 
 struct SalesColumn
 {
-    QStringView caption;       // the header caption in row 0
-    QStringView formatName;    // the name in the export's "清单表头名称的顺序" message
-    bool captionTested;        // the export refuses a list whose caption here differs
+    QStringView caption;    // the header caption in row 0
+    QStringView formatName; // the name in the export's "清单表头名称的顺序" message
+    bool captionTested;     // the export refuses a list whose caption here differs
     ColumnRead read;
 };
 

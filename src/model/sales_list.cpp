@@ -122,7 +122,8 @@ void TSalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint
 
 void TSalesList::reserveText(std::size_t chars)
 {
-    m_pool.reserve(m_pool.size() + std::min(chars, MaxTextChars - std::min(MaxTextChars, textChars())));
+    m_pool.reserve(m_pool.size()
+                   + std::min(chars, MaxTextChars - std::min(MaxTextChars, textChars())));
 }
 
 // Refuses a text that would take the pool past its limit, after trying to win the room back.
@@ -133,7 +134,8 @@ void TSalesList::makeRoom(std::size_t chars)
         return;
     compactIfWasteful();
     if (chars > MaxTextChars - std::min(MaxTextChars, textChars()))
-        throw ListFullError(QCoreApplication::translate("kpxml", "销货清单的文字过多，超出了程序能容纳的范围。"));
+        throw ListFullError(
+            QCoreApplication::translate("kpxml", "销货清单的文字过多，超出了程序能容纳的范围。"));
 }
 
 void TSalesList::forgetTexts()
@@ -179,7 +181,8 @@ void TSalesList::compactIfWasteful()
     const std::size_t sharedInPool = m_sharedEnd - m_externalChars;
     LargeVector<char16_t> pool;
     pool.reserve(sharedInPool + m_liveChars);
-    pool.insert(pool.end(), m_pool.begin(), m_pool.begin() + static_cast<std::ptrdiff_t>(sharedInPool));
+    pool.insert(pool.end(), m_pool.begin(),
+                m_pool.begin() + static_cast<std::ptrdiff_t>(sharedInPool));
     for (Slot &s : m_slots) {
         if (ownLength(s) == 0)
             continue;

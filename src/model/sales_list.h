@@ -88,7 +88,10 @@ private:
     void compactIfWasteful();
     void makeRoom(std::size_t chars);
     // A cell's characters after the shared texts (its own, not shared with other cells).
-    std::uint32_t ownLength(const Slot &s) const noexcept { return s.offset >= m_sharedEnd ? s.length : 0; }
+    std::uint32_t ownLength(const Slot &s) const noexcept
+    {
+        return s.offset >= m_sharedEnd ? s.length : 0;
+    }
 
     // The characters at `offset` of the texts: the shared store's first, then the pool's.
     const char16_t *textAt(std::uint32_t offset) const noexcept
@@ -106,7 +109,8 @@ private:
     std::size_t m_externalChars = 0;
     LargeVector<char16_t> m_pool;
     std::size_t m_sharedEnd = 0; // offsets below this hold shared texts, never moved or compacted
-    std::size_t m_liveChars = 0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
+    std::size_t m_liveChars =
+        0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
 };
 
 } // namespace kpxml

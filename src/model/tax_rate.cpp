@@ -21,11 +21,15 @@ constexpr std::array<int, 4> OlderPermille{170, 160, 110, 100};
 
 bool isAccepted(int permille)
 {
-    return std::find(CurrentPermille.begin(), CurrentPermille.end(), permille) != CurrentPermille.end()
+    return std::find(CurrentPermille.begin(), CurrentPermille.end(), permille)
+        != CurrentPermille.end()
         || std::find(OlderPermille.begin(), OlderPermille.end(), permille) != OlderPermille.end();
 }
 
-constexpr bool isDigit(QChar c) noexcept { return c >= u'0' && c <= u'9'; }
+constexpr bool isDigit(QChar c) noexcept
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // A plain decimal "12", "1.5", ".13" scaled by 10^places, when it is a whole number of such
 // units and not absurdly large; no sign, no exponent. Every row's rate passes through here, so it
@@ -124,7 +128,9 @@ Extended rateDivisor(TaxRate rate)
     // Parsed from its decimal text, so that the divisor is the extended value nearest to 1 + rate,
     // as 1.17 is for the factor. The accepted rates are parsed once.
     const auto divisorOf = [](int permille) {
-        return *tryParseExtended(QStringLiteral("%1.%2").arg(1 + permille / 1000).arg(permille % 1000, 3, 10, QChar(u'0')),
+        return *tryParseExtended(QStringLiteral("%1.%2")
+                                     .arg(1 + permille / 1000)
+                                     .arg(permille % 1000, 3, 10, QChar(u'0')),
                                  u".");
     };
     static const std::map<int, Extended> accepted = [&] {

@@ -7,7 +7,10 @@
 namespace kpxml {
 
 namespace {
-constexpr bool isTrimmed(QChar c) noexcept { return c.unicode() <= 32; }
+constexpr bool isTrimmed(QChar c) noexcept
+{
+    return c.unicode() <= 32;
+}
 } // namespace
 
 QStringView trimmedView(QStringView text) noexcept

@@ -59,8 +59,10 @@ RegisterSettings readRegisterSettings(QSettings &file)
         }
         settings.connection = parts.join(u' ');
     } else if (!driver.isEmpty() && driver != u"sqlite") {
-        settings.problem = QStringLiteral("kpxml.ini 的 [register] driver=%1 无法识别：只能是 sqlite 或 postgresql")
-                               .arg(driver);
+        settings.problem =
+            QStringLiteral(
+                "kpxml.ini 的 [register] driver=%1 无法识别：只能是 sqlite 或 postgresql")
+                .arg(driver);
     }
     file.endGroup();
     return settings;

@@ -27,7 +27,8 @@ void FaultMarkDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::red);
     const QPoint topRight = r.topRight();
-    painter->drawPolygon(QPolygon({topRight, topRight - QPoint(CornerSize, 0), topRight + QPoint(0, CornerSize)}));
+    painter->drawPolygon(
+        QPolygon({topRight, topRight - QPoint(CornerSize, 0), topRight + QPoint(0, CornerSize)}));
     painter->restore();
 }
 

@@ -54,7 +54,11 @@ constexpr int ProgressPanel = 3;
 class FlagUp final
 {
 public:
-    explicit FlagUp(bool &flag) : m_flag(flag) { m_flag = true; }
+    explicit FlagUp(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
     ~FlagUp() { m_flag = false; }
     FlagUp(const FlagUp &) = delete;
     FlagUp &operator=(const FlagUp &) = delete;
@@ -90,7 +94,8 @@ void TForm1::FormCreate(const FormServices &services)
 {
     m_messenger = services.messenger;
     if (!m_messenger) {
-        const QString title = programTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        const QString title =
+            programTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
         m_ownMessenger = std::make_unique<WidgetMessenger>(this, title);
         m_messenger = m_ownMessenger.get();
     }
@@ -117,7 +122,8 @@ void TForm1::FormCreate(const FormServices &services)
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
     const RegisterLocation location =
         services.buyerRegister.value_or(RegisterLocation::file(registerPath(gAppPath)));
-    if (const OpenResult opened = openRegisterAtStartup(*m_database, location, *m_messenger); !opened) {
+    if (const OpenResult opened = openRegisterAtStartup(*m_database, location, *m_messenger);
+        !opened) {
         m_startFailure = opened.reason;
         return;
     }
@@ -135,21 +141,29 @@ void TForm1::FormCreate(const FormServices &services)
 
 void TForm1::connectHandlers()
 {
-    connect(Label1, &ClickableLabel::clicked, this, [this] { runHandler([this] { Label1Click(); }); });
+    connect(Label1, &ClickableLabel::clicked, this,
+            [this] { runHandler([this] { Label1Click(); }); });
     connect(ComboBox3, &QComboBox::currentIndexChanged, this,
             [this] { runHandler([this] { ComboBox3Change(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { runHandler([this] { CheckBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { runHandler([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this, [this] { runHandler([this] { Button3Click(); }); });
-    connect(Button7, &QPushButton::clicked, this, [this] { runHandler([this] { Button7Click(); }); });
-    connect(Button4, &QPushButton::clicked, this, [this] { runHandler([this] { Button4Click(); }); });
+    connect(CheckBox1, &QCheckBox::toggled, this,
+            [this] { runHandler([this] { CheckBox1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { runHandler([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { runHandler([this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { runHandler([this] { Button3Click(); }); });
+    connect(Button7, &QPushButton::clicked, this,
+            [this] { runHandler([this] { Button7Click(); }); });
+    connect(Button4, &QPushButton::clicked, this,
+            [this] { runHandler([this] { Button4Click(); }); });
     connect(ComboBox2, &QComboBox::activated, this,
             [this] { runHandler([this] { ComboBox2Select(); }); });
     connect(static_cast<BuyerNameEdit *>(ComboBox2->lineEdit()), &BuyerNameEdit::typed, this,
             [this](const QString &text) { runHandler([this, text] { ComboBox2Typed(text); }); });
     connect(StatusBar1, &StatusBar::panelLaidOut, this, &TForm1::StatusBar1DrawPanel);
-    connect(Label15, &ClickableLabel::clicked, this, [this] { runHandler([this] { Label15Click(); }); });
+    connect(Label15, &ClickableLabel::clicked, this,
+            [this] { runHandler([this] { Label15Click(); }); });
     // The edits take dropped text themselves: a dropped file goes to the window instead.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->installEventFilter(this);
@@ -280,7 +294,8 @@ void TForm1::importWorkbook(const QString &path)
     {
         const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
                               ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7});
-        WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1, m_closedDuringImport);
+        WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1,
+                              m_closedDuringImport);
         try {
             runImport(path, m_salesList, view, &summary, taxMode());
         } catch (const ImportCancelled &) {
@@ -410,11 +425,13 @@ void TForm1::ComboBox2Typed(const QString &text)
 
 void TForm1::updatePreview()
 {
-    auto preview = std::make_shared<const ExportPreview>(previewExport(m_salesList, invoiceHeader(), taxMode()));
+    auto preview = std::make_shared<const ExportPreview>(
+        previewExport(m_salesList, invoiceHeader(), taxMode()));
     const bool faults = preview->hasFaults();
     Label15->setText(preview->summaryLine());
     QPalette palette = Label15->palette();
-    palette.setColor(QPalette::WindowText, faults ? QColor(Qt::red) : Panel1->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText,
+                     faults ? QColor(Qt::red) : Panel1->palette().color(QPalette::WindowText));
     Label15->setPalette(palette);
     QFont font = Label15->font();
     font.setUnderline(faults);

@@ -39,9 +39,9 @@ class WindowBuyerView;
 // program's folder, real message boxes and the system clock; tests pass their own.
 struct FormServices
 {
-    QString appDir;                 // the program's folder
-    Messenger *messenger = nullptr; // not owned
-    const Clock *clock = nullptr;   // not owned
+    QString appDir;                   // the program's folder
+    Messenger *messenger = nullptr;   // not owned
+    const Clock *clock = nullptr;     // not owned
     FileDialog *fileDialog = nullptr; // not owned
     // The buyer register kpxml.ini chose; left empty, the file DBInfo.db in the program's folder.
     std::optional<RegisterLocation> buyerRegister = std::nullopt;
@@ -132,9 +132,9 @@ private:
     QString m_startFailure;
 
     ProgramFolder gAppPath{QString()}; // the program's folder
-    bool dXMLDeftSvFlg = false;  // export mode: false = manual import, true = batch import folder
-    int label1ClickCount = 0;    // clicks on Label1, the hidden switch, since it last turned off
-    bool m_indentedXml = false;  // the hidden switch's state
+    bool dXMLDeftSvFlg = false;   // export mode: false = manual import, true = batch import folder
+    int label1ClickCount = 0;     // clicks on Label1, the hidden switch, since it last turned off
+    bool m_indentedXml = false;   // the hidden switch's state
     bool m_importRunning = false; // from the import button's click or a drop to the import's end
     bool m_closedDuringImport = false; // the window was closed while that import ran: it stops
 

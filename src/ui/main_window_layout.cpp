@@ -116,8 +116,9 @@ void TForm1::createControls()
     label(p, "Label8", 650, 64, 48, 13, QStringLiteral("收款人："));
     Edit8 = edit(p, "Edit8", 696, 61, 121, 21);
     label(p, "Label10", 832, 64, 60, 13, QStringLiteral("含税标志："));
-    ComboBox1 = combo(p, "ComboBox1", 895, 61, 81, 21, false,
-                      {QStringLiteral("不含税税率"), QStringLiteral("含税税率"), QStringLiteral("差额税")}, 1);
+    ComboBox1 = combo(
+        p, "ComboBox1", 895, 61, 81, 21, false,
+        {QStringLiteral("不含税税率"), QStringLiteral("含税税率"), QStringLiteral("差额税")}, 1);
     label(p, "Label6", 4, 92, 57, 13, QStringLiteral("备       注："));
     Edit6 = edit(p, "Edit6", 62, 88, 219, 21);
     label(p, "Label12", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
@@ -125,7 +126,8 @@ void TForm1::createControls()
                       DefaultInvoiceLimitIndex);
     // Not one of the original controls: it sits in the free space right of the limit, so that
     // nothing else moves.
-    CheckBox1 = place(new QCheckBox(QStringLiteral("按每行税率计税"), p), "CheckBox1", 487, 90, 130, 17);
+    CheckBox1 =
+        place(new QCheckBox(QStringLiteral("按每行税率计税"), p), "CheckBox1", 487, 90, 130, 17);
     // The preview line, in the free space right of the check box and above the import button: the
     // invoices an export would write, or the rows that would stop it (a click shows the first).
     Label15 = place(new ClickableLabel(QString(), p), "Label15", 650, 90, 326, 13);
@@ -162,10 +164,9 @@ void TForm1::createControls()
     ProgressBar1->setValue(0);
 
     // Focus order inside the header panel, then the grid.
-    const QList<QWidget *> order{Edit3,   Edit4,   Edit5,   Edit6,     Edit7,
-                                 Edit8,   Edit9,   ComboBox1, Button1, Button2,
-                                 ComboBox2, Button3, Button4, ComboBox3, CheckBox1, Button7,
-                                 StringGrid1};
+    const QList<QWidget *> order{Edit3,   Edit4,     Edit5,     Edit6,   Edit7,      Edit8,
+                                 Edit9,   ComboBox1, Button1,   Button2, ComboBox2,  Button3,
+                                 Button4, ComboBox3, CheckBox1, Button7, StringGrid1};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

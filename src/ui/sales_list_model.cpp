@@ -79,7 +79,8 @@ QVariant SalesListModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole)
         return m_list.cell(section, 0);
     if (role == Qt::ForegroundRole)
-        return previewData(section, 0, FaultRole).isValid() ? QVariant(QColor(Qt::red)) : QVariant();
+        return previewData(section, 0, FaultRole).isValid() ? QVariant(QColor(Qt::red))
+                                                            : QVariant();
     return previewData(section, 0, role);
 }
 

@@ -19,7 +19,8 @@ void setCaptionRed(QLabel *caption, bool red)
 {
     QPalette palette = caption->palette();
     palette.setColor(QPalette::WindowText,
-                     red ? QColor(Qt::red) : caption->parentWidget()->palette().color(QPalette::WindowText));
+                     red ? QColor(Qt::red)
+                         : caption->parentWidget()->palette().color(QPalette::WindowText));
     caption->setPalette(palette);
 }
 

@@ -21,8 +21,8 @@ class StatusBar;
 class WindowImportView final : public ImportView
 {
 public:
-    WindowImportView(StatusBar *statusBar, int messagePanel, SalesGrid *grid, QProgressBar *progress,
-                     const bool &closing);
+    WindowImportView(StatusBar *statusBar, int messagePanel, SalesGrid *grid,
+                     QProgressBar *progress, const bool &closing);
 
     void setStatusText(const QString &text) override;
     void listAboutToBeReset() override;

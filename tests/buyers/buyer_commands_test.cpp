@@ -43,16 +43,17 @@ public:
     QStringList shownFields() const
     {
         QStringList out;
-        for (BuyerField field : {BuyerField::TaxNumber, BuyerField::BankAccount, BuyerField::AddressPhone,
-                                 BuyerField::Reviewer, BuyerField::Payee})
+        for (BuyerField field : {BuyerField::TaxNumber, BuyerField::BankAccount,
+                                 BuyerField::AddressPhone, BuyerField::Reviewer, BuyerField::Payee})
             out.append(fields.value(field));
         return out;
     }
     void type(const QString &name, const QStringList &five)
     {
         text = name;
-        const BuyerField order[] = {BuyerField::TaxNumber, BuyerField::BankAccount, BuyerField::AddressPhone,
-                                    BuyerField::Reviewer, BuyerField::Payee};
+        const BuyerField order[] = {BuyerField::TaxNumber, BuyerField::BankAccount,
+                                    BuyerField::AddressPhone, BuyerField::Reviewer,
+                                    BuyerField::Payee};
         for (int i = 0; i < 5; ++i)
             fields[order[i]] = five.value(i);
     }
@@ -86,9 +87,9 @@ QString required()
 }
 
 const QStringList kA = {QStringLiteral("甲公司"), QStringLiteral("TA"), QStringLiteral("BA"),
-                        QStringLiteral("DA"), QStringLiteral("FA"), QStringLiteral("SA")};
+                        QStringLiteral("DA"),     QStringLiteral("FA"), QStringLiteral("SA")};
 const QStringList kB = {QStringLiteral("乙公司"), QStringLiteral("TB"), QStringLiteral("BB"),
-                        QStringLiteral("DB"), QStringLiteral("FB"), QStringLiteral("SB")};
+                        QStringLiteral("DB"),     QStringLiteral("FB"), QStringLiteral("SB")};
 
 } // namespace
 

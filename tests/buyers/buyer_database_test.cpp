@@ -86,9 +86,10 @@ private slots:
     // Values put there by another program: NULL reads as empty text, blanks are kept.
     void testForeignValuesReadAsStored()
     {
-        QCOMPARE(fixture().exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES (?, ?)"),
-                                {QStringLiteral(" 乙 "), QStringLiteral("tax ")}),
-                 QString());
+        QCOMPARE(
+            fixture().exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES (?, ?)"),
+                           {QStringLiteral(" 乙 "), QStringLiteral("tax ")}),
+            QString());
         QCOMPARE(db().ListBuyerNames(), QStringList{QStringLiteral(" 乙 ")});
         TBuyerRecord expected;
         expected.ID = QStringLiteral("1");
@@ -118,7 +119,8 @@ private slots:
         db().AppendBuyer(buyer(name, QStringLiteral("T2")));
 
         QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("保留"), name}));
-        QCOMPARE(db().FindBuyerByName(name), withId(buyer(name, QStringLiteral("T2")), QStringLiteral("2")));
+        QCOMPARE(db().FindBuyerByName(name),
+                 withId(buyer(name, QStringLiteral("T2")), QStringLiteral("2")));
         QCOMPARE(db().CountBuyersByName(name), 1);
         QVERIFY(db().UpdateBuyerById(QStringLiteral("2"), buyer(name, QStringLiteral("T3"))));
         QCOMPARE(db().FindBuyerByName(name).Gfsh, QStringLiteral("T3"));
@@ -223,7 +225,8 @@ private slots:
             if (operation == 0)
                 db().AppendBuyer(buyer(QStringLiteral("乙")));
             else if (operation == 1)
-                (void)db().UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙"))); // throws
+                (void)db().UpdateBuyerById(QStringLiteral("1"),
+                                           buyer(QStringLiteral("乙"))); // throws
             else
                 db().DeleteBuyersByName(QStringLiteral("甲"));
             QFAIL("no error raised");
@@ -248,7 +251,8 @@ private slots:
             db().AppendBuyer(buyer(QStringLiteral("乙")));
             QFAIL("no error raised");
         } catch (const Error &error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("购方信息库正被其他程序使用（已锁定），本次操作没有执行。")),
+            QVERIFY2(error.message().startsWith(QStringLiteral(
+                         "购方信息库正被其他程序使用（已锁定），本次操作没有执行。")),
                      qPrintable(error.message()));
         }
         QCOMPARE(fixture().exec(QStringLiteral("ROLLBACK")), QString());

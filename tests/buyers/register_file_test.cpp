@@ -71,7 +71,8 @@ class RegisterFileTest : public QObject
 private slots:
     void testRegisterPath()
     {
-        QCOMPARE(registerPath(ProgramFolder(QStringLiteral("/opt/kpxml/"))), QStringLiteral("/opt/kpxml/DBInfo.db"));
+        QCOMPARE(registerPath(ProgramFolder(QStringLiteral("/opt/kpxml/"))),
+                 QStringLiteral("/opt/kpxml/DBInfo.db"));
     }
 
     void testOpenRefusesWhatIsNoRegister_data()
@@ -99,8 +100,9 @@ private slots:
         else if (kind == u"other table")
             QVERIFY(makeDatabase(path, QStringLiteral("CREATE TABLE Other (ID INTEGER)")));
         else if (kind == u"no Skr")
-            QVERIFY(makeDatabase(path, QStringLiteral("CREATE TABLE CustomerInfo (ID INTEGER "
-                                                      "PRIMARY KEY, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr)")));
+            QVERIFY(makeDatabase(path,
+                                 QStringLiteral("CREATE TABLE CustomerInfo (ID INTEGER "
+                                                "PRIMARY KEY, Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr)")));
         else if (kind == u"folder")
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("DBInfo.db")));
         const QStringList filesBefore = listing(dir.path());
@@ -225,7 +227,8 @@ private slots:
         const ProgramFolder appPath(dir.path());
         TBuyerDatabase db;
         RecordingMessenger messenger;
-        const OpenResult opened = openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger);
+        const OpenResult opened =
+            openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger);
         QVERIFY(!opened);
         QVERIFY(!opened.reason.isEmpty());
         QCOMPARE(messenger.shown.size(), 1);

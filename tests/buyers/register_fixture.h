@@ -27,7 +27,8 @@ public:
     enum class BackEnd { AsConfigured, File, Server };
 
     explicit RegisterFixture(BackEnd backEnd = BackEnd::AsConfigured)
-        : m_onServer(backEnd == BackEnd::AsConfigured ? registerOnServer() : backEnd == BackEnd::Server)
+        : m_onServer(backEnd == BackEnd::AsConfigured ? registerOnServer()
+                                                      : backEnd == BackEnd::Server)
     {
         if (!m_onServer) {
             m_path = registerPath(ProgramFolder(m_dir.path()));
@@ -57,7 +58,8 @@ public:
     bool onServer() const { return m_onServer; }
     RegisterLocation location() const
     {
-        return m_onServer ? RegisterLocation::server(m_connectionString) : RegisterLocation::file(m_path);
+        return m_onServer ? RegisterLocation::server(m_connectionString)
+                          : RegisterLocation::file(m_path);
     }
     // The file register's path and folder (file back end only).
     QString path() const { return m_path; }
@@ -118,7 +120,8 @@ public:
         while (query.next()) {
             QStringList cells;
             for (int i = 0; i < 7; ++i)
-                cells.append(query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+                cells.append(query.isNull(i) ? QStringLiteral("<null>")
+                                             : query.value(i).toString());
             rows.append(cells.join(QLatin1Char('|')));
         }
         return rows;
@@ -129,18 +132,21 @@ public:
     {
         QString failure;
         if (m_onServer) {
-            failure = exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_by_test() RETURNS trigger "
-                                          "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
-                                          "'refused by test'; END $$"));
+            failure =
+                exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_by_test() RETURNS trigger "
+                                    "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+                                    "'refused by test'; END $$"));
             if (failure.isEmpty()) {
-                failure = exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON CustomerInfo "
-                                              "FOR EACH STATEMENT EXECUTE FUNCTION refuse_by_test()")
-                                   .arg(kind));
+                failure =
+                    exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON CustomerInfo "
+                                        "FOR EACH STATEMENT EXECUTE FUNCTION refuse_by_test()")
+                             .arg(kind));
             }
         } else {
-            failure = exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON CustomerInfo BEGIN "
-                                          "SELECT RAISE(ABORT, 'refused by test'); END")
-                               .arg(kind));
+            failure =
+                exec(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON CustomerInfo BEGIN "
+                                    "SELECT RAISE(ABORT, 'refused by test'); END")
+                         .arg(kind));
         }
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
@@ -150,7 +156,8 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     QString m_connectionString;
-    QString m_connection = QStringLiteral("register_fixture_%1").arg(reinterpret_cast<quintptr>(this));
+    QString m_connection =
+        QStringLiteral("register_fixture_%1").arg(reinterpret_cast<quintptr>(this));
 };
 
 } // namespace kpxml::test

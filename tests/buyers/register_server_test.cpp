@@ -44,7 +44,7 @@ public:
     void replaceBuyerNames(const QStringList &list) override { names = list; }
     QString fieldText(BuyerField field) const override { return fields.value(field); }
     void setFieldText(BuyerField field, const QString &text) override { fields[field] = text; }
-    void setBuyerNameCaptionNormal() override {}
+    void setBuyerNameCaptionNormal() override { }
 };
 
 // A clerk: a register connection of its own, a window and the messages shown to the clerk.
@@ -98,7 +98,8 @@ private:
 // `locked` once it does), until as many sessions as asked for wait for it; then, if told to, ends
 // those waiting sessions as a server restart would, and lets go. Gives up after a minute, so a
 // fault cannot hang the test.
-QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem, QSemaphore &locked)
+QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem,
+                              QSemaphore &locked)
 {
     // Released whatever happens, so the test never waits for a lock that was not taken.
     const QSemaphoreReleaser release(locked);
@@ -181,7 +182,9 @@ private slots:
         };
         {
             QSemaphore locked;
-            Beside holder([&] { holding = holdTableUntilWaiting(test::processDatabase(), 2, false, locked); });
+            Beside holder([&] {
+                holding = holdTableUntilWaiting(test::processDatabase(), 2, false, locked);
+            });
             locked.acquire();
             Beside first(clerkSaves);
             Beside second(clerkSaves);
@@ -216,12 +219,14 @@ private slots:
         QString holding;
         {
             QSemaphore locked;
-            Beside holder([&] { holding = holdTableUntilWaiting(test::processDatabase(), 1, true, locked); });
+            Beside holder(
+                [&] { holding = holdTableUntilWaiting(test::processDatabase(), 1, true, locked); });
             locked.acquire();
             clerk.save(u"甲公司"_s);
         }
         QCOMPARE(holding, QString());
-        QVERIFY2(clerk.failure.contains(u"terminat"_s, Qt::CaseInsensitive), qPrintable(clerk.failure));
+        QVERIFY2(clerk.failure.contains(u"terminat"_s, Qt::CaseInsensitive),
+                 qPrintable(clerk.failure));
         QCOMPARE(clerk.messenger.texts(), QStringList());
         QCOMPARE(fixture.dump(), QStringList());
 
@@ -256,16 +261,18 @@ private slots:
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("reason"); // a part of the store's own text
         const QString folder = test::scratchServerFolder();
-        QTest::newRow("server down") << u"host=%1/absent dbname=x connect_timeout=2"_s.arg(folder)
-                                     << u"No such file"_s;
+        QTest::newRow("server down")
+            << u"host=%1/absent dbname=x connect_timeout=2"_s.arg(folder) << u"No such file"_s;
         QTest::newRow("login refused")
             << u"host=%1 dbname=%2 user=nobody_here"_s.arg(folder, test::processDatabase())
             << u"nobody_here"_s;
-        QTest::newRow("no CustomerInfo table") << test::scratchConnection(u"postgres"_s)
-                                               << u"customerinfo"_s;
-        QTest::newRow("no such database") << test::scratchConnection(u"absent_db"_s) << u"absent_db"_s;
+        QTest::newRow("no CustomerInfo table")
+            << test::scratchConnection(u"postgres"_s) << u"customerinfo"_s;
+        QTest::newRow("no such database")
+            << test::scratchConnection(u"absent_db"_s) << u"absent_db"_s;
         QTest::newRow("not a connection string") << u"host='unterminated"_s << u"quoted"_s;
-        QTest::newRow("URI, down") << u"postgresql:///x?host=%1/absent"_s.arg(folder) << u"absent"_s;
+        QTest::newRow("URI, down")
+            << u"postgresql:///x?host=%1/absent"_s.arg(folder) << u"absent"_s;
     }
 
     // Start-up that cannot reach the register: the same message as for a missing file, and the
@@ -277,7 +284,8 @@ private slots:
         RegisterFixture fixture; // a register does exist, in another database than asked for
         TBuyerDatabase database;
         RecordingMessenger messenger;
-        const OpenResult opened = openRegisterAtStartup(database, RegisterLocation::server(connection), messenger);
+        const OpenResult opened =
+            openRegisterAtStartup(database, RegisterLocation::server(connection), messenger);
         QVERIFY(!opened);
         QCOMPARE(messenger.shown.size(), 1);
         QCOMPARE(messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
@@ -295,8 +303,9 @@ private slots:
                               "EXCEPTION WHEN duplicate_object THEN NULL; END $$"_s),
                  QString());
         QCOMPARE(fixture.exec(u"ALTER ROLE kpxml_clerk PASSWORD 'Pa:ss\\word'"_s), QString());
-        QCOMPARE(fixture.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON CustomerInfo TO kpxml_clerk"_s),
-                 QString());
+        QCOMPARE(
+            fixture.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON CustomerInfo TO kpxml_clerk"_s),
+            QString());
         const QString connection = u"host=%1 dbname=%2 user=kpxml_clerk"_s.arg(
             test::scratchServerFolder(), test::processDatabase());
 
@@ -306,7 +315,8 @@ private slots:
         qputenv("PGPASSFILE", passwordFile.toUtf8());
         {
             TBuyerDatabase withoutFile;
-            const OpenResult opened = withoutFile.OpenDatabase(RegisterLocation::server(connection));
+            const OpenResult opened =
+                withoutFile.OpenDatabase(RegisterLocation::server(connection));
             QVERIFY(!opened);
             QVERIFY2(opened.reason.contains(u"password"_s), qPrintable(opened.reason));
         }
@@ -351,8 +361,9 @@ private slots:
         RegisterFixture fixture;
         TBuyerDatabase database;
         QVERIFY(database.OpenDatabase(fixture.location()));
-        const QList<TBuyerRecord> records = {{{}, u"乙"_s, u"T1"_s, {}, {}, {}, {}},
-                                             {{}, u"甲"_s, u"T2"_s, u"B"_s, u"D"_s, u"F"_s, u"S"_s}};
+        const QList<TBuyerRecord> records = {
+            {{}, u"乙"_s, u"T1"_s, {}, {}, {}, {}},
+            {{}, u"甲"_s, u"T2"_s, u"B"_s, u"D"_s, u"F"_s, u"S"_s}};
         QVERIFY(database.AppendAllIntoEmpty(records));
         QCOMPARE(fixture.dump(), (QStringList{u"1|乙|T1||||"_s, u"2|甲|T2|B|D|F|S"_s}));
         QVERIFY(!database.AppendAllIntoEmpty(records));

@@ -147,7 +147,8 @@ private slots:
         Run r = program.run({u"init-db"_s, u"--register"_s, server.connectionString()});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(server.exec(u"INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES ('甲', 'T')"_s), QString());
+        QCOMPARE(server.exec(u"INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES ('甲', 'T')"_s),
+                 QString());
 
         r = program.run({u"init-db"_s, u"--register"_s, server.connectionString()});
         QCOMPARE(r.exitCode, 1);
@@ -163,8 +164,7 @@ private slots:
         ProgramCopy program;
         RegisterFixture file(RegisterFixture::BackEnd::File);
         const QStringList rows = {u"乙公司|91440000X|工行 6222|广州 020-1|复核甲|收款乙"_s,
-                                  u"O'Brien \"贸易\"|T2|||\u3000|"_s,
-                                  u"𠀀公司 ∑|T3|B3|D3||"_s,
+                                  u"O'Brien \"贸易\"|T2|||\u3000|"_s, u"𠀀公司 ∑|T3|B3|D3||"_s,
                                   u"乙公司|again|||x|y"_s};
         for (const QString &row : rows) {
             const QStringList f = row.split(u'|');
@@ -197,10 +197,11 @@ private slots:
 
     void testCopyRegisterFailures_data()
     {
-        QTest::addColumn<QString>("from"); // "absent" or "file"
+        QTest::addColumn<QString>("from");   // "absent" or "file"
         QTest::addColumn<QString>("target"); // "down" or "server"
         QTest::addColumn<QString>("errStart");
-        QTest::newRow("source missing") << u"absent"_s << u"server"_s << u"无法打开购方信息库文件"_s;
+        QTest::newRow("source missing")
+            << u"absent"_s << u"server"_s << u"无法打开购方信息库文件"_s;
         QTest::newRow("server down") << u"file"_s << u"down"_s << kConnectionMessage;
     }
 
@@ -217,7 +218,8 @@ private slots:
         const QString connection = target == u"server"
             ? server.connectionString()
             : u"host=%1/absent dbname=x"_s.arg(test::scratchServerFolder());
-        const Run r = program.run({u"copy-register"_s, u"--from"_s, source, u"--register"_s, connection});
+        const Run r =
+            program.run({u"copy-register"_s, u"--from"_s, source, u"--register"_s, connection});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(errStart), qPrintable(r.err));
         QCOMPARE(server.dump(), QStringList());
@@ -227,28 +229,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("settings"); // %HOST% and %DB% stand for the test server's
         QTest::addColumn<bool>("withRegisterOption");
-        QTest::addColumn<QString>("taxNumber");   // empty: the register does not open
-        QTest::addColumn<QString>("reason");      // a part of the reason on standard error
+        QTest::addColumn<QString>("taxNumber"); // empty: the register does not open
+        QTest::addColumn<QString>("reason");    // a part of the reason on standard error
         QTest::newRow("no settings file") << QByteArray() << false << u"FILE-TAX"_s << QString();
-        QTest::newRow("driver=sqlite") << QByteArray("[register]\ndriver=sqlite\n") << false
-                                       << u"FILE-TAX"_s << QString();
-        QTest::newRow("other groups only") << QByteArray("[export]\nperLineRates=false\n") << false
-                                           << u"FILE-TAX"_s << QString();
+        QTest::newRow("driver=sqlite")
+            << QByteArray("[register]\ndriver=sqlite\n") << false << u"FILE-TAX"_s << QString();
+        QTest::newRow("other groups only")
+            << QByteArray("[export]\nperLineRates=false\n") << false << u"FILE-TAX"_s << QString();
         QTest::newRow("driver=postgresql")
             << QByteArray("[register]\ndriver=postgresql\nhost=%HOST%\nport=5432\ndatabase=%DB%\n"
                           "user=postgres\nsslmode=disable\n")
             << false << u"SERVER-TAX"_s << QString();
         QTest::newRow("--register ahead of the settings")
             << QByteArray("[register]\ndriver=sqlite\n") << true << u"SERVER-TAX"_s << QString();
-        QTest::newRow("server named wrongly")
-            << QByteArray("[register]\ndriver=postgresql\nhost=%HOST%\ndatabase=absent_db\nuser=postgres\n")
-            << false << QString() << u"absent_db"_s;
-        QTest::newRow("unknown driver") << QByteArray("[register]\ndriver=mysql\n") << false << QString()
-                                        << u"driver=mysql"_s;
-        QTest::newRow("password in the file")
-            << QByteArray("[register]\ndriver=postgresql\nhost=%HOST%\ndatabase=%DB%\nuser=postgres\n"
-                          "password=secret\n")
-            << false << QString() << u"password"_s;
+        QTest::newRow("server named wrongly") << QByteArray(
+            "[register]\ndriver=postgresql\nhost=%HOST%\ndatabase=absent_db\nuser=postgres\n")
+                                              << false << QString() << u"absent_db"_s;
+        QTest::newRow("unknown driver")
+            << QByteArray("[register]\ndriver=mysql\n") << false << QString() << u"driver=mysql"_s;
+        QTest::newRow("password in the file") << QByteArray(
+            "[register]\ndriver=postgresql\nhost=%HOST%\ndatabase=%DB%\nuser=postgres\n"
+            "password=secret\n") << false << QString()
+                                              << u"password"_s;
     }
 
     // The same export --from-register reads the buyer from the file beside the program or from the
@@ -278,8 +280,8 @@ private slots:
             program.writeSettings(settings);
 
         QTemporaryDir root;
-        QStringList args{u"export"_s, sample(), u"--buyer"_s, u"甲公司"_s, u"--from-register"_s,
-                         u"--mode"_s, u"auto"_s, u"--root"_s, root.path()};
+        QStringList args{u"export"_s, sample(),  u"--buyer"_s, u"甲公司"_s, u"--from-register"_s,
+                         u"--mode"_s, u"auto"_s, u"--root"_s,  root.path()};
         if (withRegisterOption)
             args << u"--register"_s << server.connectionString();
         const Run r = program.run(args);
@@ -303,10 +305,10 @@ private slots:
         ProgramCopy program;
         SilentPort silent;
         QTemporaryDir root;
-        const Run r = program.run({u"export"_s, sample(), u"--buyer"_s, u"甲公司"_s,
-                                   u"--from-register"_s, u"--mode"_s, u"auto"_s, u"--root"_s,
-                                   root.path(), u"--register"_s,
-                                   u"host=127.0.0.1 port=%1 dbname=x"_s.arg(silent.port())});
+        const Run r =
+            program.run({u"export"_s, sample(), u"--buyer"_s, u"甲公司"_s, u"--from-register"_s,
+                         u"--mode"_s, u"auto"_s, u"--root"_s, root.path(), u"--register"_s,
+                         u"host=127.0.0.1 port=%1 dbname=x"_s.arg(silent.port())});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(kConnectionMessage), qPrintable(r.err));
         QVERIFY2(r.err.contains(u"timeout"_s, Qt::CaseInsensitive), qPrintable(r.err));

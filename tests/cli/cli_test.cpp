@@ -50,7 +50,8 @@ QMap<QString, QByteArray> filesWithBytesUnder(const QString &root)
         if (!f.open(QIODevice::ReadOnly))
             continue;
         rel.replace(QRegularExpression(QStringLiteral("-\\d{12}第")), QStringLiteral("-<time>第"));
-        rel.replace(QRegularExpression(QStringLiteral("\\d{4}年\\d{2}月\\d{2}日")), QStringLiteral("<day>"));
+        rel.replace(QRegularExpression(QStringLiteral("\\d{4}年\\d{2}月\\d{2}日")),
+                    QStringLiteral("<day>"));
         files.insert(rel, f.readAll());
     }
     return files;
@@ -79,8 +80,14 @@ private:
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
                 QString::fromUtf8(p.readAllStandardError())};
     }
-    static QString sample() { return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx"); }
-    QString registerPath() const { return m_programDir.filePath(QStringLiteral("DBInfo.db")); }
+    static QString sample()
+    {
+        return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx");
+    }
+    QString registerPath() const
+    {
+        return m_programDir.filePath(QStringLiteral("DBInfo.db"));
+    }
     static QByteArray readAll(const QString &path)
     {
         QFile f(path);
@@ -92,8 +99,9 @@ private:
         QCOMPARE(run({QStringLiteral("init-db")}).exitCode, 0);
         TBuyerDatabase database;
         QVERIFY(database.OpenDatabase(registerPath()));
-        database.AppendBuyer({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"), QStringLiteral("工行 6222"),
-                              QStringLiteral("广州 020-1"), QStringLiteral("复核甲"), QStringLiteral("收款乙")});
+        database.AppendBuyer({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"),
+                              QStringLiteral("工行 6222"), QStringLiteral("广州 020-1"),
+                              QStringLiteral("复核甲"), QStringLiteral("收款乙")});
     }
 
 private slots:
@@ -102,10 +110,14 @@ private slots:
         QVERIFY(m_programDir.isValid());
         m_cli = m_programDir.filePath(QStringLiteral("kpxml-cli"));
         QVERIFY(QFile::copy(QStringLiteral(KPXML_CLI_PATH), m_cli));
-        QVERIFY(QFile::setPermissions(m_cli, QFile::permissions(m_cli) | QFile::ExeOwner | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            m_cli, QFile::permissions(m_cli) | QFile::ExeOwner | QFile::ExeOther));
     }
     // Every test starts without a register beside the program.
-    void init() { QFile::remove(registerPath()); }
+    void init()
+    {
+        QFile::remove(registerPath());
+    }
 
     void testReadPrintsTheGrid()
     {
@@ -148,11 +160,14 @@ private slots:
         QFETCH(bool, indent);
         QTemporaryDir cliRoot;
         QTemporaryDir windowRoot;
-        QStringList args{QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral(" 甲公司 "),
-                         QStringLiteral("--tax-number"), QStringLiteral("91110000"), QStringLiteral("--remarks"),
-                         QStringLiteral("备注&<>"), QStringLiteral("--limit"), QStringLiteral("10000"),
-                         QStringLiteral("--tax-flag"), QStringLiteral("2"), QStringLiteral("--mode"), mode,
-                         QStringLiteral("--root"), cliRoot.path()};
+        QStringList args{QStringLiteral("export"),       sample(),
+                         QStringLiteral("--buyer"),      QStringLiteral(" 甲公司 "),
+                         QStringLiteral("--tax-number"), QStringLiteral("91110000"),
+                         QStringLiteral("--remarks"),    QStringLiteral("备注&<>"),
+                         QStringLiteral("--limit"),      QStringLiteral("10000"),
+                         QStringLiteral("--tax-flag"),   QStringLiteral("2"),
+                         QStringLiteral("--mode"),       mode,
+                         QStringLiteral("--root"),       cliRoot.path()};
         if (indent)
             args << QStringLiteral("--indent");
         const Run r = run(args);
@@ -173,7 +188,8 @@ private slots:
         messenger.answers = mode == u"auto" ? test::batchExport() : test::manualExport();
         SilentExportView exportView;
         SystemClock clock;
-        runExport(list, header, ExportSettings{ProgramFolder(windowRoot.path()), indent}, clock, messenger, exportView);
+        runExport(list, header, ExportSettings{ProgramFolder(windowRoot.path()), indent}, clock,
+                  messenger, exportView);
 
         const auto cliFiles = filesWithBytesUnder(cliRoot.path());
         QVERIFY(!cliFiles.isEmpty());
@@ -190,26 +206,35 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("stderrStart");
         const QString wb = sample();
-        QTest::newRow("missing workbook") << QStringList{QStringLiteral("read"), QStringLiteral("/nonexistent/x.xlsx")} << 1
-                                          << QString();
+        QTest::newRow("missing workbook")
+            << QStringList{QStringLiteral("read"), QStringLiteral("/nonexistent/x.xlsx")} << 1
+            << QString();
         QTest::newRow("failed check writes nothing")
-            << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("  "),
-                           QStringLiteral("--mode"), QStringLiteral("manual")}
+            << QStringList{QStringLiteral("export"),  wb,
+                           QStringLiteral("--buyer"), QStringLiteral("  "),
+                           QStringLiteral("--mode"),  QStringLiteral("manual")}
             << 1 << QStringLiteral("购方名称不能为空");
-        QTest::newRow("unknown option") << QStringList{QStringLiteral("read"), wb, QStringLiteral("--frobnicate")} << 2
-                                        << QString();
-        QTest::newRow("missing value") << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer")} << 2
-                                       << QString();
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("read"), wb, QStringLiteral("--frobnicate")} << 2
+            << QString();
+        QTest::newRow("missing value")
+            << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer")} << 2
+            << QString();
         QTest::newRow("limit not offered")
-            << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("甲"),
-                           QStringLiteral("--mode"), QStringLiteral("auto"), QStringLiteral("--limit"), QStringLiteral("5000")}
+            << QStringList{QStringLiteral("export"),  wb,
+                           QStringLiteral("--buyer"), QStringLiteral("甲"),
+                           QStringLiteral("--mode"),  QStringLiteral("auto"),
+                           QStringLiteral("--limit"), QStringLiteral("5000")}
             << 2 << QString();
-        QTest::newRow("mode required") << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"), QStringLiteral("甲")}
-                                       << 2 << QString();
+        QTest::newRow("mode required")
+            << QStringList{QStringLiteral("export"), wb, QStringLiteral("--buyer"),
+                           QStringLiteral("甲")}
+            << 2 << QString();
         QTest::newRow("no command") << QStringList{} << 2 << QString();
         QTest::newRow("both rate modes")
-            << QStringList{QStringLiteral("read"), wb, QStringLiteral("--rates"), QStringLiteral("--factor")} << 2
-            << QStringLiteral("--rates 和 --factor 只能选一个");
+            << QStringList{QStringLiteral("read"), wb, QStringLiteral("--rates"),
+                           QStringLiteral("--factor")}
+            << 2 << QStringLiteral("--rates 和 --factor 只能选一个");
     }
     void testExitCodes()
     {
@@ -243,7 +268,8 @@ private slots:
         QTest::addColumn<bool>("iniPerLine");
         QTest::addColumn<bool>("perLine");
         QTest::newRow("--rates") << QStringList{QStringLiteral("--rates")} << false << true;
-        QTest::newRow("--factor wins over the file") << QStringList{QStringLiteral("--factor")} << true << false;
+        QTest::newRow("--factor wins over the file")
+            << QStringList{QStringLiteral("--factor")} << true << false;
         QTest::newRow("the file") << QStringList{} << true << true;
         QTest::newRow("no setting") << QStringList{} << false << false;
     }
@@ -261,12 +287,14 @@ private slots:
         }
         const QString workbook = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
         QTemporaryDir root;
-        const Run r = run(QStringList{QStringLiteral("export"), workbook, QStringLiteral("--buyer"),
-                                      QStringLiteral("甲公司"), QStringLiteral("--mode"), QStringLiteral("auto"),
-                                      QStringLiteral("--limit"), QStringLiteral("10000"), QStringLiteral("--root"),
-                                      root.path()}
-                          + options);
-        const Run read = run(QStringList{QStringLiteral("read"), workbook, QStringLiteral("--summary")} + options);
+        const Run r =
+            run(QStringList{QStringLiteral("export"), workbook, QStringLiteral("--buyer"),
+                            QStringLiteral("甲公司"), QStringLiteral("--mode"),
+                            QStringLiteral("auto"), QStringLiteral("--limit"),
+                            QStringLiteral("10000"), QStringLiteral("--root"), root.path()}
+                + options);
+        const Run read = run(
+            QStringList{QStringLiteral("read"), workbook, QStringLiteral("--summary")} + options);
         QFile::remove(ini);
 
         QCOMPARE(r.err, QString());
@@ -276,7 +304,8 @@ private slots:
         QCOMPARE(files.size(), 1);
         // 2260 at 13 %: 2000 without tax; at 1.17 it is not.
         QCOMPARE(files.first().contains("<Je>2000.000000000000000</Je>"), perLine);
-        QCOMPARE(files.first().contains("<Slv>0.13</Slv>"), true); // the sheet's text and the fraction agree here
+        QCOMPARE(files.first().contains("<Slv>0.13</Slv>"),
+                 true); // the sheet's text and the fraction agree here
         QCOMPARE(QJsonDocument::fromJson(read.out.toUtf8()).object().value(u"status").toString(),
                  perLine ? QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元")
                          : QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
@@ -306,8 +335,9 @@ private slots:
     {
         storeBuyer();
         QTemporaryDir root;
-        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("乙公司"),
-                           QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"),
+                           QStringLiteral("乙公司"), QStringLiteral("--from-register"),
+                           QStringLiteral("--mode"), QStringLiteral("auto"),
                            QStringLiteral("--root"), root.path()});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
@@ -316,9 +346,10 @@ private slots:
         const QByteArray bytes = files.first();
         QStringEncoder gbk("GBK");
         QVERIFY(gbk.isValid());
-        for (const QString &field : {QStringLiteral("<Gfsh>9144X</Gfsh>"), QStringLiteral("<Gfyhzh>工行 6222</Gfyhzh>"),
-                                     QStringLiteral("<Gfdzdh>广州 020-1</Gfdzdh>"), QStringLiteral("<Fhr>复核甲</Fhr>"),
-                                     QStringLiteral("<Skr>收款乙</Skr>")})
+        for (const QString &field :
+             {QStringLiteral("<Gfsh>9144X</Gfsh>"), QStringLiteral("<Gfyhzh>工行 6222</Gfyhzh>"),
+              QStringLiteral("<Gfdzdh>广州 020-1</Gfdzdh>"), QStringLiteral("<Fhr>复核甲</Fhr>"),
+              QStringLiteral("<Skr>收款乙</Skr>")})
             QVERIFY2(bytes.contains(QByteArray(gbk.encode(field))), qPrintable(field));
     }
 
@@ -326,8 +357,9 @@ private slots:
     {
         storeBuyer();
         QTemporaryDir root;
-        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("丙公司"),
-                           QStringLiteral("--from-register"), QStringLiteral("--mode"), QStringLiteral("auto"),
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"),
+                           QStringLiteral("丙公司"), QStringLiteral("--from-register"),
+                           QStringLiteral("--mode"), QStringLiteral("auto"),
                            QStringLiteral("--root"), root.path()});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!r.err.isEmpty());
@@ -340,8 +372,9 @@ private slots:
     void testWriteFailureNamesTheReason()
     {
         QTemporaryDir root;
-        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("甲公司"),
-                           QStringLiteral("--mode"), QStringLiteral("auto"), QStringLiteral("--root"), root.path()},
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"),
+                           QStringLiteral("甲公司"), QStringLiteral("--mode"),
+                           QStringLiteral("auto"), QStringLiteral("--root"), root.path()},
                           [] {
                               // Ignored, the signal leaves the failing write to report EFBIG.
                               std::signal(SIGXFSZ, SIG_IGN);
@@ -349,7 +382,8 @@ private slots:
                               setrlimit(RLIMIT_FSIZE, &limit);
                           });
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("写入失败（文件超出系统允许的大小）")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("写入失败（文件超出系统允许的大小）")),
+                 qPrintable(r.err));
         QCOMPARE(filesWithBytesUnder(root.path()).size(), 0);
     }
 
@@ -359,19 +393,23 @@ private slots:
     void testUnwritableOutputFolder()
     {
         QTemporaryDir root;
-        QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                       | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
-        QVERIFY(QFile::setPermissions(m_programDir.path(), QFile::permissions(m_programDir.path()) | QFile::ReadOther
-                                                               | QFile::ExeOther));
-        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"), QStringLiteral("甲公司"),
-                           QStringLiteral("--mode"), QStringLiteral("manual"), QStringLiteral("--root"), root.path()},
+        QVERIFY(QFile::setPermissions(root.path(),
+                                      QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(m_programDir.path(),
+                                      QFile::permissions(m_programDir.path()) | QFile::ReadOther
+                                          | QFile::ExeOther));
+        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"),
+                           QStringLiteral("甲公司"), QStringLiteral("--mode"),
+                           QStringLiteral("manual"), QStringLiteral("--root"), root.path()},
                           [] {
                               if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
                                   _exit(99);
                           });
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.contains(QStringLiteral("（没有写入权限）")), qPrintable(r.err));
-        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 #endif
 };

@@ -56,7 +56,10 @@ inline QStringList itemRow(const QString &name, const QString &amount)
 class ScriptedClock final : public Clock
 {
 public:
-    explicit ScriptedClock(QList<QDateTime> times) : m_times(std::move(times)) {}
+    explicit ScriptedClock(QList<QDateTime> times)
+        : m_times(std::move(times))
+    {
+    }
     QDateTime now() const override
     {
         const qsizetype i = std::min<qsizetype>(m_reads++, m_times.size() - 1);

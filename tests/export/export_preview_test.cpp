@@ -115,12 +115,16 @@ void ExportPreviewTest::testInvoicesAreTheExportsFiles_data()
     QTest::newRow("11699.99") << limit << TaxMode::Factor << amounts({"11699.99"});
     QTest::newRow("5000 x3") << limit << TaxMode::Factor << amounts({"5000", "5000", "5000"});
     QTest::newRow("5850 5850") << limit << TaxMode::Factor << amounts({"5850", "5850"});
-    QTest::newRow("4000 8000 3000 9000") << limit << TaxMode::Factor << amounts({"4000", "8000", "3000", "9000"});
-    QTest::newRow("5000 -3000 9000 2000") << limit << TaxMode::Factor << amounts({"5000", "-3000", "9000", "2000"});
-    QTest::newRow("6000 x4") << limit << TaxMode::Factor << amounts({"6000", "6000", "6000", "6000"});
+    QTest::newRow("4000 8000 3000 9000")
+        << limit << TaxMode::Factor << amounts({"4000", "8000", "3000", "9000"});
+    QTest::newRow("5000 -3000 9000 2000")
+        << limit << TaxMode::Factor << amounts({"5000", "-3000", "9000", "2000"});
+    QTest::newRow("6000 x4") << limit << TaxMode::Factor
+                             << amounts({"6000", "6000", "6000", "6000"});
     QTest::newRow("total below 0") << limit << TaxMode::Factor << amounts({"-100", "50"});
     QTest::newRow("no item rows") << limit << TaxMode::Factor << QStringList();
-    QTest::newRow("rates: 5650 x3") << limit << TaxMode::PerLineRates << amounts({"5650", "5650", "5650"});
+    QTest::newRow("rates: 5650 x3")
+        << limit << TaxMode::PerLineRates << amounts({"5650", "5650", "5650"});
 
     QStringList many;
     for (int r = 1; r <= 100000; ++r)
@@ -139,7 +143,8 @@ void ExportPreviewTest::testInvoicesAreTheExportsFiles()
     const Export run(list, limit, mode);
     QVERIFY2(run.result.completed, qPrintable(run.stopMessage()));
     QVERIFY(!preview.hasFaults());
-    QCOMPARE(preview.summaryLine(), QStringLiteral("预计生成%1张发票").arg(run.result.files.size()));
+    QCOMPARE(preview.summaryLine(),
+             QStringLiteral("预计生成%1张发票").arg(run.result.files.size()));
 
     // Row by row: the invoice the preview gives it is the file that holds it.
     QCOMPARE(preview.invoices().size(), std::size_t(run.result.files.size()));
@@ -162,18 +167,22 @@ void ExportPreviewTest::testInvoicesAreTheExportsFiles()
         QCOMPARE(valuesOf(leafTexts(readFile(run.result.files[i])), QStringLiteral("Spmc")), names);
         // The total the preview gives is the one in the summary.
         const QString line = QStringLiteral("第%1份发票共%2条数据，总金额(不含税)为：%3元")
-                                 .arg(i + 1).arg(invoice.rowCount).arg(format5(invoice.totalWithoutTax));
+                                 .arg(i + 1)
+                                 .arg(invoice.rowCount)
+                                 .arg(format5(invoice.totalWithoutTax));
         QVERIFY2(summary.contains(line), qPrintable(line));
     }
 }
 
 void ExportPreviewTest::testInvoiceText()
 {
-    const ExportPreview preview = previewExport(listOf({QStringLiteral("5000"), QStringLiteral("5000"),
-                                                        QStringLiteral("5000")}),
-                                                header(QStringLiteral("10000")), TaxMode::Factor);
-    QCOMPARE(preview.invoiceText(0), QStringLiteral("第1张发票（第1行至第2行，不含税合计 8547.00855元）"));
-    QCOMPARE(preview.invoiceText(1), QStringLiteral("第2张发票（第3行至第3行，不含税合计 4273.50427元）"));
+    const ExportPreview preview = previewExport(
+        listOf({QStringLiteral("5000"), QStringLiteral("5000"), QStringLiteral("5000")}),
+        header(QStringLiteral("10000")), TaxMode::Factor);
+    QCOMPARE(preview.invoiceText(0),
+             QStringLiteral("第1张发票（第1行至第2行，不含税合计 8547.00855元）"));
+    QCOMPARE(preview.invoiceText(1),
+             QStringLiteral("第2张发票（第3行至第3行，不含税合计 4273.50427元）"));
     QCOMPARE(preview.invoiceText(2), QString());
 }
 
@@ -185,7 +194,8 @@ void ExportPreviewTest::testMarksCarryTheExportsMessage_data()
     QTest::addColumn<QString>("text"); // written into (col, row) of a list of two good rows
     QTest::addColumn<int>("invoices"); // the invoices still shown
 
-    const auto row = [](const char *name, TaxMode mode, int col, int row, const char *text, int invoices = 0) {
+    const auto row = [](const char *name, TaxMode mode, int col, int row, const char *text,
+                        int invoices = 0) {
         QTest::newRow(name) << mode << col << row << QString::fromUtf8(text) << invoices;
     };
     const TaxMode factor = TaxMode::Factor;
@@ -230,8 +240,9 @@ void ExportPreviewTest::testMarksCarryTheExportsMessage()
     const ExportFinding *mark = preview.findingAt(col, row);
     QVERIFY(mark);
     QCOMPARE(mark->text, run.stopMessage());
-    QCOMPARE(preview.summaryLine(), row == 0 ? QStringLiteral("有1行需要修改，第一处：表头")
-                                             : QStringLiteral("有1行需要修改，第一处：第%1行").arg(row));
+    QCOMPARE(preview.summaryLine(),
+             row == 0 ? QStringLiteral("有1行需要修改，第一处：表头")
+                      : QStringLiteral("有1行需要修改，第一处：第%1行").arg(row));
     QCOMPARE(QPoint(preview.firstFaultColumn(), preview.firstFaultRow()), QPoint(col, row));
     // Nothing else is marked.
     for (int r = 0; r < list.RowCount(); ++r)
@@ -251,7 +262,8 @@ void ExportPreviewTest::testFaultsCountedByRow()
         rows[5].append(QString());
     rows[5][Column::PolicyFlag] = QStringLiteral("9");
     rows[5][Column::ZeroRateFlag] = QStringLiteral("9");
-    const ExportPreview preview = previewExport(makeList(rows), header(QStringLiteral("10000")), TaxMode::Factor);
+    const ExportPreview preview =
+        previewExport(makeList(rows), header(QStringLiteral("10000")), TaxMode::Factor);
 
     QCOMPARE(preview.faultyRowCount(), 3);
     QCOMPARE(preview.summaryLine(), QStringLiteral("有3行需要修改，第一处：第2行"));

@@ -38,7 +38,8 @@ QStringList totals(const InvoiceSplit &split)
     return out;
 }
 
-const QString OverLimit1 = QStringLiteral("第1行的金额超过发票限额，请更改发票清单或调整发票限额！");
+const QString OverLimit1 =
+    QStringLiteral("第1行的金额超过发票限额，请更改发票清单或调整发票限额！");
 
 } // namespace
 
@@ -61,7 +62,8 @@ void ExportReviewTest::testSplitUnderEachMode_data()
     QTest::addColumn<QString>("finding");           // the message that stops the export instead
 
     const auto row = [](const char *name, TaxMode mode, const QList<QStringList> &rows,
-                        const QList<int> &invoiceRows, const QStringList &sums, const QString &finding = {}) {
+                        const QList<int> &invoiceRows, const QStringList &sums,
+                        const QString &finding = {}) {
         QTest::newRow(name) << mode << rows << invoiceRows << sums << finding;
     };
     const TaxMode rates = TaxMode::PerLineRates;
@@ -72,9 +74,10 @@ void ExportReviewTest::testSplitUnderEachMode_data()
 
     // Limit 10000 without tax. Under per-line rates every amount without tax is compared with it.
     row("rates: 11300 at 13% is 10000 without tax", rates, {r("11300", "13%")}, {}, {}, OverLimit1);
-    row("rates: 11299.99 at 13%", rates, {r("11299.99", "13%")}, {1}, {QStringLiteral("9999.99115")});
-    row("rates: 5000 + 5000 reaches the limit", rates, {r("5650", "13%"), r("5650", "0.13")}, {1, 1},
-        {QStringLiteral("5000.00000"), QStringLiteral("5000.00000")});
+    row("rates: 11299.99 at 13%", rates, {r("11299.99", "13%")}, {1},
+        {QStringLiteral("9999.99115")});
+    row("rates: 5000 + 5000 reaches the limit", rates, {r("5650", "13%"), r("5650", "0.13")},
+        {1, 1}, {QStringLiteral("5000.00000"), QStringLiteral("5000.00000")});
     row("rates: 5000 + 5000 at 0", rates, {r("5000", "0"), r("5000", "免税")}, {1, 1},
         {QStringLiteral("5000.00000"), QStringLiteral("5000.00000")});
     row("rates: mixed rates in one invoice", rates, {r("3000", "13%"), r("6000", "6%")}, {2},
@@ -84,9 +87,12 @@ void ExportReviewTest::testSplitUnderEachMode_data()
     // The same rows under the factor: tax-included amounts against 11700.
     row("factor: 11300", factor, {r("11300", "13%")}, {1}, {QStringLiteral("11300.00000")});
     row("factor: 11299.99", factor, {r("11299.99", "13%")}, {1}, {QStringLiteral("11299.99000")});
-    row("factor: 5650 + 5650", factor, {r("5650", "13%"), r("5650", "0.13")}, {2}, {QStringLiteral("11300.00000")});
-    row("factor: 5000 + 5000", factor, {r("5000", "0"), r("5000", "免税")}, {2}, {QStringLiteral("10000.00000")});
-    row("factor: 3000 + 6000", factor, {r("3000", "13%"), r("6000", "6%")}, {2}, {QStringLiteral("9000.00000")});
+    row("factor: 5650 + 5650", factor, {r("5650", "13%"), r("5650", "0.13")}, {2},
+        {QStringLiteral("11300.00000")});
+    row("factor: 5000 + 5000", factor, {r("5000", "0"), r("5000", "免税")}, {2},
+        {QStringLiteral("10000.00000")});
+    row("factor: 3000 + 6000", factor, {r("3000", "13%"), r("6000", "6%")}, {2},
+        {QStringLiteral("9000.00000")});
     row("factor: 11700 is at the limit", factor, {r("11700", "17%")}, {}, {}, OverLimit1);
     row("factor: rate texts are not read", factor, {r("5850", "税率17"), r("5850", "")}, {1, 1},
         {QStringLiteral("5850.00000"), QStringLiteral("5850.00000")});
@@ -134,12 +140,13 @@ void ExportReviewTest::testEveryRowsFirstFinding()
         rated(QStringLiteral("abc"), QStringLiteral("13%")),
         flagged,
     });
-    const ExportReview review = reviewExport(list, header(QStringLiteral(" ")), TaxMode::PerLineRates);
+    const ExportReview review =
+        reviewExport(list, header(QStringLiteral(" ")), TaxMode::PerLineRates);
 
     using Kind = ExportFinding::Kind;
     const QList<std::tuple<Kind, int, int>> expected{
         {Kind::BuyerNameMissing, -1, -1}, {Kind::BadTaxRate, 1, 6}, {Kind::BadCommodityCode, 3, 7},
-        {Kind::BadTaxRate, 4, 6},         {Kind::OverLimit, 5, 5}, {Kind::NotANumber, 6, 5},
+        {Kind::BadTaxRate, 4, 6},         {Kind::OverLimit, 5, 5},  {Kind::NotANumber, 6, 5},
         {Kind::PolicyFlag, 7, 9}};
     QList<std::tuple<Kind, int, int>> actual;
     for (const ExportFinding &f : review.findings)
@@ -148,15 +155,21 @@ void ExportReviewTest::testEveryRowsFirstFinding()
     QVERIFY(!review.split);
 
     const ExportFinding &rate = review.findings[1];
-    QCOMPARE(rate.text, QStringLiteral("第1行的税率“13.5%”不是有效的增值税税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
+    QCOMPARE(rate.text,
+             QStringLiteral("第1行的税率“13.5%”不是有效的增值税税率，可用的税率：13%、9%、6%、5%"
+                            "、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
     QCOMPARE(rate.shown, ExportFinding::Shown::MessageBox);
     QVERIFY(rate.marksCell);
-    QCOMPARE(review.findings[3].text, QStringLiteral("第4行没有填写税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
-    QCOMPARE(review.findings[5].text, QStringLiteral("第6行第6列（金额(含税)）：“abc”不是有效的数字"));
+    QCOMPARE(review.findings[3].text,
+             QStringLiteral("第4行没有填写税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 "
+                            "17%、16%、11%、10%"));
+    QCOMPARE(review.findings[5].text,
+             QStringLiteral("第6行第6列（金额(含税)）：“abc”不是有效的数字"));
     QCOMPARE(review.findings[5].shown, ExportFinding::Shown::ConversionError);
     // Unit prices are read only while writing: the abc row's price is its amount, so it fails there too.
     QCOMPARE(review.failuresWhileWriting.size(), std::size_t(1));
-    QCOMPARE(review.failuresWhileWriting.front().text, QStringLiteral("第6行第5列（单价(含税)）：“abc”不是有效的数字"));
+    QCOMPARE(review.failuresWhileWriting.front().text,
+             QStringLiteral("第6行第5列（单价(含税)）：“abc”不是有效的数字"));
 }
 
 QTEST_GUILESS_MAIN(ExportReviewTest)

@@ -33,19 +33,25 @@ TInvoiceHeader fixtureHeader()
 // Rows 2 to 4 make invoice 2 of 3; rows 1 and 5 must not appear in it.
 TSalesList fixtureList()
 {
-    QStringList row4{QStringLiteral("笑脸😀"), QStringLiteral("a\x01" "b"), QStringLiteral("行1\r行2"),
-                     QStringLiteral(" 1 "), QStringLiteral("-117"), QStringLiteral("-117"),
-                     QString(), QStringLiteral("  ")};
+    QStringList row4{QStringLiteral("笑脸😀"),
+                     QStringLiteral("a\x01"
+                                    "b"),
+                     QStringLiteral("行1\r行2"),
+                     QStringLiteral(" 1 "),
+                     QStringLiteral("-117"),
+                     QStringLiteral("-117"),
+                     QString(),
+                     QStringLiteral("  ")};
     return makeList({
         captionRow(),
         itemRow(QStringLiteral("不属于本发票"), QStringLiteral("1")),
         {QStringLiteral("螺丝"), QStringLiteral("M6"), QStringLiteral("个"), QStringLiteral("2.50"),
-         QStringLiteral("117"), QStringLiteral("5850"), QStringLiteral("17%"), QStringLiteral("1090"),
-         QStringLiteral("A-01"), QStringLiteral("0")},
-        {QStringLiteral("垫片&<>"), QStringLiteral("Φ8"), QStringLiteral("盒"), QStringLiteral("10"),
-         QStringLiteral(" 100 "), QStringLiteral("11699.99"), QStringLiteral("0.17"),
-         QStringLiteral("1234567890123456789"), QString(), QStringLiteral("1"), QStringLiteral("3"),
-         QStringLiteral("免税"), QStringLiteral("0")},
+         QStringLiteral("117"), QStringLiteral("5850"), QStringLiteral("17%"),
+         QStringLiteral("1090"), QStringLiteral("A-01"), QStringLiteral("0")},
+        {QStringLiteral("垫片&<>"), QStringLiteral("Φ8"), QStringLiteral("盒"),
+         QStringLiteral("10"), QStringLiteral(" 100 "), QStringLiteral("11699.99"),
+         QStringLiteral("0.17"), QStringLiteral("1234567890123456789"), QString(),
+         QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("免税"), QStringLiteral("0")},
         row4,
         itemRow(QStringLiteral("也不属于本发票"), QStringLiteral("1")),
     });
@@ -102,7 +108,8 @@ void InvoiceXmlTest::testLayoutsMatchFixture()
     QFETCH(bool, indented);
     QFETCH(QString, fixture);
 
-    const QByteArray written = invoiceDocument(fixtureList(), fixtureHeader(), FixturePage, indented);
+    const QByteArray written =
+        invoiceDocument(fixtureList(), fixtureHeader(), FixturePage, indented);
     const QByteArray expected =
         readFile(qEnvironmentVariable("KPXML_TEST_DATA") + QStringLiteral("/export/") + fixture);
     QVERIFY(!expected.isEmpty());
@@ -111,8 +118,9 @@ void InvoiceXmlTest::testLayoutsMatchFixture()
     // What a reader gets back: the exact texts, nothing replaced by "?".
     const QStringList leaves = leafTexts(written);
     QCOMPARE(valuesOf(leaves, QStringLiteral("Gfmc")), QStringList{QStringLiteral("甲公司")});
-    QCOMPARE(valuesOf(leaves, QStringLiteral("Spmc")),
-             (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片&<>"), QStringLiteral("笑脸😀")}));
+    QCOMPARE(
+        valuesOf(leaves, QStringLiteral("Spmc")),
+        (QStringList{QStringLiteral("螺丝"), QStringLiteral("垫片&<>"), QStringLiteral("笑脸😀")}));
     QCOMPARE(valuesOf(leaves, QStringLiteral("Jldw")).last(), QStringLiteral("行1\r行2"));
     QCOMPARE(valuesOf(leaves, QStringLiteral("Xh")),
              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
@@ -132,12 +140,18 @@ void InvoiceXmlTest::testCommodityCodePadding_data()
 {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("spbm");
-    QTest::newRow("empty") << "" << "0000000000000000000";
-    QTest::newRow("7 characters") << "1010101" << "1010101000000000000";
-    QTest::newRow("blanks around") << " 1010101 " << "1010101000000000000";
-    QTest::newRow("18 characters") << "101010101010101010" << "1010101010101010100";
-    QTest::newRow("19 characters") << "1010101010101010101" << "1010101010101010101";
-    QTest::newRow("longer, not cut") << "101010101010101010123" << "101010101010101010123";
+    QTest::newRow("empty") << ""
+                           << "0000000000000000000";
+    QTest::newRow("7 characters") << "1010101"
+                                  << "1010101000000000000";
+    QTest::newRow("blanks around") << " 1010101 "
+                                   << "1010101000000000000";
+    QTest::newRow("18 characters") << "101010101010101010"
+                                   << "1010101010101010100";
+    QTest::newRow("19 characters") << "1010101010101010101"
+                                   << "1010101010101010101";
+    QTest::newRow("longer, not cut") << "101010101010101010123"
+                                     << "101010101010101010123";
 }
 
 void InvoiceXmlTest::testCommodityCodePadding()
@@ -146,8 +160,8 @@ void InvoiceXmlTest::testCommodityCodePadding()
     QFETCH(QString, spbm);
     QStringList row = itemRow(QStringLiteral("螺丝"), QStringLiteral("117"));
     row << QString() << cell;
-    const QByteArray written =
-        invoiceDocument(makeList({captionRow(), row}), fixtureHeader(), InvoicePage{1, 1, 1, 1}, false);
+    const QByteArray written = invoiceDocument(makeList({captionRow(), row}), fixtureHeader(),
+                                               InvoicePage{1, 1, 1, 1}, false);
     QCOMPARE(valuesOf(leafTexts(written), QStringLiteral("Spbm")), QStringList{spbm});
 }
 
@@ -156,14 +170,18 @@ void InvoiceXmlTest::testCharactersXmlCannotCarry_data()
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("control characters dropped")
-        << QStringLiteral("a\x01\x1f" "b\x0b") << QByteArray("<Spmc>ab</Spmc>") << "ab";
-    QTest::newRow("noncharacter dropped")
-        << QStringLiteral("a\uffff" "b") << QByteArray("<Spmc>ab</Spmc>") << "ab";
+    QTest::newRow("control characters dropped") << QStringLiteral("a\x01\x1f"
+                                                                  "b\x0b")
+                                                << QByteArray("<Spmc>ab</Spmc>") << "ab";
+    QTest::newRow("noncharacter dropped") << QStringLiteral("a\uffff"
+                                                            "b")
+                                          << QByteArray("<Spmc>ab</Spmc>") << "ab";
     QTest::newRow("tab and line feed kept")
         << QStringLiteral("a\tb\nc") << QByteArray("<Spmc>a\tb\nc</Spmc>") << "a\tb\nc";
     QTest::newRow("unpaired surrogate marked")
-        << QString(QChar(0xD83D)) + u'b' << QByteArray("<Spmc>&#65533;b</Spmc>") << "\ufffd" "b";
+        << QString(QChar(0xD83D)) + u'b' << QByteArray("<Spmc>&#65533;b</Spmc>")
+        << "\ufffd"
+           "b";
 }
 
 void InvoiceXmlTest::testCharactersXmlCannotCarry()
@@ -180,13 +198,16 @@ void InvoiceXmlTest::testCharactersXmlCannotCarry()
 void InvoiceXmlTest::testCommaDecimalLocale()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const TSalesList list = makeList({captionRow(),
-                                      {QStringLiteral("螺丝"), QString(), QString(), QStringLiteral("2,50"),
-                                       QStringLiteral("117"), QStringLiteral("11699,99")}});
+    const TSalesList list =
+        makeList({captionRow(),
+                  {QStringLiteral("螺丝"), QString(), QString(), QStringLiteral("2,50"),
+                   QStringLiteral("117"), QStringLiteral("11699,99")}});
     const QStringList leaves =
         leafTexts(invoiceDocument(list, fixtureHeader(), InvoicePage{1, 1, 1, 1}, false));
-    QCOMPARE(valuesOf(leaves, QStringLiteral("Dj")), QStringList{QStringLiteral("100,000000000000000")});
-    QCOMPARE(valuesOf(leaves, QStringLiteral("Je")), QStringList{QStringLiteral("9999,991452991453120")});
+    QCOMPARE(valuesOf(leaves, QStringLiteral("Dj")),
+             QStringList{QStringLiteral("100,000000000000000")});
+    QCOMPARE(valuesOf(leaves, QStringLiteral("Je")),
+             QStringList{QStringLiteral("9999,991452991453120")});
     QCOMPARE(valuesOf(leaves, QStringLiteral("Sl")), QStringList{QStringLiteral("2,50")});
 }
 
@@ -272,8 +293,8 @@ void InvoiceXmlTest::testFailedSaveLeavesNoFile()
 
     const ScriptedClock clock({at(2017, 5, 23, 14, 5)});
     try {
-        XmlDocCreat(fixtureList(), fixtureHeader(), FixturePage, dir.filePath(QStringLiteral("out")),
-                    false, false, clock);
+        XmlDocCreat(fixtureList(), fixtureHeader(), FixturePage,
+                    dir.filePath(QStringLiteral("out")), false, false, clock);
         QFAIL("no error");
     } catch (const Error &e) {
         const QString file = QDir::toNativeSeparators(

@@ -23,29 +23,52 @@ void SafeNameTest::testSafeName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("plain") << "甲公司" << "甲公司";
-    QTest::newRow("full-width space stays") << "甲　公司" << "甲　公司";
+    QTest::newRow("plain") << "甲公司"
+                           << "甲公司";
+    QTest::newRow("full-width space stays") << "甲　公司"
+                                            << "甲　公司";
     // Windows drops a trailing dot or blank and refuses device names.
-    QTest::newRow("trailing dot") << "甲公司." << "甲公司_";
-    QTest::newRow("trailing blank") << "甲公司 " << "甲公司_";
-    QTest::newRow("device name") << "CON" << "CON_";
-    QTest::newRow("device name in lower case") << "nul" << "nul_";
-    QTest::newRow("device name with an extension") << "Aux.txt" << "Aux_.txt";
-    QTest::newRow("device name with two extensions") << "prn.tar.gz" << "prn_.tar.gz";
-    QTest::newRow("device name before a blank and an extension") << "NUL .x" << "NUL _.x";
-    QTest::newRow("COM1 and LPT9") << "COM1" << "COM1_";
-    QTest::newRow("LPT9 with an extension") << "lpt9.doc" << "lpt9_.doc";
-    QTest::newRow("device name with a trailing dot") << "CON." << "CON_";
-    QTest::newRow("COM0 is no device") << "COM0" << "COM0";
-    QTest::newRow("COM10 is no device") << "COM10" << "COM10";
-    QTest::newRow("device name inside a longer name") << "CONSOLE公司" << "CONSOLE公司";
-    QTest::newRow("device name after other text") << "甲.CON" << "甲.CON";
-    QTest::newRow("climbs out") << "../../etc" << "____etc";
-    QTest::newRow("windows path") << "C:\\x\\..\\y" << "C__x___y";
-    QTest::newRow("windows forbidden") << "a*b?c\"d<e>f|g:h" << "a_b_c_d_e_f_g_h";
-    QTest::newRow("control characters") << QStringLiteral("a\tb\x7f" "c") << "a_b_c";
-    QTest::newRow("emoji and ampersand") << "😀&甲" << "😀&甲";
-    QTest::newRow("dots inside a name") << "A.B..C" << "A.B_C";
+    QTest::newRow("trailing dot") << "甲公司."
+                                  << "甲公司_";
+    QTest::newRow("trailing blank") << "甲公司 "
+                                    << "甲公司_";
+    QTest::newRow("device name") << "CON"
+                                 << "CON_";
+    QTest::newRow("device name in lower case") << "nul"
+                                               << "nul_";
+    QTest::newRow("device name with an extension") << "Aux.txt"
+                                                   << "Aux_.txt";
+    QTest::newRow("device name with two extensions") << "prn.tar.gz"
+                                                     << "prn_.tar.gz";
+    QTest::newRow("device name before a blank and an extension") << "NUL .x"
+                                                                 << "NUL _.x";
+    QTest::newRow("COM1 and LPT9") << "COM1"
+                                   << "COM1_";
+    QTest::newRow("LPT9 with an extension") << "lpt9.doc"
+                                            << "lpt9_.doc";
+    QTest::newRow("device name with a trailing dot") << "CON."
+                                                     << "CON_";
+    QTest::newRow("COM0 is no device") << "COM0"
+                                       << "COM0";
+    QTest::newRow("COM10 is no device") << "COM10"
+                                        << "COM10";
+    QTest::newRow("device name inside a longer name") << "CONSOLE公司"
+                                                      << "CONSOLE公司";
+    QTest::newRow("device name after other text") << "甲.CON"
+                                                  << "甲.CON";
+    QTest::newRow("climbs out") << "../../etc"
+                                << "____etc";
+    QTest::newRow("windows path") << "C:\\x\\..\\y"
+                                  << "C__x___y";
+    QTest::newRow("windows forbidden") << "a*b?c\"d<e>f|g:h"
+                                       << "a_b_c_d_e_f_g_h";
+    QTest::newRow("control characters") << QStringLiteral("a\tb\x7f"
+                                                          "c")
+                                        << "a_b_c";
+    QTest::newRow("emoji and ampersand") << "😀&甲"
+                                         << "😀&甲";
+    QTest::newRow("dots inside a name") << "A.B..C"
+                                        << "A.B_C";
 }
 
 void SafeNameTest::testSafeName()

@@ -69,8 +69,7 @@ void SplitTest::testFill_data()
     QTest::newRow("four rows of 6000 need four invoices")
         << D{6000, 6000, 6000, 6000} << 11700.0 << I{1, 1, 1, 1} << D{6000, 6000, 6000, 6000};
     // A total of 0 or below would give no invoice at all; the rows must still be written.
-    QTest::newRow("total zero or below still placed")
-        << D{0, -50, 20} << 11700.0 << I{3} << D{-30};
+    QTest::newRow("total zero or below still placed") << D{0, -50, 20} << 11700.0 << I{3} << D{-30};
     QTest::newRow("no item rows") << D{} << 11700.0 << I{} << D{};
 }
 

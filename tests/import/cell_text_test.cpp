@@ -87,7 +87,8 @@ void CellTextTest::testDateTimeText_data()
     QTest::newRow("date") << 46006.0 << "2025/12/15";
     QTest::newRow("date and time") << 46006.75 << "2025/12/15 18:00:00";
     QTest::newRow("time only") << 0.5 << "12:00:00";
-    QTest::newRow("seconds rounded from milliseconds") << 46006.0 + 1.0 / 86400 * 59.9996 << "2025/12/15 00:01:00";
+    QTest::newRow("seconds rounded from milliseconds")
+        << 46006.0 + 1.0 / 86400 * 59.9996 << "2025/12/15 00:01:00";
     QTest::newRow("end of day carries to next day") << 46006.99999999999 << "2025/12/16";
     QTest::newRow("1900-03-01") << 61.0 << "1900/3/1";
     QTest::newRow("1900-01-01") << 1.0 << "1900/1/1";

@@ -60,7 +60,7 @@ public:
     }
     void setProgress(int position) override { progressPosition = position; }
     void hideProgress() override { progressVisible = false; }
-    void processEvents() override {}
+    void processEvents() override { }
 
     QString lastStatus() const { return statuses.isEmpty() ? QString() : statuses.last(); }
 };
@@ -128,19 +128,34 @@ void ImportCommandTest::testCountsAndSizes_data()
     QTest::addColumn<QString>("lastCaption");
     QTest::addColumn<QString>("lastName");
 
-    QTest::newRow("empty A1") << "empty_a1_xw.xlsx" << 0 << 0 << "" << "";
-    QTest::newRow("header only") << "header_only_xw.xlsx" << 1 << 13 << "折扣额" << "名称";
-    QTest::newRow("10 columns") << "cols10_xw.xlsx" << 4 << 10 << "是否优惠政策标志" << "品3";
-    QTest::newRow("12 columns") << "cols12_xw.xlsx" << 4 << 12 << "优惠政策说明" << "品3";
-    QTest::newRow("13 columns") << "cols13_xw.xlsx" << 4 << 13 << "折扣额" << "品3";
-    QTest::newRow("20 columns") << "cols20_xw.xlsx" << 4 << 20 << "备注7" << "品3";
-    QTest::newRow("20 columns xls") << "cols20_xlwt.xls" << 4 << 20 << "备注7" << "品3";
-    QTest::newRow("gaps in column A and row 1") << "gaps_xw.xlsx" << 4 << 8 << "商品编码" << "丙";
-    QTest::newRow("gaps xls") << "gaps_xlwt.xls" << 4 << 8 << "商品编码" << "丙";
-    QTest::newRow("caption of one space counts") << "space_caption_xw.xlsx" << 2 << 8 << " " << "甲";
-    QTest::newRow("second sheet active") << "second_sheet_active_xw.xlsx" << 3 << 13 << "折扣额" << "乙";
-    QTest::newRow("second sheet active openpyxl") << "second_sheet_active_op.xlsx" << 2 << 13 << "折扣额" << "甲";
-    QTest::newRow("second sheet active xls") << "second_sheet_active_xlwt.xls" << 3 << 13 << "折扣额" << "乙";
+    QTest::newRow("empty A1") << "empty_a1_xw.xlsx" << 0 << 0 << ""
+                              << "";
+    QTest::newRow("header only") << "header_only_xw.xlsx" << 1 << 13 << "折扣额"
+                                 << "名称";
+    QTest::newRow("10 columns") << "cols10_xw.xlsx" << 4 << 10 << "是否优惠政策标志"
+                                << "品3";
+    QTest::newRow("12 columns") << "cols12_xw.xlsx" << 4 << 12 << "优惠政策说明"
+                                << "品3";
+    QTest::newRow("13 columns") << "cols13_xw.xlsx" << 4 << 13 << "折扣额"
+                                << "品3";
+    QTest::newRow("20 columns") << "cols20_xw.xlsx" << 4 << 20 << "备注7"
+                                << "品3";
+    QTest::newRow("20 columns xls") << "cols20_xlwt.xls" << 4 << 20 << "备注7"
+                                    << "品3";
+    QTest::newRow("gaps in column A and row 1") << "gaps_xw.xlsx" << 4 << 8 << "商品编码"
+                                                << "丙";
+    QTest::newRow("gaps xls") << "gaps_xlwt.xls" << 4 << 8 << "商品编码"
+                              << "丙";
+    QTest::newRow("caption of one space counts") << "space_caption_xw.xlsx" << 2 << 8 << " "
+                                                 << "甲";
+    QTest::newRow("second sheet active") << "second_sheet_active_xw.xlsx" << 3 << 13 << "折扣额"
+                                         << "乙";
+    QTest::newRow("second sheet active openpyxl")
+        << "second_sheet_active_op.xlsx" << 2 << 13 << "折扣额"
+        << "甲";
+    QTest::newRow("second sheet active xls")
+        << "second_sheet_active_xlwt.xls" << 3 << 13 << "折扣额"
+        << "乙";
 }
 
 void ImportCommandTest::testCountsAndSizes()
@@ -183,7 +198,8 @@ void ImportCommandTest::testCellTextsOfEveryKind()
 {
     TSalesList list;
     RecordingView view;
-    const ImportResult result = runImport(fixture(QStringLiteral("types_xw.xlsx")), list, view, nullptr);
+    const ImportResult result =
+        runImport(fixture(QStringLiteral("types_xw.xlsx")), list, view, nullptr);
     QCOMPARE(result.rowCount, 5);
     QCOMPARE(result.colCount, 13);
 
@@ -194,11 +210,11 @@ void ImportCommandTest::testCellTextsOfEveryKind()
     } expected[] = {
         {0, 0, QStringLiteral(" 名称 ")},
         {0, 1, QStringLiteral("  复印纸\u3000")}, // never trimmed
-        {3, 1, QStringLiteral("0.3")},           // 0.1 + 0.2 at 15 digits
+        {3, 1, QStringLiteral("0.3")},            // 0.1 + 0.2 at 15 digits
         {6, 1, QStringLiteral("2025/12/15")},
-        {10, 1, QStringLiteral("0.17")}, // the stored value, not the "17%" shown
+        {10, 1, QStringLiteral("0.17")},  // the stored value, not the "17%" shown
         {0, 2, QStringLiteral("中性笔")}, // rich text runs joined
-        {5, 2, QStringLiteral("117")},   // the formula's stored result
+        {5, 2, QStringLiteral("117")},    // the formula's stored result
         {9, 2, QStringLiteral("True")},
         {10, 2, QStringLiteral("False")},
         {1, 3, QStringLiteral("2025/12/15 18:30:05")},
@@ -221,7 +237,8 @@ void ImportCommandTest::testSummaryTexts()
     TSalesList list;
     RecordingView view;
     RecordingMessenger messenger;
-    const ImportResult result = runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, view, &messenger);
+    const ImportResult result =
+        runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, view, &messenger);
 
     QCOMPARE(result.total, 1170.0);
     const QString status = QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元");
@@ -234,8 +251,9 @@ void ImportCommandTest::testSummaryTexts()
     QCOMPARE(box.title, QStringLiteral("导入提示"));
     QCOMPARE(box.icon, MessageIcon::Information);
     QCOMPARE(box.buttons, MessageButtons::Ok);
-    QCOMPARE(box.text, QStringLiteral("Excel数据导入完成！共计2行;\r不含税总金额为：1000.000元\r"
-                                      "含税总金额为：1170.000元\r请核对！"));
+    QCOMPARE(box.text,
+             QStringLiteral("Excel数据导入完成！共计2行;\r不含税总金额为：1000.000元\r"
+                            "含税总金额为：1170.000元\r请核对！"));
 }
 
 void ImportCommandTest::testSmallerListReplacesLarger()
@@ -271,13 +289,15 @@ void ImportCommandTest::testFailuresStopAtTheCell_data()
     QTest::addColumn<int>("failRow");
     QTest::addColumn<int>("failCol");
 
-    QTest::newRow("error value") << "error_value_xw.xlsx" << "单元格C3是错误值“#N/A”"
+    QTest::newRow("error value") << "error_value_xw.xlsx"
+                                 << "单元格C3是错误值“#N/A”"
                                  << "正在导入第2行" << 3 << 2 << 2;
-    QTest::newRow("formula without result")
-        << "formula_without_result_op.xlsx" << "单元格F3是公式，但文件中没有保存它的计算结果"
-        << "正在导入第2行" << 3 << 2 << 5;
+    QTest::newRow("formula without result") << "formula_without_result_op.xlsx"
+                                            << "单元格F3是公式，但文件中没有保存它的计算结果"
+                                            << "正在导入第2行" << 3 << 2 << 5;
     QTest::newRow("empty amount") << "empty_amount_xw.xlsx"
-                                  << "第3行的金额(含税)（单元格F4）是空的" << "正在导入第3行" << 5 << 3 << 5;
+                                  << "第3行的金额(含税)（单元格F4）是空的"
+                                  << "正在导入第3行" << 5 << 3 << 5;
     QTest::newRow("amount not a number") << "bad_amount_xw.xlsx"
                                          << "第3行的金额(含税)（单元格F4）“12元”不是有效的数字"
                                          << "正在导入第3行" << 5 << 3 << 5;
@@ -293,7 +313,8 @@ void ImportCommandTest::testFailuresStopAtTheCell()
     QFETCH(int, failCol);
 
     TSalesList list;
-    runImport(fixture(QStringLiteral("large_xw.xlsx")), list, *std::make_unique<RecordingView>(), nullptr);
+    runImport(fixture(QStringLiteral("large_xw.xlsx")), list, *std::make_unique<RecordingView>(),
+              nullptr);
 
     RecordingView view;
     RecordingMessenger messenger;
@@ -325,8 +346,8 @@ void ImportCommandTest::testUnreadableFileLeavesListAlone_data()
     QTest::newRow("text file") << QByteArray("名称,型号\n甲,1\n") << "不是Excel工作簿";
     QTest::newRow("empty file") << QByteArray("") << "不是Excel工作簿";
     QTest::newRow("truncated zip") << QByteArray("PK\x03\x04\x14\x00", 6) << "无法作为压缩包打开";
-    QTest::newRow("truncated compound file") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)
-                                             << "文件头不完整";
+    QTest::newRow("truncated compound file")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << "文件头不完整";
 }
 
 void ImportCommandTest::testUnreadableFileLeavesListAlone()
@@ -344,7 +365,8 @@ void ImportCommandTest::testUnreadableFileLeavesListAlone()
     }
 
     TSalesList list;
-    runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, *std::make_unique<RecordingView>(), nullptr);
+    runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, *std::make_unique<RecordingView>(),
+              nullptr);
     RecordingView view;
     try {
         runImport(path, list, view, nullptr);
@@ -375,8 +397,9 @@ void ImportCommandTest::testOversizedFileIsRefusedUnread()
         runImport(path, list, view, nullptr);
         QFAIL("the import did not fail");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("文件“%1”过大（512 MB），无法导入：工作簿不能超过512 MB。")
-                                  .arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(e.message(),
+                 QStringLiteral("文件“%1”过大（512 MB），无法导入：工作簿不能超过512 MB。")
+                     .arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -388,8 +411,9 @@ void ImportCommandTest::testNoEarlierCellSurvivesAFailure()
     list.setCell(0, 0, u" ");
     list.setCell(7, 4, u"旧的");
     RecordingView view;
-    QVERIFY_THROWS_EXCEPTION(ConversionError,
-                             runImport(fixture(QStringLiteral("bad_amount_xw.xlsx")), list, view, nullptr));
+    QVERIFY_THROWS_EXCEPTION(
+        ConversionError,
+        runImport(fixture(QStringLiteral("bad_amount_xw.xlsx")), list, view, nullptr));
     QCOMPARE(list.cell(0, 3), QStringLiteral("丙"));
     QCOMPARE(list.cell(7, 4), QString());
 }
@@ -413,8 +437,9 @@ void ImportCommandTest::testHugeClaimedSizeIsRefused()
         importSheet(sheet, list, view, nullptr);
         QFAIL("the import did not fail");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("工作表“Sheet1”有20000行、1000列，共20000000个单元格，"
-                                             "超过了程序能导入的16777216个单元格。"));
+        QCOMPARE(e.message(),
+                 QStringLiteral("工作表“Sheet1”有20000行、1000列，共20000000个单元格，"
+                                "超过了程序能导入的16777216个单元格。"));
     }
     QCOMPARE(list.RowCount(), TSalesList::InitialRowCount);
     QCOMPARE(list.cell(0, 0), QStringLiteral("名称"));
@@ -439,7 +464,8 @@ void ImportCommandTest::testTotalBeyondDoubleStops()
         importSheet(sheet, list, view, nullptr);
         QFAIL("the import did not fail");
     } catch (const Error &e) {
-        QCOMPARE(e.message(), QStringLiteral("工作表“Sheet1”第2行：金额(含税)的合计超出了可计算的范围。"));
+        QCOMPARE(e.message(),
+                 QStringLiteral("工作表“Sheet1”第2行：金额(含税)的合计超出了可计算的范围。"));
     }
     QCOMPARE(view.lastStatus(), QStringLiteral("正在导入第2行"));
     QVERIFY(!view.progressVisible);
@@ -470,18 +496,23 @@ void ImportCommandTest::testTotalAtEachRowsRate()
     const ImportResult result = importSheet(sheet, list, view, &messenger, TaxMode::PerLineRates);
     QCOMPARE(result.unreadableRates, 2);
     QCOMPARE(result.totalWithoutTax, 2000.0);
-    QCOMPARE(result.statusText, QStringLiteral("已导入4行，总金额2000.000(不含税)/2820.000(含税)元，"
-                                               "其中2行的税率无法识别，未计入不含税总金额"));
+    QCOMPARE(result.statusText,
+             QStringLiteral("已导入4行，总金额2000.000(不含税)/2820.000(含税)元，"
+                            "其中2行的税率无法识别，未计入不含税总金额"));
     QCOMPARE(messenger.shown.size(), 1);
-    QCOMPARE(messenger.shown.first().text,
-             QStringLiteral("Excel数据导入完成！共计4行;\r不含税总金额为：2000.000元\r含税总金额为：2820.000元\r"
-                            "计税方式：按每行税率\r其中2行的税率无法识别，未计入不含税总金额（导出时会指出这些行）\r请核对！"));
+    QCOMPARE(
+        messenger.shown.first().text,
+        QStringLiteral(
+            "Excel数据导入完成！共计4行;\r不含税总金额为：2000.000元\r含税总金额为：2820.000元\r"
+            "计税方式：按每行税率\r其中2行的税率无法识别，未计入不含税总金额（导出时会指出这些行）"
+            "\r请核对！"));
 
     // The same sheet under the factor: the Part's summary, rates not read.
     TSalesList again;
     const ImportResult byFactor = importSheet(sheet, again, view, nullptr);
     QCOMPARE(byFactor.unreadableRates, 0);
-    QCOMPARE(byFactor.statusText, QStringLiteral("已导入4行，总金额2410.256(不含税)/2820.000(含税)元"));
+    QCOMPARE(byFactor.statusText,
+             QStringLiteral("已导入4行，总金额2410.256(不含税)/2820.000(含税)元"));
 }
 
 void ImportCommandTest::testLongSharedTextIsKeptOnce_data()

@@ -37,8 +37,8 @@ class RecordingExportView final : public ExportView
 public:
     void setErrorLine(const QString &text) override { errorLine = text; }
     void setBuyerCaptionRed(bool red) override { captionRed = red; }
-    void focusBuyerName() override {}
-    void setCurrentCell(int, int) override {}
+    void focusBuyerName() override { }
+    void setCurrentCell(int, int) override { }
 
     QString errorLine;
     bool captionRed = false;
@@ -48,7 +48,6 @@ QString samplePath(const QString &suffix)
 {
     return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.") + suffix;
 }
-
 
 ImportResult importSample(const QString &suffix, TSalesList &list, RecordingMessenger &messenger)
 {
@@ -108,8 +107,9 @@ void SampleWorkbookTest::testImportShowsOnlyTheSummary()
     const RecordingMessenger::Shown &summary = messenger.shown.first();
     QCOMPARE(summary.title, QStringLiteral("导入提示"));
     QCOMPARE(summary.icon, MessageIcon::Information);
-    QCOMPARE(summary.text, QStringLiteral("Excel数据导入完成！共计3行;\r不含税总金额为：3500.000元\r"
-                                          "含税总金额为：4095.000元\r请核对！"));
+    QCOMPARE(summary.text,
+             QStringLiteral("Excel数据导入完成！共计3行;\r不含税总金额为：3500.000元\r"
+                            "含税总金额为：4095.000元\r请核对！"));
     QCOMPARE(view.status, QStringLiteral("已导入3行，总金额3500.000(不含税)/4095.000(含税)元"));
 }
 
@@ -179,7 +179,8 @@ void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
                   importView, nullptr, TaxMode::PerLineRates);
     QCOMPARE(imported.rowCount, 5);
     QCOMPARE(imported.unreadableRates, 0);
-    QCOMPARE(imported.statusText, QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
+    QCOMPARE(imported.statusText,
+             QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
 
     TInvoiceHeader header;
     header.buyerName = QStringLiteral("甲公司");
@@ -202,9 +203,9 @@ void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
     const QByteArray xml = file.readAll();
     for (const char *expected :
          {"<Dj>100.000000000000000</Dj>", "<Je>2000.000000000000000</Je>", "<Slv>0.13</Slv>",
-          "<Dj>20.000000000000000</Dj>", "<Je>1000.000000000000000</Je>", "<Dj>500.000000000000000</Dj>",
-          "<Slv>0.09</Slv>", "<Dj>5000.000000000000000</Dj>", "<Je>5000.000000000000000</Je>",
-          "<Slv>0.06</Slv>", "<Spbm>3040201000000000000</Spbm>"})
+          "<Dj>20.000000000000000</Dj>", "<Je>1000.000000000000000</Je>",
+          "<Dj>500.000000000000000</Dj>", "<Slv>0.09</Slv>", "<Dj>5000.000000000000000</Dj>",
+          "<Je>5000.000000000000000</Je>", "<Slv>0.06</Slv>", "<Spbm>3040201000000000000</Spbm>"})
         QVERIFY2(xml.contains(expected), expected);
 }
 

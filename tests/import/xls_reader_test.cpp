@@ -102,8 +102,9 @@ QByteArray boolErr(int row, int col, int value, bool isError)
 // A formula =1 with the given 8-byte cached result.
 QByteArray formula(int row, int col, const QByteArray &result, int xf = 0)
 {
-    return rec(0x0006, cellHead(row, col, xf) + result + le16(0) + le32(0) + le16(3)
-                           + QByteArray("\x1E\x01\x00", 3));
+    return rec(0x0006,
+               cellHead(row, col, xf) + result + le16(0) + le32(0) + le16(3)
+                   + QByteArray("\x1E\x01\x00", 3));
 }
 
 QByteArray taggedResult(int tag, int value)
@@ -113,8 +114,9 @@ QByteArray taggedResult(int tag, int value)
 
 QByteArray window1(int activeTab)
 {
-    return rec(0x003D, le16(0) + le16(0) + le16(0) + le16(0) + le16(0) + le16(activeTab) + le16(0)
-                           + le16(1) + le16(600));
+    return rec(0x003D,
+               le16(0) + le16(0) + le16(0) + le16(0) + le16(0) + le16(activeTab) + le16(0) + le16(1)
+                   + le16(600));
 }
 
 QByteArray xf(int formatId)
@@ -129,7 +131,8 @@ QByteArray format(int id, const QString &code)
 
 QByteArray sst(const QStringList &strings)
 {
-    QByteArray data = le32(static_cast<quint32>(strings.size())) + le32(static_cast<quint32>(strings.size()));
+    QByteArray data =
+        le32(static_cast<quint32>(strings.size())) + le32(static_cast<quint32>(strings.size()));
     for (const QString &s : strings)
         data += unicodeString(s);
     return rec(0x00FC, data);
@@ -148,8 +151,9 @@ QByteArray workbook(const QByteArray &globals, const QList<SheetSpec> &sheets, i
                     quint16 version = 0x0600)
 {
     auto boundSheet = [](quint32 offset, const SheetSpec &s) {
-        return rec(0x0085, le32(offset) + char(s.state) + char(s.type) + char(s.name.size()) + '\x01'
-                               + utf16(s.name));
+        return rec(0x0085,
+                   le32(offset) + char(s.state) + char(s.type) + char(s.name.size()) + '\x01'
+                       + utf16(s.name));
     };
     QByteArray head = bof(0x0005, version) + window1(activeTab) + globals;
     qsizetype offset = head.size() + eof().size();
@@ -177,7 +181,8 @@ struct CfbOptions
     bool mini = false;       // store the stream in the mini stream (it must be under 4096 bytes)
     bool extraDifat = false; // list the table sector in an extra DIFAT sector, not the header
     QString name = u"Workbook"_qs;
-    bool backwards = false; // the stream's sectors stored last first, each chained to the one before it
+    bool backwards =
+        false; // the stream's sectors stored last first, each chained to the one before it
 };
 
 // A compound file with one stream. Sector 0 holds the table, sector 1 the directory, then the
@@ -225,9 +230,14 @@ QByteArray compound(QByteArray stream, const CfbOptions &o = {})
         e += le32(start) + le32(length) + le32(0);
         return e;
     };
-    QByteArray dir = o.mini ? entry(u"Root Entry"_qs, 5, 1, first, static_cast<quint32>(stream.size() + 63) / 64 * 64)
-                            : entry(u"Root Entry"_qs, 5, 1, EndOfChain, 0);
-    dir += entry(o.name, 2, 0xFFFFFFFF, o.mini ? 0 : o.backwards ? first + dataSectors - 1 : first, streamSize);
+    QByteArray dir = o.mini
+        ? entry(u"Root Entry"_qs, 5, 1, first, static_cast<quint32>(stream.size() + 63) / 64 * 64)
+        : entry(u"Root Entry"_qs, 5, 1, EndOfChain, 0);
+    dir += entry(o.name, 2, 0xFFFFFFFF,
+                 o.mini            ? 0
+                     : o.backwards ? first + dataSectors - 1
+                                   : first,
+                 streamSize);
     while (dir.size() < size)
         dir += entry({}, 0, 0xFFFFFFFF, 0, 0);
 
@@ -246,7 +256,8 @@ QByteArray compound(QByteArray stream, const CfbOptions &o = {})
     if (o.mini) {
         QByteArray miniFat;
         for (quint32 i = 0; i < quint32(data.size() / 64); ++i)
-            miniFat += le32(i + 1 < streamSize / 64 + (streamSize % 64 ? 1 : 0) ? i + 1 : EndOfChain);
+            miniFat +=
+                le32(i + 1 < streamSize / 64 + (streamSize % 64 ? 1 : 0) ? i + 1 : EndOfChain);
         file += sectorOf(miniFat.left(size), '\xFF');
     }
     if (o.backwards && !o.mini) {
@@ -285,9 +296,9 @@ QString errorOf(const QByteArray &file)
 // Workbook with one sheet and the cells of every kind the reader knows, at row 0 .. n, column 0.
 QByteArray allKindsWorkbook()
 {
-    const QByteArray globals = format(164, u"yyyy\"年\"m\"月\"d\"日\""_qs) + format(165, u"0.00\"元\""_qs)
-                               + xf(0) + xf(14) + xf(164) + xf(165)
-                               + sst({u"名称"_qs, u" 型号 "_qs, u""_qs});
+    const QByteArray globals = format(164, u"yyyy\"年\"m\"月\"d\"日\""_qs)
+        + format(165, u"0.00\"元\""_qs) + xf(0) + xf(14) + xf(164) + xf(165)
+        + sst({u"名称"_qs, u" 型号 "_qs, u""_qs});
     QByteArray cells;
     cells += labelSst(0, 0, 0) + labelSst(0, 1, 1) + labelSst(0, 2, 2);
     cells += number(1, 0, 1170.5) + number(1, 1, -350.25);
@@ -295,8 +306,9 @@ QByteArray allKindsWorkbook()
     cells += rk(2, 2, static_cast<quint32>(-7 * 4) | 0x02);
     cells += rk(2, 3, 0x3FF00000u); // 1.0 as the high half of a double
     // MULRK: row 3, columns 0..2, values 1, 2, 3.
-    cells += rec(0x00BD, le16(3) + le16(0) + le16(0) + le32((1u << 2) | 2) + le16(0) + le32((2u << 2) | 2)
-                             + le16(0) + le32((3u << 2) | 2) + le16(2));
+    cells += rec(0x00BD,
+                 le16(3) + le16(0) + le16(0) + le32((1u << 2) | 2) + le16(0) + le32((2u << 2) | 2)
+                     + le16(0) + le32((3u << 2) | 2) + le16(2));
     cells += label(4, 0, u"\u3000台式机 "_qs);
     cells += boolErr(4, 1, 1, false) + boolErr(4, 2, 0, false) + boolErr(4, 3, 0x2A, true);
     cells += formula(5, 0, f64(42.5));
@@ -306,7 +318,8 @@ QByteArray allKindsWorkbook()
     cells += formula(5, 5, taggedResult(0, 0)); // no STRING follows: value unknown
     cells += number(6, 0, 45000, 0) + number(6, 1, 45000, 1) + number(6, 2, 45000, 2);
     cells += formula(6, 3, f64(45001), 1) + number(6, 4, 45000, 3);
-    cells += rec(0x0201, cellHead(7, 0)) + rec(0x00BE, le16(7) + le16(1) + le16(0) + le16(0) + le16(2));
+    cells +=
+        rec(0x0201, cellHead(7, 0)) + rec(0x00BE, le16(7) + le16(1) + le16(0) + le16(0) + le16(2));
     // A chart inside the sheet brings its own substream; its records are not cells of the sheet.
     cells += bof(0x0020) + number(8, 0, 99) + eof();
     cells += number(9, 0, 1);
@@ -344,7 +357,8 @@ void XlsReaderTest::testCellValues_data()
     QTest::addColumn<double>("number");
     QTest::addColumn<QString>("text");
 
-    const int text = int(CellKind::Text), num = int(CellKind::Number), date = int(CellKind::DateTime);
+    const int text = int(CellKind::Text), num = int(CellKind::Number),
+              date = int(CellKind::DateTime);
     QTest::newRow("shared string") << 0 << 0 << text << 0.0 << u"名称"_qs;
     QTest::newRow("shared string keeps blanks") << 0 << 1 << text << 0.0 << u" 型号 "_qs;
     QTest::newRow("empty shared string") << 0 << 2 << text << 0.0 << QString();
@@ -365,7 +379,8 @@ void XlsReaderTest::testCellValues_data()
     QTest::newRow("formula boolean") << 5 << 2 << int(CellKind::Boolean) << 1.0 << QString();
     QTest::newRow("formula error") << 5 << 3 << int(CellKind::Error) << 0.0 << u"#DIV/0!"_qs;
     QTest::newRow("formula empty text") << 5 << 4 << text << 0.0 << QString();
-    QTest::newRow("formula text without STRING") << 5 << 5 << int(CellKind::MissingValue) << 0.0 << QString();
+    QTest::newRow("formula text without STRING")
+        << 5 << 5 << int(CellKind::MissingValue) << 0.0 << QString();
     QTest::newRow("general format") << 6 << 0 << num << 45000.0 << QString();
     QTest::newRow("built-in date format") << 6 << 1 << date << 45000.0 << QString();
     QTest::newRow("custom date format") << 6 << 2 << date << 45000.0 << QString();
@@ -373,7 +388,8 @@ void XlsReaderTest::testCellValues_data()
     QTest::newRow("custom number format") << 6 << 4 << num << 45000.0 << QString();
     QTest::newRow("BLANK") << 7 << 0 << int(CellKind::Empty) << 0.0 << QString();
     QTest::newRow("MULBLANK") << 7 << 1 << int(CellKind::Empty) << 0.0 << QString();
-    QTest::newRow("chart records are not cells") << 8 << 0 << int(CellKind::Empty) << 0.0 << QString();
+    QTest::newRow("chart records are not cells")
+        << 8 << 0 << int(CellKind::Empty) << 0.0 << QString();
     QTest::newRow("cells after the chart") << 9 << 0 << num << 1.0 << QString();
 }
 
@@ -428,8 +444,8 @@ void XlsReaderTest::testActiveSheet_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("name");
 
-    const QList<SheetSpec> three = {{u"一"_qs, number(0, 0, 1)}, {u"二"_qs, number(0, 0, 2)},
-                                    {u"三"_qs, number(0, 0, 3)}};
+    const QList<SheetSpec> three = {
+        {u"一"_qs, number(0, 0, 1)}, {u"二"_qs, number(0, 0, 2)}, {u"三"_qs, number(0, 0, 3)}};
     QTest::newRow("first") << workbook({}, three, 0) << u"一"_qs;
     QTest::newRow("second tab active") << workbook({}, three, 1) << u"二"_qs;
     QTest::newRow("third tab active") << workbook({}, three, 2) << u"三"_qs;
@@ -483,7 +499,8 @@ void XlsReaderTest::testDateSystems()
     QFETCH(double, value);
 
     const QByteArray globals = rec(0x0022, le16(date1904 ? 1 : 0)) + xf(0) + xf(14);
-    const auto sheet = read(compound(oneSheet(number(0, 0, stored, 1) + number(0, 1, stored, 0), globals)));
+    const auto sheet =
+        read(compound(oneSheet(number(0, 0, stored, 1) + number(0, 1, stored, 0), globals)));
     QCOMPARE(int(sheet->cell(0, 0).kind), kind);
     QCOMPARE(sheet->cell(0, 0).number, value);
     QCOMPARE(int(sheet->cell(0, 1).kind), int(CellKind::Number)); // plain numbers are not shifted
@@ -497,12 +514,15 @@ void XlsReaderTest::testSharedStringsAcrossContinue()
     // string 3 has its header before a boundary and all its characters after it.
     const QByteArray part1 = le32(3) + le32(3) + le16(6) + '\x00' + "ABC";
     QByteArray part2 = '\x01' + utf16(u"DEF"_qs);
-    part2 += le16(2) + '\x0D' + le16(1) + le32(6) + utf16(u"金额"_qs) + le32(0) + QByteArray(2, '\0');
+    part2 +=
+        le16(2) + '\x0D' + le16(1) + le32(6) + utf16(u"金额"_qs) + le32(0) + QByteArray(2, '\0');
     const QByteArray part3 = QByteArray(4, '\x55') + le16(4) + '\x00';
     const QByteArray part4 = '\x00' + QByteArray("tail");
-    const QByteArray globals = rec(0x00FC, part1) + rec(0x003C, part2) + rec(0x003C, part3) + rec(0x003C, part4);
+    const QByteArray globals =
+        rec(0x00FC, part1) + rec(0x003C, part2) + rec(0x003C, part3) + rec(0x003C, part4);
 
-    const auto sheet = read(compound(oneSheet(labelSst(0, 0, 0) + labelSst(0, 1, 1) + labelSst(0, 2, 2), globals)));
+    const auto sheet = read(
+        compound(oneSheet(labelSst(0, 0, 0) + labelSst(0, 1, 1) + labelSst(0, 2, 2), globals)));
     QCOMPARE(sheet->cell(0, 0).text.toString(), u"ABCDEF"_qs);
     QCOMPARE(sheet->cell(0, 1).text.toString(), u"金额"_qs);
     QCOMPARE(sheet->cell(0, 2).text.toString(), u"tail"_qs);
@@ -515,8 +535,8 @@ void XlsReaderTest::testLongTextAcrossContinue()
     const QByteArray first = cellHead(0, 0) + le16(6000) + '\x01' + all.left(8000);
     const QByteArray rest = '\x01' + all.mid(8000);
     const QByteArray cells = rec(0x0204, first) + rec(0x003C, rest)
-                             + formula(1, 0, taggedResult(0, 0))
-                             + rec(0x0207, le16(6000) + '\x01' + all.left(8000)) + rec(0x003C, rest);
+        + formula(1, 0, taggedResult(0, 0)) + rec(0x0207, le16(6000) + '\x01' + all.left(8000))
+        + rec(0x003C, rest);
     const auto sheet = read(compound(oneSheet(cells)));
     QCOMPARE(sheet->cell(0, 0).text.toString(), longText);
     QCOMPARE(sheet->cell(1, 0).text.toString(), longText);
@@ -532,20 +552,26 @@ void XlsReaderTest::testRejectsDamagedFiles_data()
     // Offsets in a 512-byte file: table at 512, directory at 1024, its stream entry at 1152.
     const qsizetype fat = 512, entry = 1152;
 
-    QTest::newRow("not a compound file") << QByteArray("PK\x03\x04 zip") << u"不是Excel 97-2003工作簿"_qs;
+    QTest::newRow("not a compound file")
+        << QByteArray("PK\x03\x04 zip") << u"不是Excel 97-2003工作簿"_qs;
     QTest::newRow("empty file") << QByteArray() << u"不是Excel 97-2003工作簿"_qs;
     QTest::newRow("truncated header") << good.left(300) << u"文件头不完整"_qs;
     QTest::newRow("bad sector size") << poke(good, 0x1C, 0x000AFFFE) << u"扇区大小无效"_qs;
-    QTest::newRow("table larger than the file") << poke(good, 0x2C, 0x7FFFFFFF) << u"超出文件范围"_qs;
+    QTest::newRow("table larger than the file")
+        << poke(good, 0x2C, 0x7FFFFFFF) << u"超出文件范围"_qs;
     QTest::newRow("chain loops") << poke(good, fat + 5 * 4, 3) << u"循环"_qs;
-    QTest::newRow("chain points past the file") << poke(good, fat + 4 * 4, 5000) << u"超出文件范围"_qs;
+    QTest::newRow("chain points past the file")
+        << poke(good, fat + 4 * 4, 5000) << u"超出文件范围"_qs;
     QTest::newRow("chain ends early") << poke(good, fat + 5 * 4, EndOfChain) << u"过早结束"_qs;
-    QTest::newRow("stream starts past the file") << poke(good, entry + 0x74, 999) << u"超出文件范围"_qs;
-    QTest::newRow("huge stream size") << poke(good, entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
+    QTest::newRow("stream starts past the file")
+        << poke(good, entry + 0x74, 999) << u"超出文件范围"_qs;
+    QTest::newRow("huge stream size")
+        << poke(good, entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
     const QByteArray other = compound(oneSheet({}), {9, false, false, u"Other"_qs});
     const QByteArray mini = compound(oneSheet(number(0, 0, 1)), {9, true});
     QTest::newRow("small stream claims a huge size")
-        << poke(poke(mini, 0x38, 0xFFFFFFFF), entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
+        << poke(poke(mini, 0x38, 0xFFFFFFFF), entry + 0x78, 0xFFFFFF00)
+        << u"数据流长度超出文件大小"_qs;
     QTest::newRow("directory loops") << poke(other, entry + 0x44, 1) << u"目录无效"_qs;
     QTest::newRow("file cut short") << good.left(512 * 9) << u"超出文件范围"_qs;
     QTest::newRow("last sector of the stream cut short") << good.chopped(100) << u"数据流不完整"_qs;
@@ -554,27 +580,34 @@ void XlsReaderTest::testRejectsDamagedFiles_data()
         << u"数据流不完整"_qs;
     const QByteArray difat = compound(oneSheet(number(0, 0, 1)), {9, false, true});
     const qsizetype difatAt = difat.size() - 4;
-    QTest::newRow("DIFAT loops")
-        << poke(poke(difat, 0x2C, 2), difatAt, static_cast<quint32>(difat.size() / 512 - 2)) << u"循环"_qs;
+    QTest::newRow("DIFAT loops") << poke(poke(difat, 0x2C, 2), difatAt,
+                                         static_cast<quint32>(difat.size() / 512 - 2))
+                                 << u"循环"_qs;
 
-    QTest::newRow("bare BIFF4 file") << (rec(0x0409, le16(0) + le16(0x10) + le16(0)) + eof()) << u"旧格式"_qs;
-    QTest::newRow("BIFF5 BOF") << compound(workbook({}, {{u"S"_qs, {}}}, 0, 0x0500)) << u"旧格式"_qs;
+    QTest::newRow("bare BIFF4 file")
+        << (rec(0x0409, le16(0) + le16(0x10) + le16(0)) + eof()) << u"旧格式"_qs;
+    QTest::newRow("BIFF5 BOF") << compound(workbook({}, {{u"S"_qs, {}}}, 0, 0x0500))
+                               << u"旧格式"_qs;
     QTest::newRow("Excel 95 Book stream")
         << compound(oneSheet({}), {9, false, false, u"Book"_qs}) << u"旧格式"_qs;
     QTest::newRow("no workbook stream") << other << u"没有Excel工作簿数据"_qs;
-    QTest::newRow("encrypted") << compound(oneSheet({}, rec(0x002F, le16(1) + QByteArray(52, '\0'))))
+    QTest::newRow("encrypted") << compound(
+        oneSheet({}, rec(0x002F, le16(1) + QByteArray(52, '\0'))))
                                << u"加密"_qs;
     QTest::newRow("record longer than allowed")
-        << compound(oneSheet({}, le16(0x0092) + le16(9000) + QByteArray(9000, '\0'))) << u"记录长度无效"_qs;
+        << compound(oneSheet({}, le16(0x0092) + le16(9000) + QByteArray(9000, '\0')))
+        << u"记录长度无效"_qs;
     QTest::newRow("record past the stream")
-        << compound(oneSheet({}).chopped(4) + le16(0x0203) + le16(14) + "abc", {9, true}) << u"超出数据流末尾"_qs;
+        << compound(oneSheet({}).chopped(4) + le16(0x0203) + le16(14) + "abc", {9, true})
+        << u"超出数据流末尾"_qs;
     QTest::newRow("sheet without end")
         << compound(oneSheet(number(0, 0, 1)).chopped(4), {9, true}) << u"工作表数据不完整"_qs;
     QTest::newRow("shared string index too large")
         << compound(oneSheet(labelSst(2, 1, 1), sst({u"a"_qs}))) << u"B3引用的共享字符串不存在"_qs;
-    QTest::newRow("short cell record") << compound(oneSheet(rec(0x0203, cellHead(0, 0))))
-                                       << u"记录长度不足"_qs;
-    QTest::newRow("not a number") << compound(oneSheet(number(0, 0, std::nan("")))) << u"A1的数值无效"_qs;
+    QTest::newRow("short cell record")
+        << compound(oneSheet(rec(0x0203, cellHead(0, 0)))) << u"记录长度不足"_qs;
+    QTest::newRow("not a number") << compound(oneSheet(number(0, 0, std::nan(""))))
+                                  << u"A1的数值无效"_qs;
     QTest::newRow("only a chart sheet")
         << compound(workbook({}, {{u"图表"_qs, {}, 0, 2}})) << u"没有可读取的工作表"_qs;
     QByteArray farSheet = oneSheet({});
@@ -610,21 +643,33 @@ void XlsReaderTest::testFixtures_data()
     const QString lo = u"formulas_lo.xls"_qs;
     QTest::newRow("lo: caption") << lo << u"清单"_qs << 0 << 5 << text << 0.0 << u"金额(含税)"_qs;
     QTest::newRow("lo: formula amount") << lo << u"清单"_qs << 1 << 5 << num << 351.0 << QString();
-    QTest::newRow("lo: formula text") << lo << u"清单"_qs << 1 << 7 << text << 0.0 << u"1060201070000000000"_qs;
-    QTest::newRow("lo: formula empty text") << lo << u"清单"_qs << 1 << 8 << text << 0.0 << QString();
-    QTest::newRow("lo: formula boolean") << lo << u"清单"_qs << 1 << 9 << int(CellKind::Boolean) << 1.0 << QString();
-    QTest::newRow("lo: date") << lo << u"清单"_qs << 1 << 10 << int(CellKind::DateTime) << 46006.0 << QString();
-    QTest::newRow("lo: formula #N/A") << lo << u"清单"_qs << 1 << 11 << int(CellKind::Error) << 0.0 << u"#N/A"_qs;
-    QTest::newRow("lo: negative formula") << lo << u"清单"_qs << 2 << 5 << num << -50.25 << QString();
-    QTest::newRow("lo: long text") << lo << u"清单"_qs << 2 << 11 << text << 0.0 << QString(5000, u'长');
-    QTest::newRow("lo: last shared string") << lo << u"清单"_qs << 3004 << 1 << text << 0.0 << u"品名2999"_qs;
+    QTest::newRow("lo: formula text")
+        << lo << u"清单"_qs << 1 << 7 << text << 0.0 << u"1060201070000000000"_qs;
+    QTest::newRow("lo: formula empty text")
+        << lo << u"清单"_qs << 1 << 8 << text << 0.0 << QString();
+    QTest::newRow("lo: formula boolean")
+        << lo << u"清单"_qs << 1 << 9 << int(CellKind::Boolean) << 1.0 << QString();
+    QTest::newRow("lo: date") << lo << u"清单"_qs << 1 << 10 << int(CellKind::DateTime) << 46006.0
+                              << QString();
+    QTest::newRow("lo: formula #N/A")
+        << lo << u"清单"_qs << 1 << 11 << int(CellKind::Error) << 0.0 << u"#N/A"_qs;
+    QTest::newRow("lo: negative formula")
+        << lo << u"清单"_qs << 2 << 5 << num << -50.25 << QString();
+    QTest::newRow("lo: long text")
+        << lo << u"清单"_qs << 2 << 11 << text << 0.0 << QString(5000, u'长');
+    QTest::newRow("lo: last shared string")
+        << lo << u"清单"_qs << 3004 << 1 << text << 0.0 << u"品名2999"_qs;
     // Written by xlwt.
     const QString types = u"types_xlwt.xls"_qs;
-    QTest::newRow("xlwt: blanks kept") << types << u"清单"_qs << 1 << 0 << text << 0.0 << u"  复印纸\u3000"_qs;
-    QTest::newRow("xlwt: date and time") << types << u"清单"_qs << 3 << 1 << int(CellKind::DateTime)
-                                         << 46006.0 + (18 * 3600 + 30 * 60 + 5) / 86400.0 << QString();
-    QTest::newRow("xlwt: tiny number") << types << u"清单"_qs << 4 << 4 << num << 0.00005 << QString();
-    QTest::newRow("xlwt: 16 digits") << types << u"清单"_qs << 3 << 12 << num << 1234567890123456.0 << QString();
+    QTest::newRow("xlwt: blanks kept")
+        << types << u"清单"_qs << 1 << 0 << text << 0.0 << u"  复印纸\u3000"_qs;
+    QTest::newRow("xlwt: date and time")
+        << types << u"清单"_qs << 3 << 1 << int(CellKind::DateTime)
+        << 46006.0 + (18 * 3600 + 30 * 60 + 5) / 86400.0 << QString();
+    QTest::newRow("xlwt: tiny number")
+        << types << u"清单"_qs << 4 << 4 << num << 0.00005 << QString();
+    QTest::newRow("xlwt: 16 digits")
+        << types << u"清单"_qs << 3 << 12 << num << 1234567890123456.0 << QString();
     QTest::newRow("xlwt: second sheet active")
         << u"second_sheet_active_xlwt.xls"_qs << u"清单"_qs << 2 << 5 << num << 170.0 << QString();
 }

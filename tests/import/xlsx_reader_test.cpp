@@ -37,8 +37,8 @@ QByteArray zipOf(const Parts &parts, const QByteArray &encrypted = {})
     zip_source_keep(buffer);
     zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     for (const auto &[name, data] : parts) {
-        zip_source_t *entry = zip_source_buffer(archive, data.constData(),
-                                                zip_uint64_t(data.size()), 0);
+        zip_source_t *entry =
+            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
         const zip_int64_t index = zip_file_add(archive, name.constData(), entry, ZIP_FL_OVERWRITE);
         if (name == encrypted)
             zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret");
@@ -64,13 +64,14 @@ QByteArray rels(const QByteArray &entries)
 QByteArray rel(const QByteArray &id, const QByteArray &type, const QByteArray &target)
 {
     return "<Relationship Id=\"" + id + "\" Type=\"" + RelNs + "/" + type + "\" Target=\"" + target
-           + "\"/>";
+        + "\"/>";
 }
 
 QByteArray worksheet(const QByteArray &sheetData)
 {
-    return Decl + "<worksheet xmlns=\"" + MainNs + "\"><dimension ref=\"A1:XFD1048576\"/><sheetData>"
-           + sheetData + "</sheetData></worksheet>";
+    return Decl + "<worksheet xmlns=\"" + MainNs
+        + "\"><dimension ref=\"A1:XFD1048576\"/><sheetData>" + sheetData
+        + "</sheetData></worksheet>";
 }
 
 // A workbook of one sheet at the usual places; shared strings and styles only when given.
@@ -79,17 +80,19 @@ Parts simpleBook(const QByteArray &sheetData, const QByteArray &sharedStrings = 
 {
     Parts parts;
     parts["_rels/.rels"] = rels(rel("rId1", "officeDocument", "xl/workbook.xml"));
-    parts["xl/workbook.xml"] = Decl + "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs + "\">"
-                               + workbookPr + "<sheets><sheet name=\"清单\" sheetId=\"1\" r:id=\"rId1\"/>"
-                               + "</sheets></workbook>";
+    parts["xl/workbook.xml"] = Decl + "<workbook xmlns=\"" + MainNs + "\" xmlns:r=\"" + RelNs
+        + "\">" + workbookPr + "<sheets><sheet name=\"清单\" sheetId=\"1\" r:id=\"rId1\"/>"
+        + "</sheets></workbook>";
     QByteArray bookRels = rel("rId1", "worksheet", "worksheets/sheet1.xml");
     if (!sharedStrings.isNull()) {
         bookRels += rel("rId2", "sharedStrings", "sharedStrings.xml");
-        parts["xl/sharedStrings.xml"] = Decl + "<sst xmlns=\"" + MainNs + "\">" + sharedStrings + "</sst>";
+        parts["xl/sharedStrings.xml"] =
+            Decl + "<sst xmlns=\"" + MainNs + "\">" + sharedStrings + "</sst>";
     }
     if (!styles.isNull()) {
         bookRels += rel("rId3", "styles", "styles.xml");
-        parts["xl/styles.xml"] = Decl + "<styleSheet xmlns=\"" + MainNs + "\">" + styles + "</styleSheet>";
+        parts["xl/styles.xml"] =
+            Decl + "<styleSheet xmlns=\"" + MainNs + "\">" + styles + "</styleSheet>";
     }
     parts["xl/_rels/workbook.xml.rels"] = rels(bookRels);
     parts["xl/worksheets/sheet1.xml"] = worksheet(sheetData);
@@ -145,7 +148,8 @@ void XlsxReaderTest::testReadsFixtures_data()
                            << number << text;
     };
     row("caption keeps its blanks", "types_xw.xlsx", "A1", CellKind::Text, 0, u" 名称 "_qs);
-    row("text keeps blanks and U+3000", "types_xw.xlsx", "A2", CellKind::Text, 0, u"  复印纸\u3000"_qs);
+    row("text keeps blanks and U+3000", "types_xw.xlsx", "A2", CellKind::Text, 0,
+        u"  复印纸\u3000"_qs);
     row("number", "types_xw.xlsx", "D2", CellKind::Number, 0.3);
     row("custom date format", "types_xw.xlsx", "G2", CellKind::DateTime, 46006);
     row("percent is no date", "types_xw.xlsx", "K2", CellKind::Number, 0.17);
@@ -203,7 +207,8 @@ void XlsxReaderTest::testCellValues_data()
         "<numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;\"/>"
         "<numFmt numFmtId=\"165\" formatCode=\"0.00&quot;天&quot;\"/></numFmts>"
         "<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
-        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"31\"/><xf numFmtId=\"164\"/>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"31\"/><xf "
+        "numFmtId=\"164\"/>"
         "<xf numFmtId=\"165\"/><xf numFmtId=\"49\"/><xf numFmtId=\" 164\"/></cellXfs>"
         "<dxfs><dxf><numFmt numFmtId=\"165\" formatCode=\"yyyy\"/></dxf></dxfs>";
     const auto row = [&](const char *tag, const QByteArray &data, const QByteArray &sst,
@@ -227,17 +232,20 @@ void XlsxReaderTest::testCellValues_data()
     const QByteArray shared = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\">"
                               "<v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>";
     row("escapes decoded, blanks kept", shared, sst, none, "A1", CellKind::Text, 0, u" a\r\nb "_qs);
-    row("runs joined, phonetic run skipped", shared, sst, none, "B1", CellKind::Text, 0, u"东京"_qs);
+    row("runs joined, phonetic run skipped", shared, sst, none, "B1", CellKind::Text, 0,
+        u"东京"_qs);
     row("escaped underscore, pair, partial escape", shared, sst, none, "C1", CellKind::Text, 0,
         u"_x0041_ \U0001F600 _x00"_qs);
 
     const QByteArray typed =
-        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>甲</t></r><r><t xml:space=\"preserve\"> 乙"
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>甲</t></r><r><t "
+        "xml:space=\"preserve\"> 乙"
         "</t></r><rPh><t>x</t></rPh></is></c>"
         "<c r=\"B1\" t=\"inlineStr\"><is><t>_x0009_tab</t></is></c>"
         "<c r=\"C1\"><f>A1*2</f></c><c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c>"
         "<c r=\"E1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"F1\" t=\"b\"><v>1</v></c>"
-        "<c r=\"G1\" t=\"d\"><v>2026-12-16T12:00:00</v></c><c r=\"H1\" t=\"d\"><v>1900-02-28</v></c>"
+        "<c r=\"G1\" t=\"d\"><v>2026-12-16T12:00:00</v></c><c r=\"H1\" "
+        "t=\"d\"><v>1900-02-28</v></c>"
         "<c r=\"I1\" t=\"n\"><v>-1.5E-3</v></c><c r=\"J1\" t=\"s\"/>"
         "<c r=\"K1\" t=\"str\"><f>B1</f></c><c r=\"L1\" t=\"inlineStr\"><v>v_x0020_</v></c></row>";
     row("inline rich text", typed, none, none, "A1", CellKind::Text, 0, u"甲 乙"_qs);
@@ -253,13 +261,14 @@ void XlsxReaderTest::testCellValues_data()
     row("text formula without value", typed, none, none, "K1", CellKind::MissingValue, 0);
     row("inline text in v", typed, none, none, "L1", CellKind::Text, 0, u"v "_qs);
 
-    const QByteArray styled = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>46006</v></c>"
-                              "<c r=\"B1\" s=\"2\"><v>46006</v></c><c r=\"C1\" s=\"3\"><v>46006</v></c>"
-                              "<c r=\"D1\" s=\"4\"><v>2</v></c><c r=\"E1\" s=\"5\"><v>7</v></c>"
-                              "<c r=\"F1\" s=\"99\"><v>8</v></c><c r=\"G1\"><v>9</v></c>"
-                              "<c r=\"H1\" s=\"1\"><v>-1</v></c><c r=\"I1\" s=\"1\"><v>2958466</v></c>"
-                              "<c r=\"J1\" s=\" 1 \"><v>46006</v></c><c r=\"K1\" s=\"6\"><v>46006</v></c>"
-                              "<c r=\"L1\" s=\"1\"><v>2957003</v></c><c r=\"M1\" s=\"1\"><v>3000000</v></c></row>";
+    const QByteArray styled =
+        "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>46006</v></c>"
+        "<c r=\"B1\" s=\"2\"><v>46006</v></c><c r=\"C1\" s=\"3\"><v>46006</v></c>"
+        "<c r=\"D1\" s=\"4\"><v>2</v></c><c r=\"E1\" s=\"5\"><v>7</v></c>"
+        "<c r=\"F1\" s=\"99\"><v>8</v></c><c r=\"G1\"><v>9</v></c>"
+        "<c r=\"H1\" s=\"1\"><v>-1</v></c><c r=\"I1\" s=\"1\"><v>2958466</v></c>"
+        "<c r=\"J1\" s=\" 1 \"><v>46006</v></c><c r=\"K1\" s=\"6\"><v>46006</v></c>"
+        "<c r=\"L1\" s=\"1\"><v>2957003</v></c><c r=\"M1\" s=\"1\"><v>3000000</v></c></row>";
     row("built-in date", styled, none, dateStyles, "A1", CellKind::DateTime, 46006);
     row("Chinese built-in date", styled, none, dateStyles, "B1", CellKind::DateTime, 46006);
     row("custom Chinese date", styled, none, dateStyles, "C1", CellKind::DateTime, 46006);
@@ -267,7 +276,8 @@ void XlsxReaderTest::testCellValues_data()
     row("text format", styled, none, dateStyles, "E1", CellKind::Number, 7);
     row("style out of range", styled, none, dateStyles, "F1", CellKind::Number, 8);
     row("negative under a date format", styled, none, dateStyles, "H1", CellKind::Number, -1);
-    row("beyond 9999 under a date format", styled, none, dateStyles, "I1", CellKind::Number, 2958466);
+    row("beyond 9999 under a date format", styled, none, dateStyles, "I1", CellKind::Number,
+        2958466);
     row("date1904", styled, none, dateStyles, "A1", CellKind::DateTime, 46006 + 1462, {},
         "<workbookPr date1904=\"1\"/>");
     row("date1904 leaves numbers", styled, none, dateStyles, "G1", CellKind::Number, 9, {},
@@ -309,10 +319,10 @@ void XlsxReaderTest::testStoredNumbers_data()
     QTest::addColumn<QByteArray>("stored");
     // Short decimals take a quicker path than the rest; both must give the nearest double, the
     // value the C library's own conversion gives.
-    for (const char *text : {"0.1", "12.87", "-0.17", "2.675", "1.", ".5", "-.5", "-0", "00012.50",
-                             "123456789012345", "0.00000000000001", "999999999999.999",
-                             "1234567890123456", "0.000000000000001", "9007199254740993",
-                             "4503599627370497.5", "1e5", "-1.5E-3", " 7 "})
+    for (const char *text :
+         {"0.1", "12.87", "-0.17", "2.675", "1.", ".5", "-.5", "-0", "00012.50", "123456789012345",
+          "0.00000000000001", "999999999999.999", "1234567890123456", "0.000000000000001",
+          "9007199254740993", "4503599627370497.5", "1e5", "-1.5E-3", " 7 "})
         QTest::newRow(text) << QByteArray(text);
 }
 
@@ -331,8 +341,10 @@ void XlsxReaderTest::testFollowsPackage_data()
     QTest::addColumn<Parts>("parts");
     QTest::addColumn<QString>("sheetName");
 
-    const QByteArray one = worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>一</t></is></c></row>");
-    const QByteArray two = worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>二</t></is></c></row>");
+    const QByteArray one =
+        worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>一</t></is></c></row>");
+    const QByteArray two =
+        worksheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>二</t></is></c></row>");
     const auto book = [&](const QByteArray &root, const QByteArray &workbookPart,
                           const QByteArray &relsPart, const QByteArray &workbookXml,
                           const QByteArray &bookRels, const Parts &sheets) {
@@ -342,16 +354,18 @@ void XlsxReaderTest::testFollowsPackage_data()
         parts[relsPart] = rels(bookRels);
         return parts;
     };
-    const auto workbook = [](const QByteArray &views, const QByteArray &prefix = "r") -> QByteArray {
+    const auto workbook = [](const QByteArray &views,
+                             const QByteArray &prefix = "r") -> QByteArray {
         return Decl + "<workbook xmlns=\"" + MainNs + "\" xmlns:" + prefix + "=\"" + RelNs + "\">"
-               + views + "<sheets><sheet name=\"一\" sheetId=\"1\" " + prefix + ":id=\"a\"/>"
-               + "<sheet name=\"二\" sheetId=\"2\" " + prefix + ":id=\"b\"/></sheets></workbook>";
+            + views + "<sheets><sheet name=\"一\" sheetId=\"1\" " + prefix + ":id=\"a\"/>"
+            + "<sheet name=\"二\" sheetId=\"2\" " + prefix + ":id=\"b\"/></sheets></workbook>";
     };
-    const QByteArray twoRels = rel("a", "worksheet", "worksheets/s1.xml")
-                               + rel("b", "worksheet", "worksheets/s2.xml");
+    const QByteArray twoRels =
+        rel("a", "worksheet", "worksheets/s1.xml") + rel("b", "worksheet", "worksheets/s2.xml");
     const Parts twoSheets = {{"xl/worksheets/s1.xml", one}, {"xl/worksheets/s2.xml", two}};
-    const QByteArray views = "<bookViews><workbookView activeTab=\"1\"/><workbookView activeTab=\"0\"/>"
-                             "</bookViews>";
+    const QByteArray views =
+        "<bookViews><workbookView activeTab=\"1\"/><workbookView activeTab=\"0\"/>"
+        "</bookViews>";
 
     QTest::newRow("no view: first sheet")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", workbook({}),
@@ -368,17 +382,17 @@ void XlsxReaderTest::testFollowsPackage_data()
         << u"一"_qs;
     QTest::newRow("activeTab with blanks")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
-                workbook("<bookViews><workbookView activeTab=\" 1\"/></bookViews>"), twoRels, twoSheets)
+                workbook("<bookViews><workbookView activeTab=\" 1\"/></bookViews>"), twoRels,
+                twoSheets)
         << u"二"_qs;
     QTest::newRow("relationship prefix other than r")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
                 workbook(views, "rel"), twoRels, twoSheets)
         << u"二"_qs;
-    QTest::newRow("workbook elsewhere, absolute and parent targets")
-        << book("book/main.xml", "book/main.xml", "book/_rels/main.xml.rels", workbook(views),
-                rel("a", "worksheet", "/sheets/one.xml") + rel("b", "worksheet", "../sheets/./two.xml"),
-                {{"sheets/one.xml", one}, {"sheets/two.xml", two}})
-        << u"二"_qs;
+    QTest::newRow("workbook elsewhere, absolute and parent targets") << book(
+        "book/main.xml", "book/main.xml", "book/_rels/main.xml.rels", workbook(views),
+        rel("a", "worksheet", "/sheets/one.xml") + rel("b", "worksheet", "../sheets/./two.xml"),
+        {{"sheets/one.xml", one}, {"sheets/two.xml", two}}) << u"二"_qs;
 
     // The strict flavour: other namespaces for the elements, the r:id and the relationship types.
     const QByteArray strictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
@@ -387,13 +401,12 @@ void XlsxReaderTest::testFollowsPackage_data()
     strict["_rels/.rels"] = rels("<Relationship Id=\"x\" Type=\"" + strictRel
                                  + "/officeDocument\" Target=\"xl/workbook.xml\"/>");
     strict["xl/workbook.xml"] = Decl + "<x:workbook xmlns:x=\"" + strictMain + "\" xmlns:q=\""
-                                + strictRel + "\"><x:sheets><x:sheet name=\"严\" q:id=\"s\"/>"
-                                + "</x:sheets></x:workbook>";
+        + strictRel + "\"><x:sheets><x:sheet name=\"严\" q:id=\"s\"/>" + "</x:sheets></x:workbook>";
     strict["xl/_rels/workbook.xml.rels"] =
         rels("<Relationship Id=\"s\" Type=\"" + strictRel + "/worksheet\" Target=\"s.xml\"/>");
     strict["xl/s.xml"] = Decl + "<x:worksheet xmlns:x=\"" + strictMain
-                         + "\"><x:sheetData><x:row><x:c t=\"inlineStr\"><x:is><x:t>一</x:t></x:is>"
-                           "</x:c></x:row></x:sheetData></x:worksheet>";
+        + "\"><x:sheetData><x:row><x:c t=\"inlineStr\"><x:is><x:t>一</x:t></x:is>"
+          "</x:c></x:row></x:sheetData></x:worksheet>";
     QTest::newRow("strict namespaces") << strict << u"严"_qs;
 }
 
@@ -419,12 +432,13 @@ void XlsxReaderTest::testRejects_data()
     QTest::newRow("empty file") << QByteArray() << u"无法作为压缩包打开"_qs;
     const QByteArray good = cells("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
     QTest::newRow("truncated zip") << good.left(good.size() / 2) << u"无法作为压缩包打开"_qs;
-    QTest::newRow("zip without workbook") << zipOf({{"word/document.xml", "<w/>"}})
-                                          << u"找不到工作簿部件"_qs;
+    QTest::newRow("zip without workbook")
+        << zipOf({{"word/document.xml", "<w/>"}}) << u"找不到工作簿部件"_qs;
 
     Parts noSheet = simpleBook({});
     noSheet.erase("xl/worksheets/sheet1.xml");
-    QTest::newRow("sheet part missing") << zipOf(noSheet) << u"缺少部件“/xl/worksheets/sheet1.xml”"_qs;
+    QTest::newRow("sheet part missing")
+        << zipOf(noSheet) << u"缺少部件“/xl/worksheets/sheet1.xml”"_qs;
     QTest::newRow("encrypted part") << zipOf(simpleBook({}), "xl/worksheets/sheet1.xml")
                                     << u"“/xl/worksheets/sheet1.xml”已加密"_qs;
     Parts chart = simpleBook({});
@@ -449,23 +463,23 @@ void XlsxReaderTest::testRejects_data()
         << u"共享字符串“0.5”不存在"_qs;
     QTest::newRow("shared string without part")
         << cells("<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>") << u"B2"_qs;
-    QTest::newRow("lower-case reference") << cells("<row><c r=\"a1\"><v>1</v></c></row>")
-                                          << u"“a1”无效"_qs;
+    QTest::newRow("lower-case reference")
+        << cells("<row><c r=\"a1\"><v>1</v></c></row>") << u"“a1”无效"_qs;
     QTest::newRow("row 0") << cells("<row><c r=\"A0\"><v>1</v></c></row>") << u"“A0”无效"_qs;
-    QTest::newRow("column beyond XFD") << cells("<row><c r=\"XFE1\"><v>1</v></c></row>")
-                                       << u"“XFE1”无效"_qs;
-    QTest::newRow("row beyond 1048576") << cells("<row><c r=\"A1048577\"><v>1</v></c></row>")
-                                        << u"“A1048577”无效"_qs;
-    QTest::newRow("reference with blanks") << cells("<row><c r=\" A1\"><v>1</v></c></row>")
-                                           << u"无效"_qs;
+    QTest::newRow("column beyond XFD")
+        << cells("<row><c r=\"XFE1\"><v>1</v></c></row>") << u"“XFE1”无效"_qs;
+    QTest::newRow("row beyond 1048576")
+        << cells("<row><c r=\"A1048577\"><v>1</v></c></row>") << u"“A1048577”无效"_qs;
+    QTest::newRow("reference with blanks")
+        << cells("<row><c r=\" A1\"><v>1</v></c></row>") << u"无效"_qs;
     QTest::newRow("row number 0") << cells("<row r=\"0\"><c><v>1</v></c></row>")
                                   << u"行号“0”无效"_qs;
-    QTest::newRow("row number beyond 1048576") << cells("<row r=\"1048577\"><c><v>1</v></c></row>")
-                                               << u"行号“1048577”无效"_qs;
-    QTest::newRow("row number that is none") << cells("<row r=\"1a\"><c><v>1</v></c></row>")
-                                             << u"行号“1a”无效"_qs;
-    QTest::newRow("cell after XFD") << cells("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")
-                                    << u"超出工作表范围"_qs;
+    QTest::newRow("row number beyond 1048576")
+        << cells("<row r=\"1048577\"><c><v>1</v></c></row>") << u"行号“1048577”无效"_qs;
+    QTest::newRow("row number that is none")
+        << cells("<row r=\"1a\"><c><v>1</v></c></row>") << u"行号“1a”无效"_qs;
+    QTest::newRow("cell after XFD")
+        << cells("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>") << u"超出工作表范围"_qs;
     QTest::newRow("number that is none")
         << cells("<row><c r=\"C3\"><v>12元</v></c></row>") << u"单元格C3的数值“12元”无效"_qs;
     QTest::newRow("infinite number") << cells("<row><c r=\"C3\"><v>inf</v></c></row>") << u"C3"_qs;
@@ -475,15 +489,14 @@ void XlsxReaderTest::testRejects_data()
                                   << u"日期“2026-02-30”无效"_qs;
     QTest::newRow("unknown type") << cells("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>")
                                   << u"单元格A1的类型“zz”未知"_qs;
-    QTest::newRow("ill-formed XML") << cells("<row><c r=\"A1\"><v>1</v></row>") << u"不是有效的XML"_qs;
-    QTest::newRow("entity declarations")
-        << zipOf([&] {
-               Parts p = simpleBook({});
-               p["xl/worksheets/sheet1.xml"] = Decl + "<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>"
-                                               + "<worksheet xmlns=\"" + MainNs + "\"/>";
-               return p;
-           }())
-        << u"文档类型声明"_qs;
+    QTest::newRow("ill-formed XML")
+        << cells("<row><c r=\"A1\"><v>1</v></row>") << u"不是有效的XML"_qs;
+    QTest::newRow("entity declarations") << zipOf([&] {
+        Parts p = simpleBook({});
+        p["xl/worksheets/sheet1.xml"] = Decl + "<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>"
+            + "<worksheet xmlns=\"" + MainNs + "\"/>";
+        return p;
+    }()) << u"文档类型声明"_qs;
 }
 
 void XlsxReaderTest::testRejects()

@@ -26,8 +26,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("blanks") << QStringLiteral("  名称 ") << QStringLiteral("名称");
-        QTest::newRow("controls") << QStringLiteral("\t\r\n\x01" "a b\x1f") << QStringLiteral("a b");
-        QTest::newRow("ideographic space stays") << QStringLiteral("\u3000甲\u3000") << QStringLiteral("\u3000甲\u3000");
+        QTest::newRow("controls") << QStringLiteral("\t\r\n\x01"
+                                                    "a b\x1f")
+                                  << QStringLiteral("a b");
+        QTest::newRow("ideographic space stays")
+            << QStringLiteral("\u3000甲\u3000") << QStringLiteral("\u3000甲\u3000");
         QTest::newRow("nbsp stays") << QStringLiteral("\u00a0x") << QStringLiteral("\u00a0x");
         QTest::newRow("only blanks") << QStringLiteral(" \t ") << QString();
         QTest::newRow("empty") << QString() << QString();
@@ -104,17 +107,23 @@ private slots:
     // halfway cases and the longest digit strings included.
     void testShortDecimalsReadAsStrtoldDoes()
     {
-        QStringList texts{QStringLiteral("0.1"), QStringLiteral("9999999999999999999"),
-                          QStringLiteral("1.000000000000000000000000001"), QStringLiteral("0.000000000000000000000000005"),
-                          QStringLiteral("18446744073709551615"), QStringLiteral("4.35"), QStringLiteral("-11699.99"),
-                          QStringLiteral(".000000000000000000000000001"), QStringLiteral("1.234567890123456789")};
+        QStringList texts{QStringLiteral("0.1"),
+                          QStringLiteral("9999999999999999999"),
+                          QStringLiteral("1.000000000000000000000000001"),
+                          QStringLiteral("0.000000000000000000000000005"),
+                          QStringLiteral("18446744073709551615"),
+                          QStringLiteral("4.35"),
+                          QStringLiteral("-11699.99"),
+                          QStringLiteral(".000000000000000000000000001"),
+                          QStringLiteral("1.234567890123456789")};
         std::uint64_t x = 88172645463325252ULL; // xorshift: a fixed spread of digits and decimals
         for (int i = 0; i < 20000; ++i) {
             x ^= x << 13;
             x ^= x >> 7;
             x ^= x << 17;
             const int digits = static_cast<int>(x % 19) + 1;
-            const int decimals = static_cast<int>((x >> 8) % static_cast<std::uint64_t>(std::min(digits, 28) + 1));
+            const int decimals =
+                static_cast<int>((x >> 8) % static_cast<std::uint64_t>(std::min(digits, 28) + 1));
             QString text = QString::number(x >> 1).left(digits);
             if (decimals > 0)
                 text.insert(text.size() - std::min<qsizetype>(decimals, text.size()), u'.');
@@ -125,7 +134,8 @@ private slots:
             const long double expected = strtold_l(text.toLatin1().constData(), nullptr, c);
             const Extended actual = parseExtended(text, u".");
             using std::signbit;
-            QVERIFY2(actual == Extended(expected) && signbit(actual) == std::signbit(expected), qPrintable(text));
+            QVERIFY2(actual == Extended(expected) && signbit(actual) == std::signbit(expected),
+                     qPrintable(text));
         }
         freelocale(c);
     }
@@ -165,20 +175,32 @@ private slots:
         QTest::addColumn<bool>("roundToDouble"); // the invoice file rounds the quotient first
         QTest::addColumn<QString>("expected");
         // Unit prices and amounts in the invoice file.
-        QTest::newRow("117") << QStringLiteral("117") << 15 << true << QStringLiteral("100.000000000000000");
-        QTest::newRow("5850") << QStringLiteral("5850") << 15 << true << QStringLiteral("5000.000000000000000");
-        QTest::newRow("100") << QStringLiteral("100") << 15 << true << QStringLiteral("85.470085470085465");
-        QTest::newRow("11699.99") << QStringLiteral("11699.99") << 15 << true << QStringLiteral("9999.991452991453120");
-        QTest::newRow("-117") << QStringLiteral("-117") << 15 << true << QStringLiteral("-100.000000000000000");
-        QTest::newRow("zero") << QStringLiteral("0") << 15 << true << QStringLiteral("0.000000000000000");
+        QTest::newRow("117") << QStringLiteral("117") << 15 << true
+                             << QStringLiteral("100.000000000000000");
+        QTest::newRow("5850") << QStringLiteral("5850") << 15 << true
+                              << QStringLiteral("5000.000000000000000");
+        QTest::newRow("100") << QStringLiteral("100") << 15 << true
+                             << QStringLiteral("85.470085470085465");
+        QTest::newRow("11699.99") << QStringLiteral("11699.99") << 15 << true
+                                  << QStringLiteral("9999.991452991453120");
+        QTest::newRow("-117") << QStringLiteral("-117") << 15 << true
+                              << QStringLiteral("-100.000000000000000");
+        QTest::newRow("zero") << QStringLiteral("0") << 15 << true
+                              << QStringLiteral("0.000000000000000");
         // Summary amounts without tax.
-        QTest::newRow("sum 10000") << QStringLiteral("10000") << 5 << false << QStringLiteral("8547.00855");
-        QTest::newRow("sum 5000") << QStringLiteral("5000") << 5 << false << QStringLiteral("4273.50427");
-        QTest::newRow("sum 5850") << QStringLiteral("5850") << 5 << false << QStringLiteral("5000.00000");
-        QTest::newRow("sum 11000") << QStringLiteral("11000") << 5 << false << QStringLiteral("9401.70940");
+        QTest::newRow("sum 10000")
+            << QStringLiteral("10000") << 5 << false << QStringLiteral("8547.00855");
+        QTest::newRow("sum 5000") << QStringLiteral("5000") << 5 << false
+                                  << QStringLiteral("4273.50427");
+        QTest::newRow("sum 5850") << QStringLiteral("5850") << 5 << false
+                                  << QStringLiteral("5000.00000");
+        QTest::newRow("sum 11000")
+            << QStringLiteral("11000") << 5 << false << QStringLiteral("9401.70940");
         // Import totals without tax.
-        QTest::newRow("import 1170") << QStringLiteral("1170") << 3 << false << QStringLiteral("1000.000");
-        QTest::newRow("import 11700") << QStringLiteral("11700") << 3 << false << QStringLiteral("10000.000");
+        QTest::newRow("import 1170")
+            << QStringLiteral("1170") << 3 << false << QStringLiteral("1000.000");
+        QTest::newRow("import 11700")
+            << QStringLiteral("11700") << 3 << false << QStringLiteral("10000.000");
     }
     void testTaxFigures()
     {
@@ -230,7 +252,8 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(decimalSeparator(), QStringLiteral(","));
-        QCOMPARE(format5(withoutTax(parseExtended(QStringLiteral("11000")))), QStringLiteral("9401,70940"));
+        QCOMPARE(format5(withoutTax(parseExtended(QStringLiteral("11000")))),
+                 QStringLiteral("9401,70940"));
         QCOMPARE(static_cast<double>(parseExtended(QStringLiteral("12,5"))), 12.5);
         QVERIFY_THROWS_EXCEPTION(ConversionError, parseExtended(QStringLiteral("12.5")));
     }

@@ -18,12 +18,15 @@ private slots:
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("file");
-        QTest::newRow("without separator") << QStringLiteral("/opt/kpxml") << QStringLiteral("/opt/kpxml")
-                                           << QStringLiteral("/opt/kpxml/开票软件手工导入数据/甲公司");
-        QTest::newRow("with separator") << QStringLiteral("/opt/kpxml/") << QStringLiteral("/opt/kpxml")
-                                        << QStringLiteral("/opt/kpxml/开票软件手工导入数据/甲公司");
-        QTest::newRow("native separator") << QStringLiteral("C:\\kpxml\\") << QStringLiteral("C:\\kpxml")
-                                          << QStringLiteral("C:\\kpxml/开票软件手工导入数据/甲公司");
+        QTest::newRow("without separator")
+            << QStringLiteral("/opt/kpxml") << QStringLiteral("/opt/kpxml")
+            << QStringLiteral("/opt/kpxml/开票软件手工导入数据/甲公司");
+        QTest::newRow("with separator")
+            << QStringLiteral("/opt/kpxml/") << QStringLiteral("/opt/kpxml")
+            << QStringLiteral("/opt/kpxml/开票软件手工导入数据/甲公司");
+        QTest::newRow("native separator")
+            << QStringLiteral("C:\\kpxml\\") << QStringLiteral("C:\\kpxml")
+            << QStringLiteral("C:\\kpxml/开票软件手工导入数据/甲公司");
         QTest::newRow("root") << QStringLiteral("/") << QString()
                               << QStringLiteral("/开票软件手工导入数据/甲公司");
     }

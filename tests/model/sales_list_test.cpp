@@ -105,10 +105,12 @@ private slots:
         for (int r = 0; r < 2000; ++r)
             list.setSharedCell(0, r, at, static_cast<std::uint32_t>(shared.size()));
         list.setSharedCell(1, 0, at + 3, 3);
-        list.setSharedCell(2, 0, at, static_cast<std::uint32_t>(shared.size()) + 1); // past the end: ignored
+        list.setSharedCell(2, 0, at,
+                           static_cast<std::uint32_t>(shared.size()) + 1); // past the end: ignored
         for (int round = 0; round < 5; ++round)
             for (int r = 0; r < 2000; ++r)
-                list.setCell(5, r, QString(QString::number(r) + QStringLiteral("号").repeated(round + 1)));
+                list.setCell(
+                    5, r, QString(QString::number(r) + QStringLiteral("号").repeated(round + 1)));
         const std::size_t before = list.textChars();
         list.setColCount(12); // cuts nothing that lives, but lets the list win back the garbage
         QCOMPARE_LT(list.textChars(), before);
@@ -124,7 +126,8 @@ private slots:
         // The import's path: the sheet's texts are shared, not copied, and the list's own texts
         // (numbers) go after them, through overwrites, compaction and the store's owner letting go.
         const QString words = QStringLiteral("名称型号单位").repeated(500);
-        auto store = std::make_shared<LargeVector<char16_t>>(words.utf16(), words.utf16() + words.size());
+        auto store =
+            std::make_shared<LargeVector<char16_t>>(words.utf16(), words.utf16() + words.size());
         TSalesList list;
         list.resetTo(13, 2000);
         const std::uint32_t at = list.shareTexts(store);
@@ -132,10 +135,12 @@ private slots:
         store.reset();
         for (int r = 0; r < 2000; ++r)
             list.setSharedCell(0, r, at + 2, 2);
-        list.setSharedCell(1, 0, at, static_cast<std::uint32_t>(words.size()) + 1); // past the end: ignored
+        list.setSharedCell(1, 0, at,
+                           static_cast<std::uint32_t>(words.size()) + 1); // past the end: ignored
         for (int round = 0; round < 5; ++round)
             for (int r = 0; r < 2000; ++r)
-                list.setCell(5, r, QString(QString::number(r) + QStringLiteral("号").repeated(round + 1)));
+                list.setCell(
+                    5, r, QString(QString::number(r) + QStringLiteral("号").repeated(round + 1)));
         list.setColCount(12); // wins back the overwritten texts
         QCOMPARE_LT(list.textChars(), std::size_t(words.size()) + std::size_t(2000 * 10));
         QCOMPARE(list.cellView(0, 1999).utf16(), kept + 2); // the store itself, no copy of it

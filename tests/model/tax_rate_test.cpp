@@ -20,7 +20,8 @@ private slots:
         QTest::addColumn<QString>("slv");
         const QString dot = QStringLiteral(".");
         const QString comma = QStringLiteral(",");
-        const auto row = [](const char *name, const QString &text, const QString &sep, const char *slv) {
+        const auto row = [](const char *name, const QString &text, const QString &sep,
+                            const char *slv) {
             QTest::newRow(name) << text << sep << QString::fromLatin1(slv);
         };
         row("percent", QStringLiteral("13%"), dot, "0.13");
@@ -76,7 +77,8 @@ private slots:
 
     void testListOfAcceptedRates()
     {
-        QCOMPARE(acceptedTaxRatesText(), QStringLiteral("13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
+        QCOMPARE(acceptedTaxRatesText(),
+                 QStringLiteral("13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
     }
 };
 

@@ -56,29 +56,29 @@ private slots:
         QTest::newRow("no file") << QByteArray() << false << Keywords() << QString();
         QTest::newRow("sqlite") << QByteArray("[register]\ndriver=sqlite\n") << false << Keywords()
                                 << QString();
-        QTest::newRow("driver in capitals") << QByteArray("[register]\ndriver=PostgreSQL\n") << true
-                                            << Keywords() << QString();
+        QTest::newRow("driver in capitals")
+            << QByteArray("[register]\ndriver=PostgreSQL\n") << true << Keywords() << QString();
         QTest::newRow("every key")
             << QByteArray("[register]\ndriver=postgresql\nhost=db.office.lan\nport=5433\n"
                           "database=kpxml\nuser=clerk\nsslmode=require\nservice=office\n")
-            << true
-            << Keywords{{u"host"_s, u"db.office.lan"_s}, {u"port"_s, u"5433"_s},
-                        {u"dbname"_s, u"kpxml"_s},       {u"user"_s, u"clerk"_s},
-                        {u"sslmode"_s, u"require"_s},    {u"service"_s, u"office"_s}}
+            << true << Keywords{{u"host"_s, u"db.office.lan"_s}, {u"port"_s, u"5433"_s},
+                                {u"dbname"_s, u"kpxml"_s},       {u"user"_s, u"clerk"_s},
+                                {u"sslmode"_s, u"require"_s},    {u"service"_s, u"office"_s}}
             << QString();
         QTest::newRow("blanks, quotes, backslashes, Chinese")
             << QByteArray("[register]\ndriver=postgresql\nhost=/run/my sockets\n"
                           "database=\"o'ffice \\\\ db\"\nuser=开票员\n")
             << true
-            << Keywords{{u"host"_s, u"/run/my sockets"_s}, {u"dbname"_s, u"o'ffice \\ db"_s},
+            << Keywords{{u"host"_s, u"/run/my sockets"_s},
+                        {u"dbname"_s, u"o'ffice \\ db"_s},
                         {u"user"_s, u"开票员"_s}}
             << QString();
-        QTest::newRow("several hosts") << QByteArray("[register]\ndriver=postgresql\nhost=a,b\n") << true
-                                       << Keywords{{u"host"_s, u"a,b"_s}} << QString();
+        QTest::newRow("several hosts") << QByteArray("[register]\ndriver=postgresql\nhost=a,b\n")
+                                       << true << Keywords{{u"host"_s, u"a,b"_s}} << QString();
         QTest::newRow("unknown driver") << QByteArray("[register]\ndriver=oracle\n") << false
                                         << Keywords() << u"driver=oracle"_s;
-        QTest::newRow("password") << QByteArray("[register]\ndriver=postgresql\npassword=x\n") << false
-                                  << Keywords() << u"password"_s;
+        QTest::newRow("password") << QByteArray("[register]\ndriver=postgresql\npassword=x\n")
+                                  << false << Keywords() << u"password"_s;
     }
 
     void testRegisterGroup()

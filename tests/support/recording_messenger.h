@@ -89,7 +89,8 @@ public:
         }
         return QStringLiteral("box %1 %2 %3: %4")
             .arg(s.title, QLatin1String(icons[static_cast<int>(s.icon)]),
-                 s.buttons == MessageButtons::YesNo ? QStringLiteral("yesno") : QStringLiteral("ok"),
+                 s.buttons == MessageButtons::YesNo ? QStringLiteral("yesno")
+                                                    : QStringLiteral("ok"),
                  s.text);
     }
     QStringList described() const

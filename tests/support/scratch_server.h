@@ -34,7 +34,8 @@ inline QString scratchServerFolder()
 // A connection string to one database of the server as the superuser.
 inline QString scratchConnection(const QString &database)
 {
-    return QStringLiteral("host='%1' dbname='%2' user=postgres").arg(scratchServerFolder(), database);
+    return QStringLiteral("host='%1' dbname='%2' user=postgres")
+        .arg(scratchServerFolder(), database);
 }
 
 // Runs statements through a connection of its own; answers the store's error text, empty on success.
@@ -73,10 +74,10 @@ inline QString processDatabase()
                                    .arg(QCoreApplication::applicationName())
                                    .arg(QCoreApplication::applicationPid())
                                    .toLower();
-        const QString failure = runOnScratchServer(
-            QStringLiteral("postgres"),
-            {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(wanted),
-             QStringLiteral("CREATE DATABASE %1").arg(wanted)});
+        const QString failure =
+            runOnScratchServer(QStringLiteral("postgres"),
+                               {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(wanted),
+                                QStringLiteral("CREATE DATABASE %1").arg(wanted)});
         if (!failure.isEmpty())
             qWarning("cannot make a database on the test server: %s", qPrintable(failure));
         return failure.isEmpty() ? wanted : QString();

@@ -15,8 +15,13 @@ namespace {
 
 TBuyerRecord buyer(const QString &name, const QString &tag)
 {
-    return {{}, name, tag + QStringLiteral("税号"), tag + QStringLiteral("账号"), tag + QStringLiteral("地址"),
-            tag + QStringLiteral("复核"), tag + QStringLiteral("收款")};
+    return {{},
+            name,
+            tag + QStringLiteral("税号"),
+            tag + QStringLiteral("账号"),
+            tag + QStringLiteral("地址"),
+            tag + QStringLiteral("复核"),
+            tag + QStringLiteral("收款")};
 }
 
 const char *const BuyerFields[] = {"Edit3", "Edit4", "Edit5", "Edit7", "Edit8"};
@@ -78,8 +83,9 @@ void BuyerEditingTest::testStartListsStoredNames()
                      buyer(QStringLiteral("乙公司"), QStringLiteral("乙2"))});
     QVERIFY(w.form->started());
     // In the order of adding, not sorted, a name stored twice listed twice; the text stays empty.
-    QCOMPARE(comboItems(w), QStringList({QStringLiteral("乙公司"), QStringLiteral("甲公司"),
-                                         QStringLiteral("乙公司")}));
+    QCOMPARE(comboItems(w),
+             QStringList(
+                 {QStringLiteral("乙公司"), QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
     QCOMPARE(w.widget<QComboBox>("ComboBox2")->currentText(), QString());
     QCOMPARE(fieldTexts(w), QStringList(5, QString()));
 }
@@ -94,9 +100,10 @@ void BuyerEditingTest::testPickFillsFieldsAndClearsRedCaption()
     QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     pick(w, QStringLiteral("乙公司"));
-    QCOMPARE(fieldTexts(w), QStringList({QStringLiteral("乙税号"), QStringLiteral("乙账号"),
-                                         QStringLiteral("乙地址"), QStringLiteral("乙复核"),
-                                         QStringLiteral("乙收款")}));
+    QCOMPARE(
+        fieldTexts(w),
+        QStringList({QStringLiteral("乙税号"), QStringLiteral("乙账号"), QStringLiteral("乙地址"),
+                     QStringLiteral("乙复核"), QStringLiteral("乙收款")}));
     QCOMPARE(w.widget<QLineEdit>("Edit6")->text(), QStringLiteral("备注不动"));
     QVERIFY(caption->palette().color(QPalette::WindowText) != QColor(Qt::red));
 }

@@ -52,7 +52,8 @@ public:
             atOpen();
             ::fcntl(fd, F_SETFL, 0);
             for (qsizetype done = 0; done < m_bytes.size();) {
-                const ssize_t n = ::write(fd, m_bytes.constData() + done, std::size_t(m_bytes.size() - done));
+                const ssize_t n =
+                    ::write(fd, m_bytes.constData() + done, std::size_t(m_bytes.size() - done));
                 if (n <= 0)
                     break;
                 done += n;
@@ -99,7 +100,8 @@ void ImportButtonTest::testImportFillsGridAndShowsSummary()
     m_w->click("Button1");
 
     QCOMPARE(m_w->fileDialog.titles, QStringList{QStringLiteral("xls选择")});
-    QCOMPARE(m_w->fileDialog.filters, QStringList{QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)")});
+    QCOMPARE(m_w->fileDialog.filters,
+             QStringList{QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)")});
 
     auto *grid = m_w->widget<SalesGrid>("StringGrid1");
     QCOMPARE(grid->model()->rowCount(), 2);
@@ -110,7 +112,8 @@ void ImportButtonTest::testImportFillsGridAndShowsSummary()
     QCOMPARE(grid->columnWidth(0), 113);
     QCOMPARE(grid->columnWidth(12), 46);
 
-    QCOMPARE(m_w->statusText(), QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
+    QCOMPARE(m_w->statusText(),
+             QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
     QCOMPARE(m_w->messenger.shown.size(), 1);
     QCOMPARE(m_w->messenger.shown.first().title, QStringLiteral("导入提示"));
     QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
@@ -127,16 +130,17 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
         QStringList titles;
         bool controlsEnabled = false;
         bool busyCursor = true;
-        Answer messageBox(const QString &, const QString &title, MessageIcon, MessageButtons) override
+        Answer messageBox(const QString &, const QString &title, MessageIcon,
+                          MessageButtons) override
         {
             titles.append(title);
             controlsEnabled = widgetNamed<QWidget>(*form, "Button2")->isEnabled()
-                              && widgetNamed<QWidget>(*form, "Edit3")->isEnabled();
+                && widgetNamed<QWidget>(*form, "Edit3")->isEnabled();
             busyCursor = QApplication::overrideCursor() != nullptr;
             return Answer::Ok;
         }
-        void plainMessage(const QString &) override {}
-        void errorBox(const QString &) override {}
+        void plainMessage(const QString &) override { }
+        void errorBox(const QString &) override { }
     };
 
     SamplingMessenger sampler;
@@ -245,7 +249,7 @@ void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
     const PipeFeeder feeder(pipe, "amounts_xw.xlsx", [&] {
         barShown = !bar->isHidden();
         commandsHeld = !m_w->widget<QWidget>("Button1")->isEnabled()
-                       && !m_w->widget<QWidget>("Button2")->isEnabled();
+            && !m_w->widget<QWidget>("Button2")->isEnabled();
         gridUntouched = grid->model()->rowCount() == 499;
     });
     m_w->fileDialog.answer = pipe;
@@ -256,7 +260,8 @@ void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
     QVERIFY(commandsHeld);
     QVERIFY(gridUntouched);
     QCOMPARE(grid->model()->rowCount(), 2);
-    QCOMPARE(m_w->statusText(), QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
+    QCOMPARE(m_w->statusText(),
+             QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
     QVERIFY(bar->isHidden());
     QVERIFY(m_w->widget<QWidget>("Button1")->isEnabled());
 }

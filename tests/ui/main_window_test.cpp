@@ -40,7 +40,7 @@ public:
     {
         throw Error(QStringLiteral("磁盘已满"));
     }
-    void plainMessage(const QString &) override {}
+    void plainMessage(const QString &) override { }
     void errorBox(const QString &text) override { errors.append(text); }
 };
 
@@ -137,8 +137,8 @@ void MainWindowTest::testStartWithoutRegisterEnds()
     RecordingMessenger messenger;
     FormServices services{bare.path(), &messenger, &m_clock};
     if (onServer) {
-        services.buyerRegister =
-            RegisterLocation::server(QStringLiteral("host=%1/no-server dbname=kpxml").arg(bare.path()));
+        services.buyerRegister = RegisterLocation::server(
+            QStringLiteral("host=%1/no-server dbname=kpxml").arg(bare.path()));
     }
     TForm1 form(services);
     QVERIFY(!form.started());
@@ -212,8 +212,8 @@ void MainWindowTest::testLayout()
     QVERIFY(w);
     QCOMPARE(w->geometry(), geometry);
     const bool inHeader = name.startsWith(u"Label") || name.startsWith(u"Edit")
-                          || name.startsWith(u"ComboBox") || name.startsWith(u"Button")
-                          || name.startsWith(u"CheckBox");
+        || name.startsWith(u"ComboBox") || name.startsWith(u"Button")
+        || name.startsWith(u"CheckBox");
     QCOMPARE(w->parentWidget()->objectName(), inHeader ? QStringLiteral("Panel1") : QString());
 
     if (auto *label = qobject_cast<QLabel *>(w)) {
@@ -222,9 +222,11 @@ void MainWindowTest::testLayout()
         QCOMPARE(box->text(), text);
         QVERIFY(box->sizeHint().width() <= box->width()); // the caption is not cut
         // It lies in free space: no other control of the header panel overlaps it.
-        for (const QWidget *other : w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        for (const QWidget *other :
+             w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (other != w)
-                QVERIFY2(!other->geometry().intersects(w->geometry()), qPrintable(other->objectName()));
+                QVERIFY2(!other->geometry().intersects(w->geometry()),
+                         qPrintable(other->objectName()));
     } else if (auto *button = qobject_cast<QPushButton *>(w)) {
         QCOMPARE(button->text(), text);
     } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
@@ -295,10 +297,10 @@ void MainWindowTest::testStatusBarAndProgressPanel()
 
 void MainWindowTest::testTabOrder()
 {
-    const QStringList expected{"Edit3",     "Edit4",   "Edit5",   "Edit6",   "Edit7",
-                               "Edit8",     "Edit9",   "ComboBox1", "Button1", "Button2",
-                               "ComboBox2", "Button3", "Button4", "ComboBox3", "CheckBox1", "Button7",
-                               "StringGrid1", "Edit3"};
+    const QStringList expected{"Edit3",     "Edit4",       "Edit5",     "Edit6",     "Edit7",
+                               "Edit8",     "Edit9",       "ComboBox1", "Button1",   "Button2",
+                               "ComboBox2", "Button3",     "Button4",   "ComboBox3", "CheckBox1",
+                               "Button7",   "StringGrid1", "Edit3"};
     QStringList actual{QStringLiteral("Edit3")};
     QWidget *w = widget<QWidget>("Edit3");
     do {
@@ -314,8 +316,16 @@ void MainWindowTest::testTabOrder()
 void MainWindowTest::testHiddenSwitchCycle()
 {
     // Status text and indentation after each of eleven clicks on the hidden label.
-    const QStringList texts{{}, {}, {}, QStringLiteral("已单击4次"), QStringLiteral("已单击5次"),
-                            QStringLiteral("XML格式已打开"), {}, {}, {}, {},
+    const QStringList texts{{},
+                            {},
+                            {},
+                            QStringLiteral("已单击4次"),
+                            QStringLiteral("已单击5次"),
+                            QStringLiteral("XML格式已打开"),
+                            {},
+                            {},
+                            {},
+                            {},
                             QStringLiteral("已单击4次")};
     for (int i = 0; i < texts.size(); ++i) {
         click("Label1");
@@ -330,7 +340,8 @@ void MainWindowTest::testLimitChangeClearsOnlyTheErrorLine()
     widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
     click("Button2");
 
-    const QString overLimit = QStringLiteral("第2行的金额超过发票限额，请更改发票清单或调整发票限额！");
+    const QString overLimit =
+        QStringLiteral("第2行的金额超过发票限额，请更改发票清单或调整发票限额！");
     QCOMPARE(m_messenger.shown.last().title, QStringLiteral("单行金额超限提示"));
     auto *errorLine = widget<QLabel>("Label13");
     QCOMPARE(errorLine->text(), overLimit);
@@ -428,7 +439,8 @@ void MainWindowTest::testErrorEscapingHandlerIsShown_data()
 {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("amount that does not parse") << QStringLiteral("12,5元") << QStringLiteral("12,5元");
+    QTest::newRow("amount that does not parse")
+        << QStringLiteral("12,5元") << QStringLiteral("12,5元");
     QTest::newRow("empty amount") << QString() << QStringLiteral("：“”不是有效的数字");
 }
 
@@ -441,7 +453,8 @@ void MainWindowTest::testErrorEscapingHandlerIsShown()
     widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
     click("Button2");
     QCOMPARE(m_messenger.shown.last().kind, RecordingMessenger::Kind::Error);
-    QVERIFY2(m_messenger.shown.last().text.contains(fragment), qPrintable(m_messenger.shown.last().text));
+    QVERIFY2(m_messenger.shown.last().text.contains(fragment),
+             qPrintable(m_messenger.shown.last().text));
     QVERIFY(!QDir(m_appDir->path() + QStringLiteral("/开票软件手工导入数据")).exists());
 
     // The window goes on: the next handler runs normally.
@@ -456,7 +469,8 @@ void MainWindowTest::testErrorEscapingHandlerIsShown()
     TForm1 form(FormServices{m_appDir->path(), &throwing, &m_clock});
     clickWidget(form, "Button2");
     form.runHandler([] { throw std::runtime_error("bad_alloc"); });
-    QCOMPARE(throwing.errors, QStringList({QStringLiteral("磁盘已满"), QStringLiteral("bad_alloc")}));
+    QCOMPARE(throwing.errors,
+             QStringList({QStringLiteral("磁盘已满"), QStringLiteral("bad_alloc")}));
 }
 
 KPXML_WIDGET_TEST_MAIN(MainWindowTest)

@@ -3,10 +3,10 @@
 // The export's preview as the user sees it in the window: the invoices and the faults in the
 // grid, the line over it, when it is worked out; and a workbook dropped onto the window.
 #include "model/sales_columns.h"
+#include "support/files_under.h"
 #include "ui/clickable_label.h"
 #include "ui/sales_grid.h"
 #include "ui/sales_list_model.h"
-#include "support/files_under.h"
 #include "widget_test_main.h"
 #include "window_fixture.h"
 
@@ -23,7 +23,6 @@ using namespace kpxml;
 using namespace kpxml::test;
 
 namespace {
-
 
 // Item rows with these amounts (the unit price equals the amount) at one rate.
 void fillList(TForm1 &form, const QStringList &amounts, const QString &rate = QStringLiteral("13%"))
@@ -132,15 +131,18 @@ void PreviewTest::testImportShowsTheInvoices()
 void PreviewTest::testLimitAndModeRecompute()
 {
     // 5500 each: two to an invoice under 10000 x 1.17, one under 10000 at the rate 0.
-    fillList(*m_w->form, {QStringLiteral("5500"), QStringLiteral("5500"), QStringLiteral("5500"),
-                          QStringLiteral("12000")}, QStringLiteral("0"));
+    fillList(*m_w->form,
+             {QStringLiteral("5500"), QStringLiteral("5500"), QStringLiteral("5500"),
+              QStringLiteral("12000")},
+             QStringLiteral("0"));
     QCOMPARE(line(), QStringLiteral("预计生成1张发票"));
     const QVariant oneInvoice = cellData(Column::Name, 3, Qt::BackgroundRole);
 
     selectLimit("10000");
     QCOMPARE(line(), QStringLiteral("有1行需要修改，第一处：第4行"));
     QVERIFY(cellData(Column::Amount, 4, SalesListModel::FaultRole).toBool());
-    QVERIFY(!cellData(Column::Name, 3, Qt::BackgroundRole).isValid()); // no invoices while a row fails
+    QVERIFY(
+        !cellData(Column::Name, 3, Qt::BackgroundRole).isValid()); // no invoices while a row fails
 
     m_w->form->salesList().setCell(Column::Amount, 4, QStringLiteral("5500"));
     m_w->form->salesListChanged();
@@ -170,9 +172,12 @@ void PreviewTest::testFaultShowsTheExportsMessage_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("over the limit (a box)") << int(Column::Amount) << 2 << QStringLiteral("200000");
-    QTest::newRow("policy flag (a plain message)") << int(Column::PolicyFlag) << 3 << QStringLiteral("2");
-    QTest::newRow("amount not a number (the error box)") << int(Column::Amount) << 1 << QStringLiteral("<i>12</i>");
-    QTest::newRow("caption (a plain message)") << int(Column::Amount) << 0 << QStringLiteral("金额");
+    QTest::newRow("policy flag (a plain message)")
+        << int(Column::PolicyFlag) << 3 << QStringLiteral("2");
+    QTest::newRow("amount not a number (the error box)")
+        << int(Column::Amount) << 1 << QStringLiteral("<i>12</i>");
+    QTest::newRow("caption (a plain message)")
+        << int(Column::Amount) << 0 << QStringLiteral("金额");
 }
 
 void PreviewTest::testFaultShowsTheExportsMessage()
@@ -193,7 +198,8 @@ void PreviewTest::testFaultShowsTheExportsMessage()
     const QAbstractItemModel *model = grid()->model();
     if (row == 0) {
         QCOMPARE(shown(model->headerData(col, Qt::Horizontal, Qt::ToolTipRole)), asShown(message));
-        QCOMPARE(model->headerData(col, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QCOMPARE(model->headerData(col, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+                 QColor(Qt::red));
         QVERIFY(!model->headerData(col - 1, Qt::Horizontal, Qt::ForegroundRole).isValid());
         QCOMPARE(line(), QStringLiteral("有1行需要修改，第一处：表头"));
         return;
@@ -216,13 +222,17 @@ void PreviewTest::testDrop_data()
 
     const QString xlsx = QStringLiteral("amounts_xw.xlsx");
     QTest::newRow("xlsx onto the window") << QStringList{xlsx} << QStringLiteral("Form1") << true;
-    QTest::newRow("xlsx onto the grid") << QStringList{xlsx} << QStringLiteral("StringGrid1") << true;
+    QTest::newRow("xlsx onto the grid")
+        << QStringList{xlsx} << QStringLiteral("StringGrid1") << true;
     QTest::newRow("xlsx onto an edit") << QStringList{xlsx} << QStringLiteral("Edit3") << true;
-    QTest::newRow("XLS in capitals") << QStringList{QStringLiteral("清单.XLS")} << QStringLiteral("Form1") << true;
-    QTest::newRow("two workbooks") << QStringList{xlsx, QStringLiteral("cols13_xw.xlsx")}
-                                   << QStringLiteral("Form1") << false;
-    QTest::newRow("another file") << QStringList{QStringLiteral("清单.csv")} << QStringLiteral("Edit3") << false;
-    QTest::newRow("a folder") << QStringList{QStringLiteral("清单.xlsx/")} << QStringLiteral("Form1") << false;
+    QTest::newRow("XLS in capitals")
+        << QStringList{QStringLiteral("清单.XLS")} << QStringLiteral("Form1") << true;
+    QTest::newRow("two workbooks")
+        << QStringList{xlsx, QStringLiteral("cols13_xw.xlsx")} << QStringLiteral("Form1") << false;
+    QTest::newRow("another file") << QStringList{QStringLiteral("清单.csv")}
+                                  << QStringLiteral("Edit3") << false;
+    QTest::newRow("a folder") << QStringList{QStringLiteral("清单.xlsx/")}
+                              << QStringLiteral("Form1") << false;
 }
 
 void PreviewTest::testDrop()
@@ -243,13 +253,16 @@ void PreviewTest::testDrop()
                                 path));
         urls.append(QUrl::fromLocalFile(path));
     }
-    QWidget *target = onto == QStringLiteral("Form1") ? m_w->form.get() : m_w->widget<QWidget>(onto.toLatin1().constData());
+    QWidget *target = onto == QStringLiteral("Form1")
+        ? m_w->form.get()
+        : m_w->widget<QWidget>(onto.toLatin1().constData());
     if (onto == QStringLiteral("StringGrid1"))
         target = grid()->viewport();
     dropOn(target, urls);
 
     if (!imported) {
-        QCOMPARE(m_w->messenger.texts(), QStringList{QStringLiteral("只能拖入一个Excel文件（.xls或.xlsx）")});
+        QCOMPARE(m_w->messenger.texts(),
+                 QStringList{QStringLiteral("只能拖入一个Excel文件（.xls或.xlsx）")});
         QCOMPARE(m_w->messenger.shown.first().icon, MessageIcon::Warning);
         QCOMPARE(grid()->model()->columnCount(), TSalesList::InitialColCount);
         return;
@@ -277,8 +290,9 @@ void PreviewTest::testDropWhileImportRunsIsIgnored()
     mime.setUrls({QUrl::fromLocalFile(other)});
     // Dropped once the user has chosen the file: the window handles it while it imports.
     m_w->fileDialog.whileOpen = [&] {
-        QCoreApplication::postEvent(m_w->form.get(), new QDropEvent(QPointF(5, 5), Qt::CopyAction, &mime,
-                                                                    Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            m_w->form.get(),
+            new QDropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier));
     };
     m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
     m_w->click("Button1");

@@ -122,7 +122,9 @@ void RateModeTest::testChangesTheNextExportNotTheLast()
 void RateModeTest::testBadRateMarksTheCell()
 {
     m_w->click("CheckBox1");
-    fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}, {QStringLiteral("113"), QStringLiteral("13.5%")}});
+    fillList(*m_w->form,
+             {{QStringLiteral("113"), QStringLiteral("13%")},
+              {QStringLiteral("113"), QStringLiteral("13.5%")}});
     m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
     m_w->messenger.answers = {{Question::ConfirmExport, Answer::Yes}};
     m_w->click("Button2");
@@ -138,12 +140,14 @@ void RateModeTest::testImportTotalFollowsTheMode()
 {
     m_w->fileDialog.answer = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
     m_w->click("Button1");
-    QCOMPARE(m_w->statusText(), QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
+    QCOMPARE(m_w->statusText(),
+             QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
 
     m_w->click("CheckBox1");
     m_w->click("Button1");
     // 2260 + 1130 at 13 %, 1090 at 9 %, 5300 at 6 %: 2000 + 1000 + 1000 + 5000 without tax.
-    QCOMPARE(m_w->statusText(), QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
+    QCOMPARE(m_w->statusText(),
+             QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
 }
 
 KPXML_WIDGET_TEST_MAIN(RateModeTest)

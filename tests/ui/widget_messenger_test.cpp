@@ -56,21 +56,27 @@ void WidgetMessengerTest::testBoxes_data()
     QTest::addColumn<int>("qtIcon");
     QTest::addColumn<QMessageBox::StandardButtons>("buttons");
 
-    QTest::newRow("question yes/no") << 0 << int(MessageIcon::Question) << true << QStringLiteral("提示")
-                                     << int(QMessageBox::Question)
-                                     << QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No);
-    QTest::newRow("information ok") << 0 << int(MessageIcon::Information) << false
-                                    << QStringLiteral("导入提示") << int(QMessageBox::Information)
-                                    << QMessageBox::StandardButtons(QMessageBox::Ok);
-    QTest::newRow("warning ok") << 0 << int(MessageIcon::Warning) << false << QStringLiteral("导出失败")
-                                << int(QMessageBox::Warning) << QMessageBox::StandardButtons(QMessageBox::Ok);
-    QTest::newRow("error ok") << 0 << int(MessageIcon::Error) << false << QStringLiteral("单行金额超限提示")
-                              << int(QMessageBox::Critical) << QMessageBox::StandardButtons(QMessageBox::Ok);
-    QTest::newRow("no icon ok") << 0 << int(MessageIcon::None) << false << QStringLiteral("导出提示")
-                                << int(QMessageBox::NoIcon) << QMessageBox::StandardButtons(QMessageBox::Ok);
-    QTest::newRow("plain message") << 1 << 0 << false << QStringLiteral("Kpxml") << int(QMessageBox::NoIcon)
-                                   << QMessageBox::StandardButtons(QMessageBox::Ok);
-    QTest::newRow("error box") << 2 << 0 << false << QStringLiteral("Kpxml") << int(QMessageBox::Critical)
+    QTest::newRow("question yes/no")
+        << 0 << int(MessageIcon::Question) << true << QStringLiteral("提示")
+        << int(QMessageBox::Question)
+        << QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No);
+    QTest::newRow("information ok")
+        << 0 << int(MessageIcon::Information) << false << QStringLiteral("导入提示")
+        << int(QMessageBox::Information) << QMessageBox::StandardButtons(QMessageBox::Ok);
+    QTest::newRow("warning ok") << 0 << int(MessageIcon::Warning) << false
+                                << QStringLiteral("导出失败") << int(QMessageBox::Warning)
+                                << QMessageBox::StandardButtons(QMessageBox::Ok);
+    QTest::newRow("error ok") << 0 << int(MessageIcon::Error) << false
+                              << QStringLiteral("单行金额超限提示") << int(QMessageBox::Critical)
+                              << QMessageBox::StandardButtons(QMessageBox::Ok);
+    QTest::newRow("no icon ok") << 0 << int(MessageIcon::None) << false
+                                << QStringLiteral("导出提示") << int(QMessageBox::NoIcon)
+                                << QMessageBox::StandardButtons(QMessageBox::Ok);
+    QTest::newRow("plain message")
+        << 1 << 0 << false << QStringLiteral("Kpxml") << int(QMessageBox::NoIcon)
+        << QMessageBox::StandardButtons(QMessageBox::Ok);
+    QTest::newRow("error box") << 2 << 0 << false << QStringLiteral("Kpxml")
+                               << int(QMessageBox::Critical)
                                << QMessageBox::StandardButtons(QMessageBox::Ok);
 }
 
@@ -86,7 +92,8 @@ void WidgetMessengerTest::testBoxes()
     QWidget parent;
     WidgetMessenger messenger(&parent, QStringLiteral("Kpxml"));
     // Two lines joined by CR, and markup that must stay text.
-    const QString text = joinLines({QStringLiteral("第一行<b>甲&乙</b>"), QStringLiteral("第二行")});
+    const QString text =
+        joinLines({QStringLiteral("第一行<b>甲&乙</b>"), QStringLiteral("第二行")});
 
     QMessageBox::Icon shownIcon{};
     QString shownTitle;
@@ -119,8 +126,9 @@ void WidgetMessengerTest::testBoxes()
     QCOMPARE(shownButtons, buttons);
     QCOMPARE(format, Qt::PlainText);
     captions.sort();
-    QCOMPARE(captions, yesNo ? QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")})
-                             : QStringList{QStringLiteral("确定")});
+    QCOMPARE(captions,
+             yesNo ? QStringList({QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")})
+                   : QStringList{QStringLiteral("确定")});
     QCOMPARE(shownText, QStringLiteral("第一行<b>甲&乙</b>\n第二行"));
     QCOMPARE(answer, yesNo ? Answer::No : Answer::Ok);
 }
@@ -162,8 +170,9 @@ void WidgetMessengerTest::testYesNoNeedsAnAnswer()
         // Enter takes the default button, Yes.
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const Answer answer = messenger.messageBox(QStringLiteral("请选择"), QStringLiteral("数据保存路径选择"),
-                                               MessageIcon::Question, MessageButtons::YesNo);
+    const Answer answer =
+        messenger.messageBox(QStringLiteral("请选择"), QStringLiteral("数据保存路径选择"),
+                             MessageIcon::Question, MessageButtons::YesNo);
     QVERIFY(stillShownAfterEscape);
     QVERIFY(stillShownAfterClose);
     QCOMPARE(answer, Answer::Yes);
@@ -174,8 +183,10 @@ void WidgetMessengerTest::testProgramTitle_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
     QTest::newRow("plain") << QStringLiteral("kpxml") << QStringLiteral("kpxml");
-    QTest::newRow("capitals after the first") << QStringLiteral("KPXML.exe") << QStringLiteral("Kpxml");
-    QTest::newRow("up to the first dot") << QStringLiteral("KpXml.Tool.exe") << QStringLiteral("Kpxml");
+    QTest::newRow("capitals after the first")
+        << QStringLiteral("KPXML.exe") << QStringLiteral("Kpxml");
+    QTest::newRow("up to the first dot")
+        << QStringLiteral("KpXml.Tool.exe") << QStringLiteral("Kpxml");
     QTest::newRow("dot first") << QStringLiteral(".kpxml") << QString();
     QTest::newRow("non-ASCII") << QStringLiteral("开票XML.exe") << QStringLiteral("开票xml");
 }

@@ -17,8 +17,8 @@ public:
     IsolatedHome()
     {
         const QString root = m_dir.path();
-        const char *const vars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                    "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
+        const char *const vars[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                    "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
         for (const char *var : vars) {
             const QString path = root + u'/' + QString::fromLatin1(var).toLower();
             QDir().mkpath(path);
@@ -34,11 +34,11 @@ private:
 
 } // namespace kpxml::test
 
-#define KPXML_WIDGET_TEST_MAIN(TestClass)                                                        \
-    int main(int argc, char *argv[])                                                             \
-    {                                                                                            \
-        kpxml::test::IsolatedHome home;                                                          \
-        QApplication app(argc, argv);                                                            \
-        TestClass testObject;                                                                    \
-        return QTest::qExec(&testObject, argc, argv);                                            \
+#define KPXML_WIDGET_TEST_MAIN(TestClass)                                                          \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        kpxml::test::IsolatedHome home;                                                            \
+        QApplication app(argc, argv);                                                              \
+        TestClass testObject;                                                                      \
+        return QTest::qExec(&testObject, argc, argv);                                              \
     }

@@ -24,7 +24,7 @@ namespace kpxml::test {
 inline QString importFixture(const char *name)
 {
     return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
-           + QLatin1String(name);
+        + QLatin1String(name);
 }
 
 // Answers the file dialog with a prepared path (empty: cancelled) and keeps what it was asked.
@@ -63,7 +63,6 @@ public:
         form = std::make_unique<TForm1>(FormServices{dir.path(), &messenger, &clock, &fileDialog});
     }
 
-
     template<typename T>
     T *widget(const char *name) const
     {
@@ -72,7 +71,10 @@ public:
     void click(const char *name) { clickWidget(*form, name); }
     // The register as stored now, read through a connection of its own.
     QStringList storedNames() const { return openRegister()->ListBuyerNames(); }
-    TBuyerRecord storedBuyer(const QString &name) const { return openRegister()->FindBuyerByName(name); }
+    TBuyerRecord storedBuyer(const QString &name) const
+    {
+        return openRegister()->FindBuyerByName(name);
+    }
     std::unique_ptr<TBuyerDatabase> openRegister() const
     {
         auto db = std::make_unique<TBuyerDatabase>();
