@@ -10,9 +10,11 @@ packages=(
 case "${1:-run}" in
     # The window needs CJK fonts and Qt's Chinese texts (file dialog, standard buttons).
     run) packages+=(fonts-noto-cjk qt6-translations-l10n) ;;
-    # The tests run offscreen; CI checks the formatting; the readers are fuzzed with clang's
-    # libFuzzer; the register's server back end is tested against a throw-away PostgreSQL 15.
-    test) packages+=(clang clang-format libclang-rt-14-dev fonts-dejavu-core libboost-dev postgresql-15) ;;
+    # The tests run offscreen, measuring the window's Chinese texts in a CJK font; CI checks the
+    # formatting; the readers are fuzzed with clang's libFuzzer; the register's server back end is
+    # tested against a throw-away PostgreSQL 15.
+    test) packages+=(clang clang-format libclang-rt-14-dev fonts-dejavu-core fonts-noto-cjk
+                     libboost-dev postgresql-15) ;;
     # The benchmarks: FreeXL for the .xls floor (never linked into the program), the
     # generator's workbook writers, and an X server, input and screen access for window_bench.
     bench) packages+=(libfreexl-dev python3-xlsxwriter python3-xlwt

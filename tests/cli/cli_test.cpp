@@ -399,7 +399,15 @@ private slots:
         QVERIFY(QFile::setPermissions(m_programDir.path(),
                                       QFile::permissions(m_programDir.path()) | QFile::ReadOther
                                           | QFile::ExeOther));
-        const Run r = run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"),
+        // The unprivileged run reads its workbook from a copy it may read: the checkout may lie
+        // in a folder only its owner can enter (/root).
+        QTemporaryDir input;
+        const QString workbook = input.filePath(QStringLiteral("销货清单样板.xlsx"));
+        QVERIFY(QFile::copy(sample(), workbook));
+        QVERIFY(QFile::setPermissions(
+            input.path(), QFile::permissions(input.path()) | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(workbook, QFile::permissions(workbook) | QFile::ReadOther));
+        const Run r = run({QStringLiteral("export"), workbook, QStringLiteral("--buyer"),
                            QStringLiteral("甲公司"), QStringLiteral("--mode"),
                            QStringLiteral("manual"), QStringLiteral("--root"), root.path()},
                           [] {

@@ -345,7 +345,9 @@ void MainWindowTest::testLimitChangeClearsOnlyTheErrorLine()
     QCOMPARE(m_messenger.shown.last().title, QStringLiteral("单行金额超限提示"));
     auto *errorLine = widget<QLabel>("Label13");
     QCOMPARE(errorLine->text(), overLimit);
-    QVERIFY(errorLine->width() > 200); // sized to its text
+    // Widened to its whole text, whatever the font: the layout gives it only 48 pixels.
+    QVERIFY(errorLine->width() >= errorLine->fontMetrics().horizontalAdvance(overLimit));
+    QVERIFY(errorLine->width() > 48);
     auto *grid = widget<SalesGrid>("StringGrid1");
     QCOMPARE(grid->currentCell(), QPoint(5, 2));
 
