@@ -1,0 +1,509 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "einvoice/einvoice_template.h"
+
+#include "einvoice/positioned_xml.h"
+#include "einvoice/template_parts.h"
+#include "einvoice/zip_archive.h"
+#include "import/sheet.h"
+#include "import/xlsx_package.h"
+#include "import/xlsx_values.h"
+#include "import/xlsx_workbook.h"
+#include "model/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace kpxml::einvoice {
+
+namespace {
+
+// The platform's template inflates to about 6 MB; this leaves room for growth and keeps a file
+// that would inflate to gigabytes out.
+constexpr std::uint64_t MaxTemplateBytes = 50ull * 1024 * 1024;
+constexpr std::uint64_t MaxEntries = 10'000;
+// Defined names may stand for other names; a chain longer than this is a loop.
+constexpr int MaxNameHops = 8;
+
+const QString InvoicesSheetName = QStringLiteral("1-发票基本信息");
+const QString LinesSheetName = QStringLiteral("2-发票明细信息");
+
+// A refusal worded for the clerk, to pass on as it is.
+class Refusal : public Error
+{
+public:
+    using Error::Error;
+};
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The import's messages end in "。"; here they are embedded in a sentence of their own.
+QString reasonOf(const Error &e)
+{
+    QString text = e.message();
+    while (text.endsWith(u'。'))
+        text.chop(1);
+    return text;
+}
+
+[[noreturn]] void refuseDamaged(const QString &path, const Error &e)
+{
+    throw Refusal(
+        QStringLiteral(
+            "数电发票模板“%1”已损坏，无法读取：%2。请从电子发票服务平台重新下载批量开具模板。")
+            .arg(shown(path), reasonOf(e)));
+}
+
+[[noreturn]] void refuseTooLarge(const QString &path)
+{
+    throw Refusal(
+        QStringLiteral(
+            "数电发票模板“%1”过大（解压后超过%2 MB），不是电子发票服务平台的批量开具模板。")
+            .arg(shown(path))
+            .arg(MaxTemplateBytes / (1024 * 1024)));
+}
+
+bool isRelationshipType(std::string_view type, std::string_view name)
+{
+    return type.size() > name.size() + 1 && type.substr(type.size() - name.size()) == name
+        && type[type.size() - name.size() - 1] == '/';
+}
+
+struct DefinedName
+{
+    std::optional<int> localSheet; // index of the sheet it belongs to; none: the workbook's
+    QString formula;
+};
+
+struct WorkbookContents
+{
+    std::vector<std::pair<QString, std::string>> sheets; // name, relationship id
+    QHash<QString, std::vector<DefinedName>> names;      // by name in capitals
+};
+
+class WorkbookHandler final : public PositionedXmlHandler
+{
+public:
+    explicit WorkbookHandler(WorkbookContents &out)
+        : m_out(out)
+    {
+    }
+
+    void startElement(const char *name, const char **atts, TagSpan) override
+    {
+        const char *local = xlsx::spreadsheetLocalName(name);
+        if (!local)
+            return;
+        if (std::strcmp(local, "sheet") == 0) {
+            const char *sheetName = xlsx::attribute(atts, "name");
+            std::string id;
+            for (const char **a = atts; *a; a += 2) {
+                if (std::strcmp(anyLocalName(a[0]), "id") == 0 && a[0] != anyLocalName(a[0]))
+                    id = a[1];
+            }
+            m_out.sheets.emplace_back(QString::fromUtf8(sheetName ? sheetName : ""), id);
+        } else if (std::strcmp(local, "definedName") == 0) {
+            const char *n = xlsx::attribute(atts, "name");
+            const char *localSheet = xlsx::attribute(atts, "localSheetId");
+            m_name = QString::fromUtf8(n ? n : "").toUpper();
+            m_localSheet = std::nullopt;
+            if (localSheet) {
+                if (const auto id = xlsx::parseUnsignedInt(localSheet); id && *id < 65536)
+                    m_localSheet = static_cast<int>(*id);
+            }
+            m_inName = true;
+            m_text.clear();
+        }
+    }
+    void endElement(const char *name, TagSpan) override
+    {
+        const char *local = xlsx::spreadsheetLocalName(name);
+        if (m_inName && local && std::strcmp(local, "definedName") == 0) {
+            m_inName = false;
+            if (!m_name.isEmpty())
+                m_out.names[m_name].push_back({m_localSheet, QString::fromUtf8(m_text)});
+        }
+    }
+    void characters(std::string_view text) override
+    {
+        if (m_inName)
+            m_text.append(text);
+    }
+
+private:
+    WorkbookContents &m_out;
+    bool m_inName = false;
+    QString m_name;
+    std::optional<int> m_localSheet;
+    std::string m_text;
+};
+
+// Row 2's rule texts are typed by hand: "(限20字符)", "（限20字符）", "（限20字符)", with blanks,
+// tabs and line breaks around; digits may be full-width.
+std::optional<int> lengthLimit(const QString &rule)
+{
+    static const QRegularExpression pattern(QStringLiteral("限\\s*(\\d+)\\s*个?\\s*字符"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = pattern.match(rule);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : match.capturedView(1)) {
+        value = value * 10 + c.digitValue();
+        if (value > 1'000'000)
+            return std::nullopt;
+    }
+    return value;
+}
+
+// An inline list: "\"是,否\"" gives 是 and 否 ("" inside stands for one ").
+QStringList inlineList(QStringView source)
+{
+    QString body = source.sliced(1, source.size() - (source.endsWith(u'"') ? 2 : 1)).toString();
+    body.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    QStringList out;
+    for (const QString &value : body.split(u',')) {
+        const QString trimmed = value.trimmed();
+        if (!trimmed.isEmpty())
+            out.append(trimmed);
+    }
+    return out;
+}
+
+// Where a list's values come from once its source is resolved.
+struct ListSource
+{
+    QStringList inlineValues;            // an inline list
+    std::optional<RangeReference> range; // or a range of cells
+};
+
+ListSource resolveSource(QString source, int sheetIndex, const QString &sheetName,
+                         const WorkbookContents &workbook)
+{
+    ListSource out;
+    for (int hop = 0; hop <= MaxNameHops; ++hop) {
+        source = source.trimmed();
+        if (source.startsWith(u'='))
+            source = source.sliced(1).trimmed();
+        if (source.startsWith(u'"')) {
+            out.inlineValues = inlineList(source);
+            return out;
+        }
+        const auto named = workbook.names.constFind(source.toUpper());
+        if (named != workbook.names.constEnd()) {
+            const DefinedName *pick = nullptr;
+            for (const DefinedName &n : *named) {
+                if (n.localSheet == sheetIndex)
+                    pick = &n;
+                else if (!n.localSheet && !pick)
+                    pick = &n;
+            }
+            if (pick) {
+                source = pick->formula;
+                continue;
+            }
+        }
+        out.range = parseRangeReference(source);
+        if (out.range && out.range->sheet.isEmpty())
+            out.range->sheet = sheetName;
+        // Anything else (INDIRECT(…) of the cascading region lists, say) gives no fixed values.
+        return out;
+    }
+    return out;
+}
+
+QString normalizedHeader(QStringView text)
+{
+    QString out = text.toString();
+    out.remove(u'\n');
+    out.remove(u'\r');
+    return out.trimmed();
+}
+
+class TemplateReader
+{
+public:
+    explicit TemplateReader(const QString &path)
+        : m_path(path)
+    {
+    }
+
+    std::shared_ptr<const Template::Parts> read();
+
+private:
+    QByteArray readFile() const;
+    QByteArray readPart(const std::string &partName);
+    void readWorkbook();
+    void readSharedStrings();
+    FilledSheet readFilledSheet(const QString &name);
+    void resolveDropDowns(std::array<FilledSheet, 2> &sheets);
+
+    const QString &m_path;
+    QByteArray m_bytes;
+    std::unique_ptr<ZipArchive> m_zip;
+    std::unique_ptr<xlsx::Package> m_package;
+    std::uint64_t m_budget = MaxTemplateBytes; // what the parts read so far leave of the cap
+    std::string m_workbookPart;
+    WorkbookContents m_workbook;
+    std::map<std::string, std::string> m_partOfRelationship; // workbook relationship id -> part
+    std::string m_sharedStringsPart;
+    std::vector<QString> m_sharedStrings;
+};
+
+QByteArray TemplateReader::readFile() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("无法读取数电发票模板“%1”：%2。")
+                        .arg(shown(m_path), file.errorString()));
+    if (static_cast<std::uint64_t>(file.size()) > MaxTemplateBytes)
+        refuseTooLarge(m_path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("无法读取数电发票模板“%1”：%2。")
+                        .arg(shown(m_path), file.errorString()));
+    return bytes;
+}
+
+QByteArray TemplateReader::readPart(const std::string &partName)
+{
+    const auto index = m_zip->indexOf(partName);
+    if (!index)
+        throw Error(QStringLiteral("缺少部件%1").arg(xlsx::partLabel(partName)));
+    QByteArray xml;
+    try {
+        xml = m_zip->read(*index, m_budget);
+    } catch (const PartTooLarge &) {
+        refuseTooLarge(m_path);
+    }
+    m_budget -= static_cast<std::uint64_t>(xml.size());
+    return xml;
+}
+
+void TemplateReader::readWorkbook()
+{
+    for (const xlsx::Relationship &rel : m_package->relationships(std::string())) {
+        if (!rel.external && isRelationshipType(rel.type, "officeDocument")) {
+            m_workbookPart = rel.target;
+            break;
+        }
+    }
+    if (m_workbookPart.empty() || !m_zip->indexOf(m_workbookPart))
+        throw Error(QStringLiteral("找不到工作簿部件"));
+    WorkbookHandler handler(m_workbook);
+    parsePositioned(readPart(m_workbookPart), m_workbookPart, handler);
+    for (const xlsx::Relationship &rel : m_package->relationships(m_workbookPart)) {
+        if (rel.external)
+            continue;
+        m_partOfRelationship[rel.id] = rel.target;
+        if (isRelationshipType(rel.type, "sharedStrings"))
+            m_sharedStringsPart = rel.target;
+    }
+}
+
+void TemplateReader::readSharedStrings()
+{
+    if (m_sharedStringsPart.empty() || !m_zip->indexOf(m_sharedStringsPart))
+        return;
+    // Inflated once on its own first, so that a part larger than it claims meets the cap here.
+    const QByteArray xml = readPart(m_sharedStringsPart);
+    struct DepthCheck final : PositionedXmlHandler
+    {
+        void startElement(const char *, const char **, TagSpan) override { }
+        void endElement(const char *, TagSpan) override { }
+        void characters(std::string_view) override { }
+    } depthCheck;
+    parsePositioned(xml, m_sharedStringsPart, depthCheck);
+    Sheet pool;
+    const auto refs = xlsx::readSharedStrings(*m_package, m_sharedStringsPart, pool);
+    const QStringView texts = pool.textPool();
+    m_sharedStrings.reserve(refs.size());
+    for (const Sheet::TextRef &ref : refs)
+        m_sharedStrings.push_back(texts.sliced(ref.offset, ref.length).toString());
+}
+
+FilledSheet TemplateReader::readFilledSheet(const QString &name)
+{
+    FilledSheet sheet;
+    sheet.name = name;
+    for (const auto &[sheetName, id] : m_workbook.sheets) {
+        if (sheetName == name) {
+            const auto part = m_partOfRelationship.find(id);
+            if (part != m_partOfRelationship.end() && m_zip->indexOf(part->second))
+                sheet.partName = part->second;
+            break;
+        }
+    }
+    if (sheet.partName.empty())
+        throw Refusal(
+            QStringLiteral(
+                "数电发票模板“%1”中没有工作表“%2”。请从电子发票服务平台重新下载批量开具模板。")
+                .arg(shown(m_path), name));
+    sheet.xml = readPart(sheet.partName);
+    ScanRequest request;
+    request.firstDataRow = FirstDataRow;
+    sheet.scan = scanSheet(sheet.xml, sheet.partName, m_sharedStrings, request);
+    if (sheet.scan.firstDataRow)
+        throw Refusal(QStringLiteral(
+                          "数电发票模板“%1”的工作表“%2”第%"
+                          "3行已有数据，像是填写过的文件。请选择从电子发票服务平台下载的空白模板。")
+                          .arg(shown(m_path), name)
+                          .arg(*sheet.scan.firstDataRow + 1));
+
+    const int headerRow = FirstDataRow - 1;
+    const int ruleRow = FirstDataRow - 2;
+    for (const auto &[place, text] : sheet.scan.texts) {
+        if (place.first != headerRow)
+            continue;
+        TemplateColumn column;
+        column.header = normalizedHeader(text);
+        column.index = place.second;
+        if (column.header.isEmpty())
+            continue;
+        const auto rule = sheet.scan.texts.find({ruleRow, place.second});
+        if (rule != sheet.scan.texts.end())
+            column.maxLength = lengthLimit(rule->second);
+        sheet.columns.push_back(std::move(column));
+    }
+    return sheet;
+}
+
+void TemplateReader::resolveDropDowns(std::array<FilledSheet, 2> &sheets)
+{
+    struct Pending
+    {
+        TemplateColumn *column;
+        RangeReference source;
+    };
+    std::vector<Pending> pending;
+    for (FilledSheet &sheet : sheets) {
+        int sheetIndex = -1;
+        for (std::size_t i = 0; i < m_workbook.sheets.size(); ++i) {
+            if (m_workbook.sheets[i].first == sheet.name)
+                sheetIndex = static_cast<int>(i);
+        }
+        for (const ListValidation &v : sheet.scan.listValidations) {
+            const ListSource source = resolveSource(v.source, sheetIndex, sheet.name, m_workbook);
+            for (TemplateColumn &column : sheet.columns) {
+                bool covered = false;
+                for (const CellRange &r : v.ranges)
+                    covered = covered
+                        || (column.index >= r.firstCol && column.index <= r.lastCol
+                            && r.lastRow >= FirstDataRow);
+                // The first drop-down of a column is the one the spreadsheet program shows.
+                if (!covered || !column.allowedValues.isEmpty())
+                    continue;
+                if (source.range)
+                    pending.push_back({&column, *source.range});
+                else
+                    column.allowedValues = source.inlineValues;
+            }
+        }
+    }
+
+    // Every sheet a list refers to is read once, keeping only the cells of its lists.
+    std::map<QString, std::vector<CellRange>> wanted;
+    for (const Pending &p : pending)
+        wanted[p.source.sheet].push_back(p.source.range);
+    std::map<QString, SheetScan> scans;
+    for (const auto &[sheetName, ranges] : wanted) {
+        std::string part;
+        for (const auto &[name, id] : m_workbook.sheets) {
+            if (name == sheetName) {
+                const auto found = m_partOfRelationship.find(id);
+                if (found != m_partOfRelationship.end())
+                    part = found->second;
+                break;
+            }
+        }
+        if (part.empty() || !m_zip->indexOf(part))
+            throw Error(QStringLiteral("下拉列表引用的工作表“%1”不存在").arg(sheetName));
+        ScanRequest request;
+        request.keep = ranges;
+        scans[sheetName] = scanSheet(readPart(part), part, m_sharedStrings, request);
+    }
+    for (const Pending &p : pending) {
+        const SheetScan &scan = scans[p.source.sheet];
+        const CellRange &r = p.source.range;
+        // Row by row, as the spreadsheet program lists them.
+        for (auto it = scan.texts.lower_bound({r.firstRow, r.firstCol});
+             it != scan.texts.end() && it->first.first <= r.lastRow; ++it) {
+            if (r.contains(it->first.first, it->first.second))
+                p.column->allowedValues.append(it->second);
+        }
+    }
+}
+
+std::shared_ptr<const Template::Parts> TemplateReader::read()
+{
+    auto parts = std::make_shared<Template::Parts>();
+    parts->path = m_path;
+    m_bytes = readFile();
+    try {
+        m_zip = std::make_unique<ZipArchive>(m_bytes);
+        m_package = std::make_unique<xlsx::Package>(m_bytes);
+    } catch (const Error &e) {
+        throw Error(QStringLiteral(
+                        "数电发票模板“%1”%2。请选择从电子发票服务平台下载的批量开具模板（.xlsx）。")
+                        .arg(shown(m_path), reasonOf(e)));
+    }
+    if (m_zip->entryCount() > MaxEntries)
+        refuseTooLarge(m_path);
+    std::uint64_t claimed = 0;
+    for (std::uint64_t i = 0; i < m_zip->entryCount(); ++i)
+        claimed += m_zip->claimedSize(i);
+    if (claimed > MaxTemplateBytes)
+        refuseTooLarge(m_path);
+
+    try {
+        readWorkbook();
+        readSharedStrings();
+        parts->sheets[0] = readFilledSheet(InvoicesSheetName);
+        parts->sheets[1] = readFilledSheet(LinesSheetName);
+        resolveDropDowns(parts->sheets);
+    } catch (const Refusal &) {
+        throw;
+    } catch (const Error &e) {
+        refuseDamaged(m_path, e);
+    }
+    parts->bytes = m_bytes;
+    return parts;
+}
+
+} // namespace
+
+Template Template::load(const QString &path)
+{
+    return Template(TemplateReader(path).read());
+}
+
+Template::Template(std::shared_ptr<const Parts> parts)
+    : m_parts(std::move(parts))
+{
+}
+
+const QString &Template::path() const
+{
+    return m_parts->path;
+}
+
+const TemplateColumn *Template::column(TemplateSheet sheet, QStringView header) const
+{
+    const QString wanted = normalizedHeader(header);
+    for (const TemplateColumn &column : m_parts->sheet(sheet).columns) {
+        if (column.header == wanted)
+            return &column;
+    }
+    return nullptr;
+}
+
+} // namespace kpxml::einvoice

@@ -1,0 +1,57 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// A zip archive opened read-only over bytes in memory, for listing its entries, inflating one of
+// them with a cap, and handing libzip the archive to copy entries from without inflating them.
+
+#include "model/error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct zip;
+
+namespace kpxml::einvoice {
+
+// An entry that inflates to more than the reader allows.
+class PartTooLarge : public Error
+{
+public:
+    using Error::Error;
+};
+
+class ZipArchive
+{
+public:
+    // Throws kpxml::Error (without a file name) when the bytes are no readable zip.
+    explicit ZipArchive(const QByteArray &bytes);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    std::uint64_t entryCount() const;
+    std::string entryName(std::uint64_t index) const;
+    // The index of a part, names compared without regard to case as package parts are.
+    std::optional<std::uint64_t> indexOf(const std::string &name) const;
+    // The inflated size the archive claims; 0 when it gives none.
+    std::uint64_t claimedSize(std::uint64_t index) const;
+    // The entry's modification time as the archive stores it.
+    std::int64_t modificationTime(std::uint64_t index) const;
+    // The whole entry inflated. Throws kpxml::Error when it is damaged, encrypted or larger than
+    // maxBytes
+    // (PartTooLarge).
+    QByteArray read(std::uint64_t index, std::uint64_t maxBytes) const;
+
+    zip *handle() const { return m_zip; }
+
+private:
+    QByteArray m_bytes; // libzip reads from this buffer while the archive is open
+    zip *m_zip = nullptr;
+};
+
+} // namespace kpxml::einvoice

@@ -1,0 +1,255 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "einvoice/einvoice_template.h"
+#include "einvoice/template_parts.h"
+#include "model/error.h"
+#include "template_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace kpxml;
+using namespace kpxml::einvoice;
+using kpxml::test::templateFile;
+
+Q_DECLARE_METATYPE(kpxml::einvoice::TemplateSheet)
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+QString loadError(const QString &path)
+{
+    try {
+        Template::load(path);
+    } catch (const Error &e) {
+        return e.message();
+    }
+    return QStringLiteral("(loaded)");
+}
+
+QString writeTemp(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("模板.xlsx"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
+class EinvoiceTemplateTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testPlatformColumns_data();
+    void testPlatformColumns();
+    void testOlderLayoutColumns_data();
+    void testOlderLayoutColumns();
+    void testColumnStyles();
+    void testRefusals_data();
+    void testRefusals();
+    void testMissingHeaderGivesNoColumn();
+};
+
+namespace {
+
+void columnCases()
+{
+    QTest::addColumn<TemplateSheet>("sheet");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<std::optional<int>>("maxLength");
+    QTest::addColumn<QStringList>("allowed");
+}
+
+void checkColumn(const Template &t)
+{
+    QFETCH(TemplateSheet, sheet);
+    QFETCH(QString, header);
+    QFETCH(int, index);
+    QFETCH(std::optional<int>, maxLength);
+    QFETCH(QStringList, allowed);
+    const TemplateColumn *column = t.column(sheet, header);
+    QVERIFY2(column, qPrintable(header));
+    QCOMPARE(column->index, index);
+    QCOMPARE(column->maxLength, maxLength);
+    QCOMPARE(column->allowedValues, allowed);
+}
+
+const QStringList YesNo = {QStringLiteral("是"), QStringLiteral("否")};
+
+} // namespace
+
+void EinvoiceTemplateTest::testPlatformColumns_data()
+{
+    columnCases();
+    const auto inv = TemplateSheet::Invoices;
+    const auto lines = TemplateSheet::Lines;
+    const std::optional<int> none;
+    // Limits typed as "必填\n(限20字符)", "必填\t（限100字符)", " 条件必填（限20字符） ", "\t(限230字符)".
+    QTest::newRow("serial") << inv << "发票流水号" << 0 << std::optional(20) << QStringList();
+    QTest::newRow("kind: inline list")
+        << inv << "发票类型" << 1 << std::optional(10)
+        << QStringList{QStringLiteral("增值税专用发票"), QStringLiteral("普通发票")};
+    QTest::newRow("tax included: shared inline list") << inv << "是否含税" << 3 << none << YesNo;
+    QTest::newRow("natural person: shared inline list")
+        << inv << "受票方自然人标识" << 4 << none << YesNo;
+    QTest::newRow("buyer name") << inv << "购买方名称" << 5 << std::optional(100) << QStringList();
+    QTest::newRow("tax number") << inv << "购买方纳税人识别号" << 6 << std::optional(20)
+                                << QStringList();
+    QTest::newRow("id type: defined name")
+        << inv << "购买方证件类型" << 7 << none
+        << QStringList{QStringLiteral("居民身份证"), QStringLiteral("护照"),
+                       QStringLiteral("港澳居民来往内地通行证"),
+                       QStringLiteral("台湾居民来往大陆通行证"),
+                       QStringLiteral("外国人永久居留身份证")};
+    QTest::newRow("country: range on a hidden sheet")
+        << inv << "购买方国籍（或地区）" << 9 << none
+        << QStringList{QStringLiteral("中国"),     QStringLiteral("中国香港"),
+                       QStringLiteral("中国澳门"), QStringLiteral("中国台湾"),
+                       QStringLiteral("美国"),     QStringLiteral("日本"),
+                       QStringLiteral("德国"),     QStringLiteral("新加坡")};
+    QTest::newRow("merged header L3:O3, empty rule")
+        << inv << "购买方所在地区（报废产品收购必填）" << 11 << none
+        << QStringList{QStringLiteral("北京市"), QStringLiteral("天津市"), QStringLiteral("河北省"),
+                       QStringLiteral("山西省"), QStringLiteral("上海市"), QStringLiteral("江苏省"),
+                       QStringLiteral("浙江省"), QStringLiteral("广东省")};
+    QTest::newRow("cascading list gives no fixed values")
+        << inv << "购买方详细地址（报废产品收购必填）" << 15 << none << QStringList();
+    QTest::newRow("phone") << inv << "购买方电话" << 16 << std::optional(50) << QStringList();
+    QTest::newRow("bank") << inv << "购买方开户银行" << 17 << std::optional(100) << QStringList();
+    QTest::newRow("account") << inv << "购买方银行账号" << 18 << std::optional(100)
+                             << QStringList();
+    QTest::newRow("remarks in W") << inv << "备注" << 22 << std::optional(230) << QStringList();
+    QTest::newRow("header with a line break, asked with one")
+        << inv << "每千克煤炭\n发热量" << 24 << none << QStringList();
+    QTest::newRow("header with a line break, asked without")
+        << inv << " 放弃享受减按1%征收率原因 " << 36 << none << QStringList();
+    QTest::newRow("payee") << inv << "收款人" << 37 << std::optional(16) << QStringList();
+    QTest::newRow("reviewer") << inv << "复核人" << 38 << std::optional(16) << QStringList();
+    QTest::newRow("item") << lines << "项目名称" << 1 << std::optional(100) << QStringList();
+    QTest::newRow("amount") << lines << "金额" << 7 << std::optional(16) << QStringList();
+    QTest::newRow("rate") << lines << "税率" << 8 << std::optional(8) << QStringList();
+    QTest::newRow("preference") << lines << "是否使用优惠政策" << 10 << none << YesNo;
+    QTest::newRow("policy type: quoted sheet range")
+        << lines << "优惠政策类型" << 11 << std::optional(15)
+        << QStringList{QStringLiteral("免税"),
+                       QStringLiteral("不征税"),
+                       QStringLiteral("简易征收"),
+                       QStringLiteral("按3%简易征收"),
+                       QStringLiteral("按5%简易征收"),
+                       QStringLiteral("稀土产品"),
+                       QStringLiteral("超税负3%即征即退")};
+}
+
+void EinvoiceTemplateTest::testPlatformColumns()
+{
+    static const Template t = Template::load(templateFile("platform.xlsx"));
+    QCOMPARE(t.path(), templateFile("platform.xlsx"));
+    checkColumn(t);
+}
+
+void EinvoiceTemplateTest::testOlderLayoutColumns_data()
+{
+    columnCases();
+    const auto inv = TemplateSheet::Invoices;
+    const std::optional<int> none;
+    QTest::newRow("kind") << inv << "发票类型" << 1 << std::optional(10)
+                          << QStringList{QStringLiteral("增值税专用发票"),
+                                         QStringLiteral("普通发票")};
+    QTest::newRow("tax included") << inv << "是否含税" << 2 << none << YesNo;
+    QTest::newRow("buyer name") << inv << "购买方名称" << 3 << std::optional(100) << QStringList();
+    QTest::newRow("payee") << inv << "收款人" << 9 << std::optional(16) << QStringList();
+    QTest::newRow("remarks in column 13")
+        << inv << "备注" << 12 << std::optional(200) << QStringList();
+    QTest::newRow("lines unchanged")
+        << TemplateSheet::Lines << "商品和服务税收编码" << 2 << std::optional(20) << QStringList();
+}
+
+void EinvoiceTemplateTest::testOlderLayoutColumns()
+{
+    // Its texts are shared strings, not inline ones.
+    static const Template t = Template::load(templateFile("older_layout.xlsx"));
+    checkColumn(t);
+}
+
+void EinvoiceTemplateTest::testColumnStyles()
+{
+    const Template t = Template::load(templateFile("platform.xlsx"));
+    const FilledSheet &invoices = t.parts().sheet(TemplateSheet::Invoices);
+    QCOMPARE(invoices.columnStyle(0), std::optional(1));
+    QCOMPARE(invoices.columnStyle(11), std::optional(2));
+    QCOMPARE(invoices.columnStyle(38), std::optional(1));
+    QCOMPARE(invoices.columnStyle(39), std::nullopt);
+    QCOMPARE(t.parts().sheet(TemplateSheet::Lines).columnStyle(13), std::optional(1));
+}
+
+void EinvoiceTemplateTest::testRefusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: the fixture itself
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("message"); // %1 stands for the file
+
+    const QByteArray platform = kpxml::test::fileBytes(templateFile("platform.xlsx"));
+    QTest::newRow("not a zip")
+        << QByteArray() << "bad_not_zip.xlsx"
+        << "数电发票模板“%1”不是有效的xlsx工作簿，无法作为压缩包打开（Not a zip archive）。"
+           "请选择从电子发票服务平台下载的批量开具模板（.xlsx）。";
+    QTest::newRow("sheet missing") << QByteArray() << "bad_missing_sheet.xlsx"
+                                   << "数电发票模板“%1”中没有工作表“2-"
+                                      "发票明细信息”。请从电子发票服务平台重新下载批量开具模板。";
+    QTest::newRow("data in row 4")
+        << QByteArray() << "bad_filled.xlsx"
+        << "数电发票模板“%1”的工作表“1-发票基本信息”第4行已有数据，像是填写过的文件。"
+           "请选择从电子发票服务平台下载的空白模板。";
+    QTest::newRow("missing file") << QByteArray() << "no_such_template.xlsx"
+                                  << "无法读取数电发票模板“%1”：No such file or directory。";
+
+    QByteArray nested = "<?xml version=\"1.0\"?><worksheet "
+                        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (int i = 0; i < 70; ++i)
+        nested += "<a>";
+    for (int i = 0; i < 70; ++i)
+        nested += "</a>";
+    nested += "<sheetData/></worksheet>";
+    QTest::newRow("nested too deep")
+        << kpxml::test::withParts(platform, {{"xl/worksheets/sheet6.xml", nested}}) << QString()
+        << "数电发票模板“%1”已损坏，无法读取：部件“/xl/worksheets/sheet6.xml”的XML嵌套超过64层，"
+           "文件已损坏。请从电子发票服务平台重新下载批量开具模板。";
+    QTest::newRow("not well-formed")
+        << kpxml::test::withParts(platform, {{"xl/workbook.xml", "<workbook"}}) << QString()
+        << "数电发票模板“%1”已损坏，无法读取：部件“/xl/workbook.xml”不是有效的XML（第1行：unclosed "
+           "token）。请从电子发票服务平台重新下载批量开具模板。";
+    // Zeros deflate to almost nothing: the file is small, its inflated size is not.
+    QTest::newRow("inflates beyond the cap")
+        << kpxml::test::withParts(platform, {{"xl/media/padding.bin", QByteArray(51 << 20, '\0')}})
+        << QString()
+        << "数电发票模板“%1”过大（解压后超过50 MB），不是电子发票服务平台的批量开具模板。";
+}
+
+void EinvoiceTemplateTest::testRefusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fixture);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path =
+        bytes.isEmpty() ? templateFile(fixture.toUtf8().constData()) : writeTemp(dir, bytes);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(loadError(path), message.arg(QDir::toNativeSeparators(path)));
+}
+
+void EinvoiceTemplateTest::testMissingHeaderGivesNoColumn()
+{
+    // Which headers an export needs is the export's business; the template only answers.
+    const Template t = Template::load(templateFile("bad_missing_header.xlsx"));
+    QCOMPARE(t.column(TemplateSheet::Invoices, u"发票类型"), nullptr);
+    QVERIFY(t.column(TemplateSheet::Invoices, u"发票种类"));
+}
+
+QTEST_GUILESS_MAIN(EinvoiceTemplateTest)
+#include "einvoice_template_test.moc"

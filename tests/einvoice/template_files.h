@@ -1,0 +1,121 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The template fixtures of tests/data/einvoice (scripts/make_einvoice_templates.py writes them)
+// and a way to look into a package or change one of its parts.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kpxml::test {
+
+inline QString templateFile(const char *name)
+{
+    return QString::fromLocal8Bit(std::getenv("KPXML_TEST_DATA")) + QStringLiteral("/einvoice/")
+        + QString::fromUtf8(name);
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One entry of a zip as it is stored.
+struct StoredEntry
+{
+    std::string name;
+    std::uint32_t crc = 0;
+    std::uint16_t method = 0;
+    QByteArray compressed; // the stored bytes, not inflated
+    QByteArray inflated;
+};
+
+inline std::vector<StoredEntry> storedEntries(const QByteArray &bytes)
+{
+    std::vector<StoredEntry> out;
+    zip_source_t *source =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, nullptr);
+    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, nullptr);
+    if (!archive) {
+        zip_source_free(source);
+        return out;
+    }
+    const auto read = [&](zip_uint64_t i, zip_flags_t flags, zip_uint64_t size) {
+        QByteArray data(qsizetype(size), '\0');
+        zip_file_t *f = zip_fopen_index(archive, i, flags);
+        if (f) {
+            data.resize(qsizetype(zip_fread(f, data.data(), size)));
+            zip_fclose(f);
+        }
+        return data;
+    };
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        StoredEntry e;
+        e.name = st.name;
+        e.crc = st.crc;
+        e.method = st.comp_method;
+        e.compressed = read(zip_uint64_t(i), ZIP_FL_COMPRESSED, st.comp_size);
+        e.inflated = read(zip_uint64_t(i), 0, st.size);
+        out.push_back(std::move(e));
+    }
+    zip_discard(archive);
+    return out;
+}
+
+// The package with the named parts' contents replaced (or added), deflated by libzip.
+inline QByteArray withParts(const QByteArray &bytes, const std::map<std::string, QByteArray> &parts)
+{
+    std::map<std::string, QByteArray> all;
+    std::vector<std::string> order;
+    for (const StoredEntry &e : storedEntries(bytes)) {
+        all[e.name] = e.inflated;
+        order.push_back(e.name);
+    }
+    for (const auto &[name, data] : parts) {
+        if (!all.count(name))
+            order.push_back(name);
+        all[name] = data;
+    }
+    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, nullptr);
+    zip_source_keep(buffer);
+    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    for (const std::string &name : order) {
+        const QByteArray &data = all[name];
+        zip_source_t *entry =
+            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+        zip_file_add(archive, name.c_str(), entry, ZIP_FL_OVERWRITE);
+    }
+    zip_close(archive);
+    QByteArray out;
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    out.resize(qsizetype(zip_source_tell(buffer)));
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, out.data(), zip_uint64_t(out.size()));
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return out;
+}
+
+inline QByteArray partOf(const QByteArray &bytes, const std::string &name)
+{
+    for (const StoredEntry &e : storedEntries(bytes)) {
+        if (e.name == name)
+            return e.inflated;
+    }
+    return {};
+}
+
+} // namespace kpxml::test
