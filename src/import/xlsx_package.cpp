@@ -23,6 +23,9 @@ constexpr std::string_view PackageRelationshipsNs =
 constexpr std::uint64_t MaxRelationshipsBytes = 16u * 1024 * 1024;
 constexpr std::size_t MaxRelationships = 100000;
 constexpr int MinChunkSize = 4096;
+// Real parts nest about five elements deep (worksheet, sheetData, row, c, is, r, t). A part nested
+// deeper than this is damaged or made to exhaust memory: the parser keeps every open element.
+constexpr int MaxElementDepth = 64;
 constexpr int MaxChunkSize = 256 * 1024;
 
 struct ParserDeleter
@@ -41,14 +44,17 @@ struct ParseContext
     XML_Parser parser = nullptr;
     XmlHandler *handler = nullptr;
     std::exception_ptr error;
+    int depth = 0;
     bool hasDoctype = false;
+    bool tooDeep = false;
 };
 
 template<typename F>
 void guarded(void *userData, F &&f)
 {
     auto *ctx = static_cast<ParseContext *>(userData);
-    if (ctx->error)
+    // The parser may still report the end of an element after it was stopped.
+    if (ctx->error || ctx->tooDeep)
         return;
     try {
         f(*ctx);
@@ -60,11 +66,19 @@ void guarded(void *userData, F &&f)
 
 void XMLCALL onStart(void *userData, const XML_Char *name, const XML_Char **atts)
 {
+    auto *ctx = static_cast<ParseContext *>(userData);
+    if (++ctx->depth > MaxElementDepth) {
+        // Stopped at the first element too deep, before the parser reads further.
+        ctx->tooDeep = true;
+        XML_StopParser(ctx->parser, XML_FALSE);
+        return;
+    }
     guarded(userData, [&](ParseContext &c) { c.handler->startElement(name, atts); });
 }
 
 void XMLCALL onEnd(void *userData, const XML_Char *name)
 {
+    --static_cast<ParseContext *>(userData)->depth;
     guarded(userData, [&](ParseContext &c) { c.handler->endElement(name); });
 }
 
@@ -247,6 +261,10 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
         if (ctx.hasDoctype)
             throw Error(QStringLiteral("工作簿部件%1含有文档类型声明，不予读取。")
                             .arg(partLabel(partName)));
+        if (ctx.tooDeep)
+            throw Error(QStringLiteral("工作簿部件%1已损坏（元素嵌套超过%2层）。")
+                            .arg(partLabel(partName))
+                            .arg(MaxElementDepth));
         throw Error(QStringLiteral("工作簿部件%1不是有效的XML（第%2行：%3）。")
                         .arg(partLabel(partName))
                         .arg(XML_GetCurrentLineNumber(parser.get()))

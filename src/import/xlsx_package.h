@@ -59,7 +59,8 @@ public:
     // The uncompressed size the zip claims for the part (0 when unknown); an estimate only.
     std::uint64_t claimedSize(const std::string &partName) const;
     // Streams the part through the parser. Throws kpxml::Error when it is missing, larger than
-    // maxBytes once uncompressed, damaged, encrypted, or not well-formed XML.
+    // maxBytes once uncompressed, damaged, encrypted, or not well-formed XML, and as damaged at
+    // the first element nested deeper than 64 (real parts nest about five deep).
     void parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const;
 
     // The relationships of a part (those of the package itself for ""); none when it has no

@@ -99,6 +99,12 @@ Parts simpleBook(const QByteArray &sheetData, const QByteArray &sharedStrings = 
     return parts;
 }
 
+// `levels` unknown elements, each inside the one before.
+QByteArray nested(int levels)
+{
+    return QByteArray("<x>").repeated(levels) + QByteArray("</x>").repeated(levels);
+}
+
 CellValue cellAt(const Sheet &sheet, const QString &ref)
 {
     const auto place = xlsx::parseCellRef(ref.toStdString());
@@ -294,6 +300,9 @@ void XlsxReaderTest::testCellValues_data()
         "<workbookPr date1904=\"1\"/>");
     row("date1904 negative", styled, none, dateStyles, "H1", CellKind::Number, -1, {},
         "<workbookPr date1904=\"1\"/>");
+    // Under the root, 63 more levels: the deepest nesting a part may have.
+    row("workbook and styles nested 64 deep", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", none,
+        nested(63), "A1", CellKind::Number, 1, {}, nested(63));
 }
 
 void XlsxReaderTest::testCellValues()
@@ -497,6 +506,39 @@ void XlsxReaderTest::testRejects_data()
             + "<worksheet xmlns=\"" + MainNs + "\"/>";
         return p;
     }()) << u"文档类型声明"_qs;
+    // One level past the deepest nesting a part may have, in each kind of part: refused at the
+    // first element too deep, whatever follows it.
+    const QByteArray tooDeep = nested(64); // 65 levels with the part's root
+    const auto withPart = [](const QByteArray &name, const QByteArray &bytes) {
+        Parts p = simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+        p[name] = bytes;
+        return zipOf(p);
+    };
+    QTest::newRow("sheet nested too deep")
+        << withPart("xl/worksheets/sheet1.xml",
+                    Decl + "<worksheet xmlns=\"" + MainNs + "\">" + tooDeep + "</worksheet>")
+        << u"“/xl/worksheets/sheet1.xml”已损坏（元素嵌套超过64层）"_qs;
+    QTest::newRow("sheet nested too deep, unclosed")
+        << withPart("xl/worksheets/sheet1.xml",
+                    Decl + "<worksheet xmlns=\"" + MainNs + "\">"
+                        + QByteArray("<row>").repeated(100000))
+        << u"“/xl/worksheets/sheet1.xml”已损坏（元素嵌套超过64层）"_qs;
+    QTest::newRow("shared strings nested too deep")
+        << zipOf(simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", tooDeep))
+        << u"“/xl/sharedStrings.xml”已损坏（元素嵌套超过64层）"_qs;
+    QTest::newRow("styles nested too deep")
+        << zipOf(simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}, tooDeep))
+        << u"“/xl/styles.xml”已损坏（元素嵌套超过64层）"_qs;
+    QTest::newRow("workbook nested too deep")
+        << zipOf(simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}, {}, tooDeep))
+        << u"“/xl/workbook.xml”已损坏（元素嵌套超过64层）"_qs;
+    QTest::newRow("package relationships nested too deep")
+        << withPart("_rels/.rels", rels(rel("rId1", "officeDocument", "xl/workbook.xml") + tooDeep))
+        << u"“/_rels/.rels”已损坏（元素嵌套超过64层）"_qs;
+    QTest::newRow("workbook relationships nested too deep")
+        << withPart("xl/_rels/workbook.xml.rels",
+                    rels(tooDeep + rel("rId1", "worksheet", "worksheets/sheet1.xml")))
+        << u"“/xl/_rels/workbook.xml.rels”已损坏（元素嵌套超过64层）"_qs;
 }
 
 void XlsxReaderTest::testRejects()
