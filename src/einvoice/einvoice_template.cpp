@@ -315,14 +315,7 @@ void TemplateReader::readSharedStrings()
     if (m_sharedStringsPart.empty() || !m_zip->indexOf(m_sharedStringsPart))
         return;
     // Inflated once on its own first, so that a part larger than it claims meets the cap here.
-    const QByteArray xml = readPart(m_sharedStringsPart);
-    struct DepthCheck final : PositionedXmlHandler
-    {
-        void startElement(const char *, const char **, TagSpan) override { }
-        void endElement(const char *, TagSpan) override { }
-        void characters(std::string_view) override { }
-    } depthCheck;
-    parsePositioned(xml, m_sharedStringsPart, depthCheck);
+    readPart(m_sharedStringsPart);
     Sheet pool;
     const auto refs = xlsx::readSharedStrings(*m_package, m_sharedStringsPart, pool);
     const QStringView texts = pool.textPool();

@@ -27,7 +27,7 @@ struct Context
     XML_Parser parser = nullptr;
     PositionedXmlHandler *handler = nullptr;
     std::exception_ptr error;
-    std::size_t depth = 0;
+    int depth = 0;
     bool tooDeep = false;
     bool hasDoctype = false;
 };
@@ -55,7 +55,7 @@ void guarded(void *userData, F &&f)
 void XMLCALL onStart(void *userData, const XML_Char *name, const XML_Char **atts)
 {
     guarded(userData, [&](Context &c) {
-        if (++c.depth > MaxXmlDepth) {
+        if (++c.depth > xlsx::MaxElementDepth) {
             c.tooDeep = true;
             XML_StopParser(c.parser, XML_FALSE);
             return;
@@ -116,8 +116,9 @@ void parsePositioned(const QByteArray &xml, const std::string &partName,
         std::rethrow_exception(ctx.error);
     const QString part = xlsx::partLabel(partName);
     if (ctx.tooDeep)
-        throw Error(
-            QStringLiteral("部件%1的XML嵌套超过%2层，文件已损坏").arg(part).arg(MaxXmlDepth));
+        throw Error(QStringLiteral("部件%1已损坏（元素嵌套超过%2层）")
+                        .arg(part)
+                        .arg(xlsx::MaxElementDepth));
     if (ctx.hasDoctype)
         throw Error(QStringLiteral("部件%1含有文档类型声明，不予读取").arg(part));
     if (status != XML_STATUS_OK)

@@ -4,7 +4,8 @@
 
 // Parses an XML part held in memory and tells the handler where in the bytes each tag starts and
 // ends, so that a writer can later copy the untouched stretches of the part as they are. Refuses a
-// document type declaration (no entity expansion) and elements nested deeper than MaxXmlDepth.
+// document type declaration (no entity expansion) and elements nested deeper than the import's
+// readers allow (xlsx::MaxElementDepth).
 
 #include <QByteArray>
 
@@ -13,9 +14,6 @@
 #include <string_view>
 
 namespace kpxml::einvoice {
-
-// No part of a workbook needs more; a deeper part is taken for damaged or hostile.
-inline constexpr std::size_t MaxXmlDepth = 64;
 
 // Where a tag lies in the part: [begin, end). For an empty-element tag ("<a/>") the end event
 // has begin == end at the tag's end.

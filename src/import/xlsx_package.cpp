@@ -23,9 +23,6 @@ constexpr std::string_view PackageRelationshipsNs =
 constexpr std::uint64_t MaxRelationshipsBytes = 16u * 1024 * 1024;
 constexpr std::size_t MaxRelationships = 100000;
 constexpr int MinChunkSize = 4096;
-// Real parts nest about five elements deep (worksheet, sheetData, row, c, is, r, t). A part nested
-// deeper than this is damaged or made to exhaust memory: the parser keeps every open element.
-constexpr int MaxElementDepth = 64;
 constexpr int MaxChunkSize = 256 * 1024;
 
 struct ParserDeleter

@@ -22,6 +22,10 @@ namespace kpxml::xlsx {
 // or as the bare local name when they have no namespace.
 inline constexpr char NamespaceSeparator = ' ';
 
+// Real parts nest about five elements deep (worksheet, sheetData, row, c, is, r, t). A part nested
+// deeper than this is damaged or made to exhaust memory: the parser keeps every open element.
+inline constexpr int MaxElementDepth = 64;
+
 // Receives the events of one part. A handler may throw kpxml::Error; the parse stops there and the
 // error reaches the caller of Package::parse.
 class XmlHandler

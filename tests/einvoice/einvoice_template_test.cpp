@@ -218,8 +218,8 @@ void EinvoiceTemplateTest::testRefusals_data()
     nested += "<sheetData/></worksheet>";
     QTest::newRow("nested too deep")
         << kpxml::test::withParts(platform, {{"xl/worksheets/sheet6.xml", nested}}) << QString()
-        << "数电发票模板“%1”已损坏，无法读取：部件“/xl/worksheets/sheet6.xml”的XML嵌套超过64层，"
-           "文件已损坏。请从电子发票服务平台重新下载批量开具模板。";
+        << "数电发票模板“%1”已损坏，无法读取：部件“/xl/worksheets/"
+           "sheet6.xml”已损坏（元素嵌套超过64层）。请从电子发票服务平台重新下载批量开具模板。";
     QTest::newRow("not well-formed")
         << kpxml::test::withParts(platform, {{"xl/workbook.xml", "<workbook"}}) << QString()
         << "数电发票模板“%1”已损坏，无法读取：部件“/xl/workbook.xml”不是有效的XML（第1行：unclosed "
