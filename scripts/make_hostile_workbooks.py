@@ -12,10 +12,13 @@ writes. The files are several MB and are never committed: make them when measuri
   10-letter namespace prefix. Real sheets nest about five elements deep.
 - nested_row_prefix_per_level.xlsx (~5 MB): the same depth, each level declaring a namespace
   prefix of its own, so that the parser keeps a binding per level as well.
-- shared_text.xlsx (~150 KB): 50,000 cells (3,847 rows of 13) all holding one shared string of
+- shared_text.xlsx (~150 KB): 50,000 cells (4,167 rows of 13) holding one shared string of
   10,000 characters; `read` prints ~500 MB of JSON for it.
-- shared_text.xls (~5 MB, needs python3-xlwt): 300,000 cells (23,077 rows of 13) all holding one
+- shared_text.xls (~5 MB, needs python3-xlwt): 300,000 cells (25,000 rows of 13) holding one
   shared string of 32,767 characters (the most xlwt writes); `read` prints ~10 GB of JSON for it.
+
+In both shared_text files the amount column (F) of the item rows holds the number 1, so that the
+import reads them to the end; every other cell holds the shared string.
 
 Only the Python standard library is needed for the .xlsx files; the .xls is skipped with a note
 when xlwt is missing (Debian: apt-get install python3-xlwt).
@@ -33,6 +36,13 @@ DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 
 DEPTH = 1_000_000
 COLUMNS = 13
+AMOUNT_COLUMN = 5
+
+
+def rows_for(text_cells: int) -> int:
+    """Rows of COLUMNS cells holding this many texts: all of the header row, all but the
+    amount of each item row."""
+    return 1 + -(-(text_cells - COLUMNS) // (COLUMNS - 1))
 
 
 def letters(i: int, width: int = 10) -> str:
@@ -98,12 +108,16 @@ def long_text(chars: int) -> str:
 
 
 def shared_text_xlsx(path: pathlib.Path) -> None:
-    rows = -(-50_000 // COLUMNS)
+    rows = rows_for(50_000)
     cols = [column_name(c) for c in range(COLUMNS)]
     body = []
     for r in range(1, rows + 1):
         body.append(f'<row r="{r}">')
-        body.extend(f'<c r="{c}{r}" t="s"><v>0</v></c>' for c in cols)
+        for i, c in enumerate(cols):
+            if r > 1 and i == AMOUNT_COLUMN:
+                body.append(f'<c r="{c}{r}"><v>1</v></c>')
+            else:
+                body.append(f'<c r="{c}{r}" t="s"><v>0</v></c>')
         body.append("</row>")
     sheet = (DECL + f'<worksheet xmlns="{MAIN_NS}"><sheetData>' + "".join(body)
              + "</sheetData></worksheet>")
@@ -120,9 +134,9 @@ def shared_text_xls(path: pathlib.Path) -> bool:
     book = xlwt.Workbook(encoding="utf-8")
     sheet = book.add_sheet("清单")
     text = long_text(32_767)
-    for r in range(-(-300_000 // COLUMNS)):
+    for r in range(rows_for(300_000)):
         for c in range(COLUMNS):
-            sheet.write(r, c, text)
+            sheet.write(r, c, 1 if r and c == AMOUNT_COLUMN else text)
     book.save(str(path))
     return True
 

@@ -4,13 +4,29 @@
 
 #include "model/sales_list.h"
 
+#include <QIODevice>
+#include <QStringEncoder>
+
+#include <algorithm>
+
 namespace kpxml::cli {
 
-void appendJsonString(QByteArray &out, QStringView text)
+namespace {
+
+// Written to the device once the buffer holds this much.
+constexpr qsizetype BlockBytes = 64 * 1024;
+
+// Characters the plain encoding below does not give as they must be: those JSON escapes, and
+// surrogates, of which a lone one is written as '?' (QString::toUtf8's choice, kept so that the
+// output stays what it was) where the encoder would write U+FFFD.
+bool needsCare(char16_t c) noexcept
+{
+    return c < 0x20 || c == u'"' || c == u'\\' || QChar::isSurrogate(c);
+}
+
+void appendEscaped(QByteArray &out, const QByteArray &utf8)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    const QByteArray utf8 = text.toUtf8();
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -39,31 +55,87 @@ void appendJsonString(QByteArray &out, QStringView text)
             }
         }
     }
+}
+
+// Collects the output and hands it to the device a block at a time.
+class BlockWriter
+{
+public:
+    explicit BlockWriter(QIODevice &out)
+        : m_out(out)
+    {
+        m_buffer.reserve(BlockBytes + 4096);
+    }
+
+    QByteArray &buffer() noexcept { return m_buffer; }
+
+    // Writes the buffer out once it holds a block; false when the device refused it.
+    bool writeIfFull() { return m_buffer.size() < BlockBytes || writeAll(); }
+
+    bool writeAll()
+    {
+        const char *data = m_buffer.constData();
+        qsizetype left = m_buffer.size();
+        while (left > 0) {
+            const qint64 written = m_out.write(data, left);
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= written;
+        }
+        // Keeps the buffer's memory for the next block.
+        m_buffer.resize(0);
+        return true;
+    }
+
+private:
+    QIODevice &m_out;
+    QByteArray m_buffer;
+};
+
+} // namespace
+
+void appendJsonString(QByteArray &out, QStringView text)
+{
+    out += '"';
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return needsCare(c.unicode()); })) {
+        // Nothing to escape, as nearly always: encoded straight into the output.
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const qsizetype start = out.size();
+        out.resize(start + encoder.requiredSpace(text.size()));
+        char *end = encoder.appendToBuffer(out.data() + start, text);
+        out.resize(end - out.constData());
+    } else {
+        appendEscaped(out, text.toUtf8());
+    }
     out += '"';
 }
 
-QByteArray sheetJson(const TSalesList &list, const QString &status, bool withCells)
+bool writeSheetJson(QIODevice &out, const TSalesList &list, const QString &status, bool withCells)
 {
-    QByteArray out;
-    out += "{\"rowCount\": " + QByteArray::number(list.RowCount());
-    out += ", \"colCount\": " + QByteArray::number(list.ColCount());
+    BlockWriter writer(out);
+    QByteArray &buffer = writer.buffer();
+    buffer += "{\"rowCount\": " + QByteArray::number(list.RowCount());
+    buffer += ", \"colCount\": " + QByteArray::number(list.ColCount());
     if (withCells) {
-        out += ", \"cells\": [";
+        buffer += ", \"cells\": [";
         for (int r = 0; r < list.RowCount(); ++r) {
-            out += r ? ",\n  [" : "\n  [";
+            buffer += r ? ",\n  [" : "\n  [";
             for (int c = 0; c < list.ColCount(); ++c) {
                 if (c)
-                    out += ", ";
-                appendJsonString(out, list.cellView(c, r));
+                    buffer += ", ";
+                appendJsonString(buffer, list.cellView(c, r));
+                if (!writer.writeIfFull())
+                    return false;
             }
-            out += ']';
+            buffer += ']';
         }
-        out += list.RowCount() ? "\n]" : "]";
+        buffer += list.RowCount() ? "\n]" : "]";
     }
-    out += ", \"status\": ";
-    appendJsonString(out, status);
-    out += "}\n";
-    return out;
+    buffer += ", \"status\": ";
+    appendJsonString(buffer, status);
+    buffer += "}\n";
+    return writer.writeAll();
 }
 
 } // namespace kpxml::cli

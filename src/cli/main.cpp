@@ -4,8 +4,10 @@
 #include "buyers/register_file.h"
 #include "buyers/register_location.h"
 #include "cli/cli_options.h"
+#include "cli/descriptor_output.h"
 #include "cli/json_output.h"
 #include "export/export_command.h"
+#include "export/system_reason.h"
 #include "import/import_command.h"
 #include "model/clock.h"
 #include "model/error.h"
@@ -18,8 +20,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
+
+#include <unistd.h>
 
 using namespace kpxml;
 
@@ -95,8 +100,15 @@ int runRead(const cli::Options &o, const ProgramSettings &settings)
     TSalesList list;
     SilentImportView view;
     const ImportResult result = runImport(o.workbook, list, view, nullptr, taxModeOf(o, settings));
-    writeTo(stdout, cli::sheetJson(list, result.statusText, !o.summaryOnly));
-    return 0;
+    cli::DescriptorOutput out(STDOUT_FILENO);
+    out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (cli::writeSheetJson(out, list, result.statusText, !o.summaryOnly))
+        return 0;
+    // A reader that stopped early (`| head`) wants nothing more, least of all a message.
+    if (out.lastError() != std::errc::broken_pipe)
+        printLine(stderr,
+                  QStringLiteral("无法写入标准输出（%1）").arg(systemReason(out.lastError())));
+    return 1;
 }
 
 // The register a command works on: --register, else the one kpxml.ini chooses.
@@ -208,6 +220,10 @@ int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
 
 int main(int argc, char *argv[])
 {
+    // Without this, a reader that closes the pipe early (`kpxml-cli read ... | head`) kills the
+    // program in the middle of a write; ignored, the write fails with EPIPE and `read` ends with
+    // the exit code of a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

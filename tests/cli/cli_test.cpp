@@ -25,6 +25,7 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -385,6 +386,41 @@ private slots:
         QVERIFY2(r.err.contains(QStringLiteral("写入失败（文件超出系统允许的大小）")),
                  qPrintable(r.err));
         QCOMPARE(filesWithBytesUnder(root.path()).size(), 0);
+    }
+
+    // `read` writing into a pipe whose reader has gone (`kpxml-cli read ... | head`) ends with the
+    // exit code of a failed write and says nothing, as the signal's default would have it killed;
+    // a full disk is a failure like any other and is named.
+    void testReadIntoAFailingOutput_data()
+    {
+        QTest::addColumn<bool>("closedPipe");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pipe without reader") << true << QString();
+        QTest::newRow("full disk") << false << u"无法写入标准输出（磁盘空间不足）\n"_qs;
+    }
+
+    void testReadIntoAFailingOutput()
+    {
+        QFETCH(bool, closedPipe);
+        QFETCH(QString, message);
+
+        const auto output = closedPipe ? +[] {
+            int ends[2];
+            if (pipe(ends) != 0 || close(ends[0]) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
+                _exit(99);
+            close(ends[1]);
+        } : +[] {
+            const int full = open("/dev/full", O_WRONLY);
+            if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+                _exit(99);
+            close(full);
+        };
+        const Run r = run({QStringLiteral("read"), sample()}, [output] {
+            std::signal(SIGPIPE, SIG_DFL); // as a shell starts it
+            output();
+        });
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, message);
     }
 
     // An output folder the program may not write to: the export ends with failure, says why,
