@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/register_location.h"
+#include "settings/data_places.h"
 #include "settings/program_settings.h"
 #include "ui/main_window.h"
 
@@ -20,13 +21,18 @@ int main(int argc, char *argv[])
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 
-    // The settings are read once, here; the window gets plain values.
-    const kpxml::ProgramFolder programDir(QCoreApplication::applicationDirPath());
-    const kpxml::ProgramSettings settings = kpxml::readSettings(programDir);
+    // Where the data live is decided once, here, and the settings are read once; the window gets
+    // plain values.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const kpxml::DataPlaces places =
+        kpxml::decideDataPlaces(kpxml::currentPlaceFacts(programFolder));
+    const kpxml::ProgramSettings settings = kpxml::readSettings(places.settings);
     kpxml::FormServices services;
-    services.appDir = programDir.path();
-    services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, programDir);
+    services.appDir = programFolder;
+    services.places = places;
+    services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, places.registerFile);
     services.perLineRates = settings.perLineRates;
+    services.chosenOutputRoot = settings.outputRoot;
     kpxml::TForm1 form(services);
     // Without its buyer register the program has told the user and ends unshown; the store's own
     // reason goes to standard error for the administrator.
@@ -35,5 +41,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     form.show();
+    // `kpxml FILE`, as a file manager's "open with" starts it. Qt has taken its own options out.
+    form.importArguments(QCoreApplication::arguments().mid(1));
     return QApplication::exec();
 }

@@ -88,6 +88,26 @@ void createEmptyRegister(const QString &path)
     temporary.setAutoRemove(false);
 }
 
+bool createRegisterIfMissing(const QString &path)
+{
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink())
+        return false;
+    if (!QDir().mkpath(target.absolutePath())) {
+        throw Error(QStringLiteral("无法创建购方信息库所在的文件夹：%1")
+                        .arg(nativePath(target.absolutePath())));
+    }
+    try {
+        createEmptyRegister(path);
+    } catch (const Error &) {
+        // Another start of the program made it meanwhile: that one is as good.
+        if (QFileInfo(path).isFile())
+            return false;
+        throw;
+    }
+    return true;
+}
+
 QString registerConnectionMessage()
 {
     return QStringLiteral("数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！");

@@ -22,6 +22,11 @@ QString registerPath(const ProgramFolder &programDir);
 // The file appears whole or not at all: it is built under a temporary name beside it first.
 void createEmptyRegister(const QString &path);
 
+// The first start of an installed program: makes the register's folder and an empty register at
+// path when no file is there yet. Answers whether it made one; throws kpxml::Error when it could
+// not (the folder cannot be made or written).
+bool createRegisterIfMissing(const QString &path);
+
 // Creates the table CustomerInfo, without records, in the database a server connection string
 // names. Throws kpxml::Error when the server cannot be reached or the table is there already,
 // which is then left exactly as it was (never dropped, emptied or altered).

@@ -7,11 +7,10 @@
 
 namespace kpxml {
 
-RegisterLocation registerLocation(const RegisterSettings &settings, const ProgramFolder &programDir)
+RegisterLocation registerLocation(const RegisterSettings &settings, const QString &registerFile)
 {
-    RegisterLocation location = settings.onServer
-        ? RegisterLocation::server(settings.connection)
-        : RegisterLocation::file(registerPath(programDir));
+    RegisterLocation location = settings.onServer ? RegisterLocation::server(settings.connection)
+                                                  : RegisterLocation::file(registerFile);
     location.refusal = settings.problem;
     return location;
 }

@@ -30,8 +30,7 @@ struct RegisterLocation
     }
 };
 
-// The register the settings of kpxml.ini choose; the file register lives in programDir.
-RegisterLocation registerLocation(const RegisterSettings &settings,
-                                  const ProgramFolder &programDir);
+// The register the settings of kpxml.ini choose; without a server, the file at registerFile.
+RegisterLocation registerLocation(const RegisterSettings &settings, const QString &registerFile);
 
 } // namespace kpxml

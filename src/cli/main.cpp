@@ -15,10 +15,12 @@
 #include "model/program_folder.h"
 #include "model/sales_list.h"
 #include "model/text_rules.h"
+#include "settings/data_places.h"
 #include "settings/program_settings.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdio>
@@ -82,9 +84,13 @@ private:
     bool m_automatic;
 };
 
-ProgramFolder programDir()
+// Where this run keeps its settings, register and output: beside the program, or in the user's
+// folders when the program is installed.
+const DataPlaces &places()
 {
-    return ProgramFolder(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    static const DataPlaces decided =
+        decideDataPlaces(currentPlaceFacts(QCoreApplication::applicationDirPath()));
+    return decided;
 }
 
 // The option wins; without one, the window's setting in kpxml.ini beside the program.
@@ -116,7 +122,30 @@ RegisterLocation chosenRegister(const cli::Options &o, const ProgramSettings &se
 {
     if (o.registerConnection)
         return RegisterLocation::server(*o.registerConnection);
-    return registerLocation(settings.buyerRegister, programDir());
+    return registerLocation(settings.buyerRegister, places().registerFile);
+}
+
+// An installed program's first run makes the user's empty register, as the window's first start
+// does, and says so on stderr (stdout may be a command's JSON).
+void makeMissingRegister(const cli::Options &o, const ProgramSettings &settings)
+{
+    if (!places().makeMissingRegister || o.registerConnection)
+        return;
+    const RegisterLocation location =
+        registerLocation(settings.buyerRegister, places().registerFile);
+    if (location.kind != RegisterLocation::Kind::File || !location.refusal.isEmpty())
+        return;
+    // A register that cannot be made stops only a command that opens it, with the usual message;
+    // reading a workbook or exporting without it goes on.
+    try {
+        if (createRegisterIfMissing(location.target)) {
+            printLine(stderr,
+                      QStringLiteral("已新建空的购方信息库：%1")
+                          .arg(QDir::toNativeSeparators(location.target)));
+        }
+    } catch (const Error &e) {
+        printLine(stderr, e.message());
+    }
 }
 
 // Opens the register as the window's start-up does; on failure prints the same message and then
@@ -159,9 +188,10 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
     runImport(o.workbook, list, importView, nullptr, taxMode);
 
     ExportSettings settings;
-    settings.programDir = o.root.isEmpty()
-        ? programDir()
-        : ProgramFolder(QDir::toNativeSeparators(QDir(o.root).absolutePath()));
+    // --root wins over the place kept in kpxml.ini and the default place.
+    settings.outputRoot = ProgramFolder(QDir::toNativeSeparators(
+        o.root.isEmpty() ? outputRootOf(places(), programSettings.outputRoot)
+                         : QDir(o.root).absolutePath()));
     settings.indented = o.indented;
     settings.taxMode = taxMode;
     SystemClock clock;
@@ -187,6 +217,9 @@ int runInitDb(const cli::Options &o, const ProgramSettings &settings)
         printLine(stdout, QStringLiteral("已在数据库服务器上新建空的购方信息表 CustomerInfo"));
         return 0;
     }
+    // The user's data folder may not be there yet on an installed program's first run.
+    if (o.dbPath.isEmpty() && places().perUser)
+        QDir().mkpath(QFileInfo(location.target).absolutePath());
     createEmptyRegister(location.target);
     printLine(
         stdout,
@@ -237,7 +270,9 @@ int main(int argc, char *argv[])
     const cli::Options &o = *parsed.options;
     try {
         // Read once; the commands get plain values.
-        const ProgramSettings settings = readSettings(programDir());
+        const ProgramSettings settings = readSettings(places().settings);
+        if (o.command != cli::Command::Help && o.command != cli::Command::InitDb)
+            makeMissingRegister(o, settings);
         switch (o.command) {
         case cli::Command::Help:
             writeTo(stdout, cli::usageText().toUtf8());

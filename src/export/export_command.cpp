@@ -98,10 +98,10 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
     const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
     // The folder the invoice files go to; in manual mode their day folder is made beneath it.
     QString FilePath =
-        settings.programDir.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
+        settings.outputRoot.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
     if (dXMLDeftSvFlg) {
         // The batch import's own folder; the invoice files go into its DataIN.
-        const QString TempFilePath = settings.programDir.filePath(u"开票软件自动导入数据/");
+        const QString TempFilePath = settings.outputRoot.filePath(u"开票软件自动导入数据/");
         FilePath = TempFilePath + QStringLiteral("DataIN");
         // The client's batch import expects these beside DataIN; whether they could be made
         // does not matter to the export.

@@ -42,7 +42,7 @@ public:
 
 struct ExportSettings
 {
-    ProgramFolder programDir{QString()}; // where the export folders are made
+    ProgramFolder outputRoot{QString()}; // where the export folders are made
     bool indented = false;               // the hidden switch for indented invoice files
     TaxMode taxMode = TaxMode::Factor;   // how amounts without tax are made
 };

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/program_settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +15,30 @@ namespace kpxml {
 
 namespace {
 constexpr auto kPerLineRatesKey = "export/perLineRates";
+constexpr auto kOutputRootKey = "output/root";
+
+// Writes one key. The user's file does not exist before a user's first change: it is made, and
+// starts as the office's file, or the office's register would vanish with that change.
+bool writeKey(const SettingsFile &file, QLatin1StringView key, const QVariant &value)
+{
+    const QFileInfo target(file.writePath);
+    if (!target.exists()) {
+        if (!QDir().mkpath(target.absolutePath()))
+            return false;
+        if (!file.seedPath.isEmpty() && QFileInfo(file.seedPath).isFile()) {
+            if (!QFile::copy(file.seedPath, file.writePath))
+                return false;
+            // A copy keeps the office file's mode, often read-only; the user's file takes changes.
+            QFile::setPermissions(file.writePath,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        }
+    }
+    QSettings settings(file.writePath, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
 
 // One value of a libpq connection string, in single quotes with \\ and \' escaped, so that any
 // character (blanks included) reaches libpq as it was written.
@@ -70,26 +97,24 @@ RegisterSettings readRegisterSettings(QSettings &file)
 
 } // namespace
 
-QString settingsPath(const ProgramFolder &programDir)
+ProgramSettings readSettings(const SettingsFile &file)
 {
-    return programDir.filePath(kSettingsFileName);
-}
-
-ProgramSettings readSettings(const ProgramFolder &programDir)
-{
-    QSettings file(settingsPath(programDir), QSettings::IniFormat);
+    QSettings ini(file.readPath, QSettings::IniFormat);
     ProgramSettings settings;
-    settings.perLineRates = file.value(QLatin1StringView(kPerLineRatesKey), false).toBool();
-    settings.buyerRegister = readRegisterSettings(file);
+    settings.perLineRates = ini.value(QLatin1StringView(kPerLineRatesKey), false).toBool();
+    settings.buyerRegister = readRegisterSettings(ini);
+    settings.outputRoot = keyText(ini, QString::fromLatin1(kOutputRootKey)).trimmed();
     return settings;
 }
 
-bool writePerLineRates(const ProgramFolder &programDir, bool perLineRates)
+bool writePerLineRates(const SettingsFile &file, bool perLineRates)
 {
-    QSettings file(settingsPath(programDir), QSettings::IniFormat);
-    file.setValue(QLatin1StringView(kPerLineRatesKey), perLineRates);
-    file.sync();
-    return file.status() == QSettings::NoError;
+    return writeKey(file, QLatin1StringView(kPerLineRatesKey), perLineRates);
+}
+
+bool writeOutputRoot(const SettingsFile &file, const QString &root)
+{
+    return writeKey(file, QLatin1StringView(kOutputRootKey), root);
 }
 
 } // namespace kpxml

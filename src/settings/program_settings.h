@@ -2,18 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "model/program_folder.h"
+#include "settings/data_places.h"
 
 #include <QString>
 #include <QStringView>
 
 namespace kpxml {
 
-// The settings file, beside the program (INI format). It never holds a secret: a database
-// password comes from libpq's own password or service file.
+// The settings file (INI format), beside the program or in the user's configuration folder (see
+// data_places.h). It never holds a secret: a database password comes from libpq's own password
+// or service file.
 inline constexpr QStringView kSettingsFileName = u"kpxml.ini";
-
-QString settingsPath(const ProgramFolder &programDir);
 
 // Everything kept across starts. A missing file, group or key reads as the default, which is the
 // program's behaviour before the setting existed.
@@ -33,12 +32,16 @@ struct ProgramSettings
     // [export] perLineRates: amounts at each row's own VAT rate instead of the fixed factor.
     bool perLineRates = false;
     RegisterSettings buyerRegister;
+    // [output] root: the folder the clerk chose for the output folders; empty: the default place.
+    QString outputRoot;
 };
 
-ProgramSettings readSettings(const ProgramFolder &programDir);
+ProgramSettings readSettings(const SettingsFile &file);
 
-// Stores the rate mode, leaving every other key of the file as it was. Answers false when the file
-// could not be written (a read-only program folder): the mode then holds until the program ends.
-[[nodiscard]] bool writePerLineRates(const ProgramFolder &programDir, bool perLineRates);
+// Each write changes one key and leaves every other key of the file as it was; the user's file
+// is made (with its folder) on the first write, as a copy of the office's file when there is one.
+// False when the file could not be written: the value then holds until the program ends.
+[[nodiscard]] bool writePerLineRates(const SettingsFile &file, bool perLineRates);
+[[nodiscard]] bool writeOutputRoot(const SettingsFile &file, const QString &root);
 
 } // namespace kpxml

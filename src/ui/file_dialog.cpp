@@ -11,4 +11,10 @@ QString QtFileDialog::openFileName(QWidget *parent, const QString &title, const 
     return QFileDialog::getOpenFileName(parent, title, QString(), filter);
 }
 
+QString QtFileDialog::existingFolder(QWidget *parent, const QString &title,
+                                     const QString &startFolder)
+{
+    return QFileDialog::getExistingDirectory(parent, title, startFolder);
+}
+
 } // namespace kpxml

@@ -114,6 +114,15 @@ void TForm1::FormCreate(const FormServices &services)
     showErrorLine(Label13, {});
     gAppPath = ProgramFolder(services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
                                                        : services.appDir);
+    if (services.places) {
+        m_places = *services.places;
+    } else {
+        PlaceFacts portable;
+        portable.programFolder = gAppPath.path();
+        m_places = decideDataPlaces(portable);
+    }
+    m_outputRoot = QDir::toNativeSeparators(outputRootOf(m_places, services.chosenOutputRoot));
+    showOutputRoot();
     // Set before the handlers are connected: starting so is not a click that writes the setting.
     CheckBox1->setChecked(services.perLineRates);
 
@@ -121,13 +130,29 @@ void TForm1::FormCreate(const FormServices &services)
         ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
     const RegisterLocation location =
-        services.buyerRegister.value_or(RegisterLocation::file(registerPath(gAppPath)));
+        services.buyerRegister.value_or(RegisterLocation::file(m_places.registerFile));
+    // An installed program's first start makes the user's empty register; a portable one never
+    // does (the run command or init-db makes it beside the program).
+    bool registerMade = false;
+    QString makeFailure;
+    if (m_places.makeMissingRegister && location.kind == RegisterLocation::Kind::File
+        && location.refusal.isEmpty()) {
+        try {
+            registerMade = createRegisterIfMissing(location.target);
+        } catch (const Error &error) {
+            makeFailure = error.message(); // opening fails next, with the start-up message
+        }
+    }
     if (const OpenResult opened = openRegisterAtStartup(*m_database, location, *m_messenger);
         !opened) {
-        m_startFailure = opened.reason;
+        m_startFailure = makeFailure.isEmpty() ? opened.reason : makeFailure;
         return;
     }
     runHandler([this] { ComboBox2FreshItems(); });
+    if (registerMade)
+        StatusBar1->setPanelText(MessagePanel,
+                                 QStringLiteral("已新建空的购方信息库：%1")
+                                     .arg(QDir::toNativeSeparators(location.target)));
 
     ProgressBar1->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -164,6 +189,8 @@ void TForm1::connectHandlers()
     connect(StatusBar1, &StatusBar::panelLaidOut, this, &TForm1::StatusBar1DrawPanel);
     connect(Label15, &ClickableLabel::clicked, this,
             [this] { runHandler([this] { Label15Click(); }); });
+    connect(outputRootButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { outputRootClicked(); }); });
     // The edits take dropped text themselves: a dropped file goes to the window instead.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->installEventFilter(this);
@@ -250,7 +277,7 @@ void TForm1::CheckBox1Click()
 {
     updatePreview();
     // A clerk who needs today's rates needs them every day: the choice is kept for the next start.
-    if (!writePerLineRates(gAppPath, CheckBox1->isChecked()))
+    if (!writePerLineRates(m_places.settings, CheckBox1->isChecked()))
         StatusBar1->setPanelText(MessagePanel,
                                  QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效")
                                      .arg(kSettingsFileName));
@@ -293,7 +320,8 @@ void TForm1::importWorkbook(const QString &path)
     DeferredMessages summary(*m_messenger);
     {
         const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
-                              ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7});
+                              ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7,
+                              outputRootButton});
         WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1,
                               m_closedDuringImport);
         try {
@@ -350,9 +378,8 @@ void TForm1::dropEvent(QDropEvent *event)
         m_importRunning = false;
         runHandler([this, path] {
             if (path.isEmpty())
-                m_messenger->messageBox(QStringLiteral("只能拖入一个Excel文件（.xls或.xlsx）"),
-                                        QStringLiteral("导入提示"), MessageIcon::Warning,
-                                        MessageButtons::Ok);
+                m_messenger->messageBox(notOneWorkbookMessage(), QStringLiteral("导入提示"),
+                                        MessageIcon::Warning, MessageButtons::Ok);
             else
                 FormDragDrop(path);
         });
@@ -384,7 +411,7 @@ void TForm1::Button2Click()
 {
     WindowExportView view(Label13, Label2, ComboBox2, StringGrid1, dXMLDeftSvFlg);
     ExportSettings settings;
-    settings.programDir = gAppPath;
+    settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.indented = m_indentedXml;
     settings.taxMode = taxMode();
     runExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger, view);
@@ -446,6 +473,48 @@ void TForm1::Label15Click()
     if (!preview || !preview->hasFaults())
         return;
     StringGrid1->showCell(preview->firstFaultColumn(), preview->firstFaultRow());
+}
+
+void TForm1::importArguments(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return;
+    const QString path = workbookArgument(arguments);
+    // Queued, so that the window is on screen first and the import shows its progress there; no
+    // drop or click starts another import before it.
+    m_importRunning = true;
+    QTimer::singleShot(0, this, [this, path] {
+        m_importRunning = false;
+        runHandler([this, path] {
+            if (path.isEmpty())
+                m_messenger->messageBox(notOneWorkbookMessage(), QStringLiteral("导入提示"),
+                                        MessageIcon::Warning, MessageButtons::Ok);
+            else
+                FormDragDrop(path);
+        });
+    });
+}
+
+void TForm1::showOutputRoot()
+{
+    outputRootLabel->setToolTip(m_outputRoot);
+    outputRootLabel->setText(outputRootLabel->fontMetrics().elidedText(
+        m_outputRoot, Qt::ElideMiddle, outputRootLabel->width()));
+}
+
+void TForm1::outputRootClicked()
+{
+    const QString folder =
+        m_fileDialog->existingFolder(this, QStringLiteral("选择输出位置"), m_outputRoot);
+    if (folder.isEmpty())
+        return;
+    m_outputRoot = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    showOutputRoot();
+    StatusBar1->setPanelText(MessagePanel, {});
+    if (!writeOutputRoot(m_places.settings, m_outputRoot))
+        StatusBar1->setPanelText(MessagePanel,
+                                 QStringLiteral("无法保存设置文件%1，输出位置只在本次运行中有效")
+                                     .arg(kSettingsFileName));
 }
 
 void TForm1::StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect)

@@ -7,6 +7,7 @@
 #include "model/program_folder.h"
 #include "model/sales_list.h"
 #include "model/tax_rate.h"
+#include "settings/data_places.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,6 +48,11 @@ struct FormServices
     std::optional<RegisterLocation> buyerRegister = std::nullopt;
     // The rate mode kpxml.ini keeps: the check box "按每行税率计税" starts so.
     bool perLineRates = false;
+    // Where the settings, the register and the output live (data_places.h); left empty, all
+    // beside the program's folder, as for a portable program.
+    std::optional<DataPlaces> places = std::nullopt;
+    // The output root kpxml.ini keeps ([output] root); empty: the places' default.
+    QString chosenOutputRoot = QString();
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
@@ -83,6 +89,12 @@ public:
     bool writesIndentedXml() const { return m_indentedXml; }
     // The mode the next import and export use: the check box "按每行税率计税".
     TaxMode taxMode() const;
+    // The folder every export makes its output folders in.
+    const QString &outputRoot() const { return m_outputRoot; }
+
+    // `kpxml FILE`: once the window runs, the file is imported as if picked with the import
+    // button; anything but one workbook gets the message a drop of it gets.
+    void importArguments(const QStringList &arguments);
 
     // Runs one handler; an error escaping it is shown in the error box and the window goes on.
     void runHandler(const std::function<void()> &handler) noexcept;
@@ -117,6 +129,8 @@ private:
     void StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect);
     void updatePreview();
     void Label15Click();
+    void outputRootClicked();
+    void showOutputRoot();
 
     TSalesList m_salesList;
     std::unique_ptr<Messenger> m_ownMessenger;
@@ -132,6 +146,8 @@ private:
     QString m_startFailure;
 
     ProgramFolder gAppPath{QString()}; // the program's folder
+    DataPlaces m_places;
+    QString m_outputRoot;
     bool dXMLDeftSvFlg = false;   // export mode: false = manual import, true = batch import folder
     int label1ClickCount = 0;     // clicks on Label1, the hidden switch, since it last turned off
     bool m_indentedXml = false;   // the hidden switch's state
@@ -164,6 +180,8 @@ private:
     QPushButton *Button3 = nullptr;
     QPushButton *Button4 = nullptr;
     QPushButton *Button7 = nullptr;
+    QLabel *outputRootLabel = nullptr; // where the output goes, shortened to fit
+    QPushButton *outputRootButton = nullptr;
 };
 
 } // namespace kpxml

@@ -139,6 +139,11 @@ void TForm1::createControls()
     QPalette red = Label13->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label13->setPalette(red);
+    // Where the output goes, in the free space left of the heading: the place shown (its full path
+    // as tooltip) and a button to choose another, kept in kpxml.ini.
+    label(p, "outputRootCaption", 4, 12, 60, 13, QStringLiteral("输出位置："));
+    outputRootLabel = label(p, "outputRootLabel", 62, 12, 300, 13, QString());
+    outputRootButton = button(p, "outputRootButton", 366, 8, 70, 21, QStringLiteral("更改…"));
     Button1 = button(p, "Button1", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
     Button2 = button(p, "Button2", 887, 104, 89, 32, QStringLiteral("数据导出"));
 
@@ -164,9 +169,24 @@ void TForm1::createControls()
     ProgressBar1->setValue(0);
 
     // Focus order inside the header panel, then the grid.
-    const QList<QWidget *> order{Edit3,   Edit4,     Edit5,     Edit6,   Edit7,      Edit8,
-                                 Edit9,   ComboBox1, Button1,   Button2, ComboBox2,  Button3,
-                                 Button4, ComboBox3, CheckBox1, Button7, StringGrid1};
+    const QList<QWidget *> order{Edit3,
+                                 Edit4,
+                                 Edit5,
+                                 Edit6,
+                                 Edit7,
+                                 Edit8,
+                                 Edit9,
+                                 ComboBox1,
+                                 Button1,
+                                 Button2,
+                                 ComboBox2,
+                                 Button3,
+                                 Button4,
+                                 ComboBox3,
+                                 CheckBox1,
+                                 Button7,
+                                 outputRootButton,
+                                 StringGrid1};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -9,6 +9,19 @@
 
 namespace kpxml {
 
+namespace {
+
+// One local path: a workbook by its suffix (in any case), and not a folder.
+bool isWorkbookPath(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return false;
+    return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 bool carriesFiles(const QMimeData &mime)
 {
     return mime.hasUrls();
@@ -20,12 +33,28 @@ QString droppedWorkbook(const QMimeData &mime)
     if (urls.size() != 1 || !urls.front().isLocalFile())
         return QString();
     const QString path = urls.front().toLocalFile();
-    if (QFileInfo(path).isDir())
+    return isWorkbookPath(path) ? path : QString();
+}
+
+QString workbookArgument(const QStringList &arguments)
+{
+    if (arguments.size() != 1)
         return QString();
-    if (!path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)
-        && !path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+    QString path = arguments.front();
+    if (path.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(path);
+        if (!url.isLocalFile())
+            return QString();
+        path = url.toLocalFile();
+    }
+    if (!isWorkbookPath(path))
         return QString();
-    return path;
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QString notOneWorkbookMessage()
+{
+    return QStringLiteral("只能拖入一个Excel文件（.xls或.xlsx）");
 }
 
 } // namespace kpxml

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
@@ -15,5 +16,13 @@ bool carriesFiles(const QMimeData &mime);
 // import's file dialog would have given it; empty for anything else: several files, a folder,
 // another kind of file, a remote URL.
 QString droppedWorkbook(const QMimeData &mime);
+
+// The same for the arguments of `kpxml FILE` (a file manager's "open with" gives a path, some
+// give a file:// URL): the one workbook as an absolute path, or empty text when the arguments are
+// not exactly one workbook.
+QString workbookArgument(const QStringList &arguments);
+
+// The message that refuses anything but one workbook, dropped or given on the command line.
+QString notOneWorkbookMessage();
 
 } // namespace kpxml

@@ -58,7 +58,7 @@ struct Export
     Export(const TSalesList &list, const QString &limit, TaxMode mode)
     {
         ExportSettings settings;
-        settings.programDir = ProgramFolder(dir.path());
+        settings.outputRoot = ProgramFolder(dir.path());
         settings.taxMode = mode;
         const ScriptedClock clock({QDateTime(QDate(2026, 12, 16), QTime(9, 30))});
         SilentExportView view;

@@ -136,7 +136,7 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ExportSettings settings;
-    settings.programDir = ProgramFolder(dir.path());
+    settings.outputRoot = ProgramFolder(dir.path());
     RecordingMessenger messenger; // answers Yes: go on, then manual import
     RecordingExportView view;
     const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view);
@@ -188,7 +188,7 @@ void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ExportSettings settings;
-    settings.programDir = ProgramFolder(dir.path());
+    settings.outputRoot = ProgramFolder(dir.path());
     settings.taxMode = TaxMode::PerLineRates;
     RecordingMessenger messenger;
     RecordingExportView view;

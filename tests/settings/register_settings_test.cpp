@@ -88,12 +88,13 @@ private slots:
         QFETCH(Keywords, keywords);
         QFETCH(QString, problem);
         QTemporaryDir dir;
+        const QString path = dir.filePath(u"kpxml.ini"_s);
         if (!ini.isEmpty()) {
-            QFile file(settingsPath(ProgramFolder(dir.path())));
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(ini);
         }
-        const RegisterSettings settings = readSettings(ProgramFolder(dir.path())).buyerRegister;
+        const RegisterSettings settings = readSettings({path, path, {}}).buyerRegister;
         QCOMPARE(settings.onServer, onServer);
         if (problem.isEmpty())
             QCOMPARE(settings.problem, QString());

@@ -297,10 +297,25 @@ void MainWindowTest::testStatusBarAndProgressPanel()
 
 void MainWindowTest::testTabOrder()
 {
-    const QStringList expected{"Edit3",     "Edit4",       "Edit5",     "Edit6",     "Edit7",
-                               "Edit8",     "Edit9",       "ComboBox1", "Button1",   "Button2",
-                               "ComboBox2", "Button3",     "Button4",   "ComboBox3", "CheckBox1",
-                               "Button7",   "StringGrid1", "Edit3"};
+    const QStringList expected{"Edit3",
+                               "Edit4",
+                               "Edit5",
+                               "Edit6",
+                               "Edit7",
+                               "Edit8",
+                               "Edit9",
+                               "ComboBox1",
+                               "Button1",
+                               "Button2",
+                               "ComboBox2",
+                               "Button3",
+                               "Button4",
+                               "ComboBox3",
+                               "CheckBox1",
+                               "Button7",
+                               "outputRootButton",
+                               "StringGrid1",
+                               "Edit3"};
     QStringList actual{QStringLiteral("Edit3")};
     QWidget *w = widget<QWidget>("Edit3");
     do {

@@ -75,7 +75,7 @@ private:
     {
         m_w->form.reset();
         FormServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
-        services.perLineRates = readSettings(ProgramFolder(m_w->dir.path())).perLineRates;
+        services.perLineRates = readSettings(m_w->settingsFile()).perLineRates;
         m_w->form = std::make_unique<TForm1>(services);
     }
 
@@ -85,11 +85,11 @@ private:
 void RateModeTest::testKeptAcrossStarts()
 {
     QVERIFY(!checkBox()->isChecked());
-    QVERIFY(!QFile::exists(settingsPath(ProgramFolder(m_w->dir.path()))));
+    QVERIFY(!QFile::exists(m_w->settingsFile().readPath));
 
     m_w->click("CheckBox1");
     QVERIFY(checkBox()->isChecked());
-    QVERIFY(readSettings(ProgramFolder(m_w->dir.path())).perLineRates);
+    QVERIFY(readSettings(m_w->settingsFile()).perLineRates);
     restart();
     QVERIFY(checkBox()->isChecked());
     QCOMPARE(m_w->form->taxMode(), TaxMode::PerLineRates);

@@ -5,6 +5,7 @@
 #include "buyers/buyer_database.h"
 #include "buyers/register_file.h"
 #include "model/clock.h"
+#include "settings/data_places.h"
 #include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
 #include "support/widget_lookup.h"
@@ -42,6 +43,14 @@ public:
         if (whileOpen)
             whileOpen();
         return answer;
+    }
+    QString folderAnswer; // the folder dialog's answer (empty: cancelled)
+    QStringList folderStarts;
+    QString existingFolder(QWidget *, const QString &title, const QString &startFolder) override
+    {
+        titles.append(title);
+        folderStarts.append(startFolder);
+        return folderAnswer;
     }
 };
 
@@ -81,6 +90,12 @@ public:
         if (!db->OpenDatabase(registerPath(ProgramFolder(dir.path()))))
             qFatal("register does not open");
         return db;
+    }
+    // kpxml.ini of a portable program: beside it.
+    SettingsFile settingsFile() const
+    {
+        const QString ini = dir.filePath(QStringLiteral("kpxml.ini"));
+        return {ini, ini, {}};
     }
     QString statusText() const { return widget<StatusBar>("StatusBar1")->panelText(2); }
 

@@ -1,0 +1,233 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's data places: an installed program's first start in the user's folders, a portable
+// one unchanged, the output place the clerk chooses, and `kpxml FILE`.
+#include "settings/data_places.h"
+#include "settings/program_settings.h"
+#include "ui/sales_grid.h"
+#include "widget_test_main.h"
+#include "window_fixture.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QSettings>
+#include <QUrl>
+
+using namespace kpxml;
+using namespace kpxml::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString samplePath()
+{
+    return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx");
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+class DataPlacesWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+    std::unique_ptr<WindowFixture> m_w;
+
+    QString home() const { return m_root.filePath(u"home"_s); }
+    QString installedFolder() const { return m_root.filePath(u"usr/bin"_s); }
+
+    // The places of a program installed in a folder it cannot write, for a user whose documents
+    // folder is named in Chinese.
+    DataPlaces installedPlaces() const
+    {
+        PlaceFacts facts;
+        facts.programFolder = installedFolder();
+        facts.programFolderWritable = false;
+        facts.home = home();
+        facts.documentsFolder = home() + u"/文档"_s;
+        facts.systemSettingsFile = m_root.filePath(u"etc/kpxml/kpxml.ini"_s);
+        facts.fileExists = [](const QString &path) { return QFileInfo(path).isFile(); };
+        return decideDataPlaces(facts);
+    }
+
+    // A start as the program's own: the places decided, kpxml.ini read from where they say.
+    void startInstalled()
+    {
+        m_w->form.reset();
+        const DataPlaces places = installedPlaces();
+        const ProgramSettings settings = readSettings(places.settings);
+        FormServices services{installedFolder(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        services.places = places;
+        services.chosenOutputRoot = settings.outputRoot;
+        m_w->form = std::make_unique<TForm1>(services);
+    }
+
+    int gridRows() const { return m_w->form->salesList().RowCount(); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_root.isValid());
+        QVERIFY(QDir().mkpath(installedFolder()));
+        m_w = std::make_unique<WindowFixture>();
+    }
+    void cleanup()
+    {
+        m_w.reset();
+        QDir(home()).removeRecursively();
+        QDir(m_root.filePath(u"etc"_s)).removeRecursively();
+    }
+
+    // The first start makes the user's empty register and says so in the status bar, once; the
+    // program's folder gets nothing.
+    void testInstalledFirstStartMakesTheRegister()
+    {
+        const QString made = home() + u"/.local/share/kpxml/DBInfo.db"_s;
+        startInstalled();
+        QVERIFY(m_w->form->started());
+        QVERIFY(QFileInfo(made).isFile());
+        QCOMPARE(m_w->statusText(), u"已新建空的购方信息库：%1"_s.arg(made));
+        QCOMPARE(m_w->messenger.texts(), QStringList());
+        QCOMPARE(m_w->form->outputRoot(), home() + u"/文档/kpxml"_s);
+        QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), m_w->form->outputRoot());
+
+        startInstalled();
+        QVERIFY(m_w->form->started());
+        QCOMPARE(m_w->statusText(), QString());
+        QCOMPARE(entriesOf(installedFolder()), QStringList());
+    }
+
+    // A data folder that cannot be made: the start-up message, and the reason for stderr.
+    void testInstalledRegisterThatCannotBeMade()
+    {
+        QVERIFY(QDir().mkpath(home() + u"/.local"_s));
+        QFile blocker(home() + u"/.local/share"_s);
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder must go
+        blocker.close();
+        startInstalled();
+        QVERIFY(!m_w->form->started());
+        QCOMPARE(m_w->messenger.texts(), QStringList{registerConnectionMessage()});
+        QVERIFY2(m_w->form->startFailure().contains(u"无法创建购方信息库所在的文件夹"_s),
+                 qPrintable(m_w->form->startFailure()));
+    }
+
+    // Portable as before: without a register beside the program the window neither makes one nor
+    // starts; with one, the output goes beside the program.
+    void testPortableStartUnchanged()
+    {
+        QCOMPARE(m_w->form->outputRoot(), m_w->dir.path());
+        QCOMPARE(m_w->statusText(), QString());
+
+        m_w->form.reset();
+        QTemporaryDir bare;
+        m_w->form = std::make_unique<TForm1>(
+            FormServices{bare.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
+        QVERIFY(!m_w->form->started());
+        QCOMPARE(m_w->messenger.texts(), QStringList{registerConnectionMessage()});
+        QCOMPARE(entriesOf(bare.path()), QStringList());
+    }
+
+    // The clerk chooses another place: kept in the user's kpxml.ini, shown at the next start, and
+    // the export writes there.
+    void testChosenOutputPlaceIsKeptAndUsed()
+    {
+        const QString chosen = m_root.filePath(u"发票输出"_s);
+        QVERIFY(QDir().mkpath(chosen));
+        startInstalled();
+
+        m_w->fileDialog.folderAnswer = QString();
+        m_w->click("outputRootButton"); // cancelled: nothing changes
+        QCOMPARE(m_w->form->outputRoot(), home() + u"/文档/kpxml"_s);
+        QVERIFY(!QFile::exists(installedPlaces().settings.writePath));
+
+        m_w->fileDialog.folderAnswer = chosen;
+        m_w->click("outputRootButton");
+        QCOMPARE(m_w->fileDialog.folderStarts.constLast(), home() + u"/文档/kpxml"_s);
+        QCOMPARE(m_w->form->outputRoot(), chosen);
+        QCOMPARE(readSettings(installedPlaces().settings).outputRoot, chosen);
+
+        startInstalled();
+        QCOMPARE(m_w->form->outputRoot(), chosen);
+        QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), chosen);
+        m_w->fileDialog.answer = samplePath();
+        m_w->click("Button1");
+        m_w->widget<QComboBox>("ComboBox2")->setEditText(u"甲公司"_s);
+        m_w->messenger.shown.clear();
+        m_w->click("Button2");
+        QDirIterator files(chosen + u"/开票软件手工导入数据/甲公司"_s, {u"*.xml"_s}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        QVERIFY2(files.hasNext(), qPrintable(m_w->messenger.texts().join(u'\n')));
+        QCOMPARE(entriesOf(home() + u"/文档"_s), QStringList());
+    }
+
+    // The office's kpxml.ini while the user has none; the user's first change keeps its keys.
+    void testOfficeSettingsUntilTheUserHasOwn()
+    {
+        const QString office = m_root.filePath(u"etc/kpxml/kpxml.ini"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(office).absolutePath()));
+        {
+            QSettings ini(office, QSettings::IniFormat);
+            ini.setValue(u"output/root"_s, u"~/共享发票"_s);
+        }
+        startInstalled();
+        QCOMPARE(m_w->form->outputRoot(), home() + u"/共享发票"_s);
+        m_w->click("CheckBox1");
+        startInstalled();
+        QCOMPARE(m_w->form->outputRoot(), home() + u"/共享发票"_s);
+        QCOMPARE(readSettings(installedPlaces().settings).perLineRates, true);
+    }
+
+    void testWorkbookArgument_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("imported");
+        const QString sample = samplePath();
+        QTest::newRow("a workbook") << QStringList{sample} << true;
+        QTest::newRow("a file URL") << QStringList{QUrl::fromLocalFile(sample).toString()} << true;
+        QTest::newRow("two workbooks") << QStringList{sample, sample} << false;
+        QTest::newRow("another kind of file")
+            << QStringList{QFileInfo(sample).absolutePath() + u"/../README.md"_s} << false;
+        const QString folder = m_root.filePath(u"清单.xlsx"_s);
+        QDir().mkpath(folder);
+        QTest::newRow("a folder named like a workbook") << QStringList{folder} << false;
+    }
+
+    // `kpxml FILE` through the real window: what the import button gives for the same file, or
+    // the message a drop of the same arguments gets.
+    void testWorkbookArgument()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, imported);
+        const int emptyRows = gridRows();
+        m_w->form->show();
+        m_w->form->importArguments(arguments);
+        QTRY_VERIFY(!m_w->messenger.shown.isEmpty());
+
+        if (!imported) {
+            QCOMPARE(RecordingMessenger::describe(m_w->messenger.shown.constFirst()),
+                     u"box 导入提示 warning ok: 只能拖入一个Excel文件（.xls或.xlsx）"_s);
+            QCOMPARE(gridRows(), emptyRows);
+            return;
+        }
+        const QStringList byArgument = m_w->messenger.texts();
+        const QString statusByArgument = m_w->statusText();
+        const int rowsByArgument = gridRows();
+        QVERIFY(rowsByArgument > 1);
+        m_w->messenger.shown.clear();
+        m_w->fileDialog.answer = samplePath();
+        m_w->click("Button1");
+        QCOMPARE(byArgument, m_w->messenger.texts());
+        QCOMPARE(statusByArgument, m_w->statusText());
+        QCOMPARE(rowsByArgument, gridRows());
+    }
+};
+
+KPXML_WIDGET_TEST_MAIN(DataPlacesWindowTest)
+#include "data_places_window_test.moc"
