@@ -125,6 +125,15 @@ RegisterLocation chosenRegister(const cli::Options &o, const ProgramSettings &se
     return registerLocation(settings.buyerRegister, places().registerFile);
 }
 
+// The folder an export makes its output folders in, whichever file it writes: --root wins over
+// the place kept in kpxml.ini and the default place.
+ProgramFolder outputRoot(const cli::Options &o, const ProgramSettings &settings)
+{
+    return ProgramFolder(QDir::toNativeSeparators(o.root.isEmpty()
+                                                      ? outputRootOf(places(), settings.outputRoot)
+                                                      : QDir(o.root).absolutePath()));
+}
+
 // An installed program's first run makes the user's empty register, as the window's first start
 // does, and says so on stderr (stdout may be a command's JSON).
 void makeMissingRegister(const cli::Options &o, const ProgramSettings &settings)
@@ -188,10 +197,7 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
     runImport(o.workbook, list, importView, nullptr, taxMode);
 
     ExportSettings settings;
-    // --root wins over the place kept in kpxml.ini and the default place.
-    settings.outputRoot = ProgramFolder(QDir::toNativeSeparators(
-        o.root.isEmpty() ? outputRootOf(places(), programSettings.outputRoot)
-                         : QDir(o.root).absolutePath()));
+    settings.outputRoot = outputRoot(o, programSettings);
     settings.indented = o.indented;
     settings.taxMode = taxMode;
     SystemClock clock;

@@ -455,6 +455,66 @@ private slots:
         QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList());
     }
+
+    // An installed kpxml-cli (a folder its user cannot write) keeps its data in the user's
+    // folders: the first run makes the register and says so once; the export goes under the
+    // documents folder. As root, run as an unprivileged user, whom folder permissions stop.
+    void testInstalledRunUsesTheUsersFolders()
+    {
+        const uid_t nobody = 65534;
+        const bool root = geteuid() == 0;
+        QTemporaryDir installed;
+        QTemporaryDir home;
+        const QString cli = installed.filePath(QStringLiteral("kpxml-cli"));
+        QVERIFY(QFile::copy(m_cli, cli));
+        QTemporaryDir input;
+        const QString workbook = input.filePath(QStringLiteral("销货清单样板.xlsx"));
+        QVERIFY(QFile::copy(sample(), workbook));
+        const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(cli, readable));
+        QVERIFY(QFile::setPermissions(installed.path(), readable));
+        QVERIFY(QFile::setPermissions(input.path(), readable));
+        QVERIFY(QFile::setPermissions(workbook, QFile::ReadOwner | QFile::ReadOther));
+        if (root)
+            QCOMPARE(chown(QFile::encodeName(home.path()).constData(), nobody, nobody), 0);
+
+        const auto runInstalled = [&] {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("HOME"), home.path());
+            env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+            env.remove(QStringLiteral("XDG_DATA_HOME"));
+            p.setProcessEnvironment(env);
+            p.setChildProcessModifier([root, nobody] {
+                if (root && (setgid(nobody) != 0 || setuid(nobody) != 0))
+                    _exit(99);
+            });
+            p.start(cli,
+                    {QStringLiteral("export"), workbook, QStringLiteral("--buyer"),
+                     QStringLiteral("甲公司"), QStringLiteral("--mode"), QStringLiteral("manual")});
+            p.waitForFinished(60000);
+            return Run{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                       QString::fromUtf8(p.readAllStandardError())};
+        };
+        const QString made = home.path() + QStringLiteral("/.local/share/kpxml/DBInfo.db");
+
+        const Run first = runInstalled();
+        QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+        QCOMPARE(first.err.trimmed(), QStringLiteral("已新建空的购方信息库：") + made);
+        QVERIFY(QFileInfo(made).isFile());
+        const QString output = home.path() + QStringLiteral("/Documents/kpxml");
+        QVERIFY2(first.out.contains(output + QStringLiteral("/开票软件手工导入数据/甲公司")),
+                 qPrintable(first.out));
+        QVERIFY(!kpxml::test::filesUnder(output).isEmpty());
+        QCOMPARE(QDir(installed.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("kpxml-cli")});
+
+        const Run second = runInstalled();
+        QFile::setPermissions(installed.path(), readable | QFile::WriteOwner);
+        QCOMPARE(second.exitCode, 0);
+        QCOMPARE(second.err, QString());
+    }
 #endif
 };
 
