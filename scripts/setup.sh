@@ -19,6 +19,12 @@ case "${1:-run}" in
     # generator's workbook writers, and an X server, input and screen access for window_bench.
     bench) packages+=(libfreexl-dev python3-xlsxwriter python3-xlwt
                       xvfb xdotool libxcb-xtest0-dev imagemagick fonts-noto-cjk qt6-translations-l10n) ;;
+    # The Debian package (scripts/package.sh): debhelper, and rsvg-convert for the icon's PNGs.
+    package) packages+=(dpkg-dev debhelper librsvg2-bin) ;;
+    # CI beyond the tests: the package and its checks, fresh Debian 12 roots made with
+    # mmdebstrap, and ccache (CI's own, to share compiled objects between its builds).
+    ci) packages+=(dpkg-dev debhelper librsvg2-bin lintian appstream desktop-file-utils mmdebstrap
+                   ccache) ;;
 esac
 
 missing=()
