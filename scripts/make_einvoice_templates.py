@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the e-invoice batch-issue templates the tests read and fill.
 
-    /usr/bin/python3 scripts/make_einvoice_templates.py [OUTPUT_DIR] [--hidden-cells N]
+    /usr/bin/python3 scripts/make_einvoice_templates.py [OUTPUT_DIR]
+    /usr/bin/python3 scripts/make_einvoice_templates.py --full-size OUTPUT_DIR
 
 OUTPUT_DIR defaults to tests/data/einvoice/ in the repository. Only Debian's Python 3 is needed:
 the parts are written as text and packed with zipfile under a fixed time stamp, so the files come
@@ -20,7 +21,8 @@ out byte for byte the same at every run on the same system.
 - bad_missing_sheet.xlsx (no sheet "2-发票明细信息"), bad_filled.xlsx (data in row 4),
   bad_not_zip.xlsx (a text file), bad_missing_header.xlsx (no header "发票类型").
 
-With --hidden-cells N the hidden region sheet gets N rows (the benchmark's full-size template).
+With --full-size only platform.xlsx is written, at the platform's size: a hidden region sheet of
+about 4.5 MB and some 3,200 defined names (a workbook part of about 250 KB), for the benchmark.
 """
 
 import pathlib
@@ -329,7 +331,7 @@ def platform_sheets(strings, hidden_rows, invoice=None, lines=None, drop=()):
     return [s for s in sheets if s[0] not in drop]
 
 
-def platform_names(sheet_names):
+def platform_names(sheet_names, region_names=200):
     names = [("zjlx", "sfzjlx!$A$1:$A$5", None),
              ("sheng", "xzqhdm!$A$1:$A$8", None),
              ("_xlnm._FilterDatabase", "'1-发票基本信息'!$A$3:$AM$3", 0)]
@@ -341,15 +343,15 @@ def platform_names(sheet_names):
                 names.append((f"{p}{d + 1:02d}区", f"xzqhjdxz!$A${i * 3 + d + 1}:$A${i * 3 + d + 1}", None))
     # Region codes, as the cascading lists of the platform's template use them by the thousand.
     names += [(f"QH_{code:06d}", f"xzqhjdxz!$A${code % 50 + 1}:$A${code % 50 + 2}", None)
-              for code in range(110000, 110000 + 200)]
+              for code in range(110000, 110000 + region_names)]
     return names
 
 
-def write_platform(path, hidden_rows=24, invoice=None, drop=()):
+def write_platform(path, hidden_rows=24, invoice=None, drop=(), region_names=200):
     strings = Strings(shared=False)
     sheets = platform_sheets(strings, hidden_rows, invoice=invoice(strings) if invoice else None,
                              drop=drop)
-    package(path, sheets, platform_names([s[0] for s in sheets]), strings)
+    package(path, sheets, platform_names([s[0] for s in sheets], region_names), strings)
 
 
 def write_older(path):
@@ -381,18 +383,19 @@ def write_older(path):
 
 
 def main(argv):
-    hidden_rows = 24
     args = list(argv)
-    if "--hidden-cells" in args:
-        at = args.index("--hidden-cells")
-        hidden_rows = int(args[at + 1])
-        del args[at:at + 2]
+    full_size = "--full-size" in args
+    if full_size:
+        args.remove("--full-size")
+        if not args:
+            sys.exit("--full-size needs an output folder")
     out = pathlib.Path(args[0]) if args else (
         pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "einvoice")
     out.mkdir(parents=True, exist_ok=True)
-    write_platform(out / "platform.xlsx", hidden_rows)
-    if args:  # the benchmark asks for the full-size template only
+    if full_size:
+        write_platform(out / "platform.xlsx", hidden_rows=45000, region_names=3150)
         return
+    write_platform(out / "platform.xlsx")
     write_older(out / "older_layout.xlsx")
     write_platform(out / "bad_missing_sheet.xlsx", drop=("2-发票明细信息",))
     filled_row = (4, ["FP0001", "普通发票", "", "是", "", "甲公司"])
