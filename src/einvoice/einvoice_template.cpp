@@ -237,7 +237,8 @@ public:
     {
     }
 
-    std::shared_ptr<const Template::Parts> read();
+    // From the file, or from `bytes` when given.
+    std::shared_ptr<const Template::Parts> read(std::optional<QByteArray> bytes = std::nullopt);
 
 private:
     QByteArray readFile() const;
@@ -436,11 +437,13 @@ void TemplateReader::resolveDropDowns(std::array<FilledSheet, 2> &sheets)
     }
 }
 
-std::shared_ptr<const Template::Parts> TemplateReader::read()
+std::shared_ptr<const Template::Parts> TemplateReader::read(std::optional<QByteArray> bytes)
 {
     auto parts = std::make_shared<Template::Parts>();
     parts->path = m_path;
-    m_bytes = readFile();
+    if (bytes && static_cast<std::uint64_t>(bytes->size()) > MaxTemplateBytes)
+        refuseTooLarge(m_path);
+    m_bytes = bytes ? *bytes : readFile();
     try {
         m_zip = std::make_unique<ZipArchive>(m_bytes);
         m_package = std::make_unique<xlsx::Package>(m_bytes);
@@ -477,6 +480,11 @@ std::shared_ptr<const Template::Parts> TemplateReader::read()
 Template Template::load(const QString &path)
 {
     return Template(TemplateReader(path).read());
+}
+
+Template Template::fromBytes(const QByteArray &bytes, const QString &path)
+{
+    return Template(TemplateReader(path).read(bytes));
 }
 
 Template::Template(std::shared_ptr<const Parts> parts)

@@ -7,6 +7,7 @@
 // export and fills copies of it. Sheets are found by name and columns by their row-3 header text,
 // never by position, so that a new version with moved columns still works.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -39,6 +40,8 @@ public:
     // that names the file and what is wrong: not an .xlsx or unreadable, larger than a sane cap,
     // a sheet missing (named), data already in row 4 or below (a filled file picked as template).
     static Template load(const QString &path);
+    // The same for a template already in memory; `path` only names it (path() and messages).
+    static Template fromBytes(const QByteArray &bytes, const QString &path);
 
     const QString &path() const;
     // The column whose header is `header` (compared after removing line breaks and surrounding

@@ -133,21 +133,42 @@ void appendCellText(QByteArray &out, QStringView text)
     out += kept.toUtf8();
 }
 
-// The rows from row 4 of one sheet, as inline-string cells with their column's style.
+// The rightmost column with a text in any of the rows, or -1.
+int lastTextColumn(const std::vector<SheetRow> &rows)
+{
+    int last = -1;
+    for (const SheetRow &row : rows) {
+        for (int col = static_cast<int>(row.size()) - 1; col > last; --col) {
+            if (!row[std::size_t(col)].isEmpty()) {
+                last = col;
+                break;
+            }
+        }
+    }
+    return last;
+}
+
+// The rows from row 4 of one sheet, as inline-string cells with their column's style, appended
+// straight to the part's bytes.
 class RowWriter
 {
 public:
     RowWriter(const FilledSheet &sheet, QByteArray &out)
         : m_sheet(sheet)
         , m_out(out)
-        , m_p(sheet.scan.prefix)
     {
+        const QByteArray &p = sheet.scan.prefix;
+        m_rowOpen = '<' + p + "row r=\"";
+        m_rowClose = "</" + p + "row>";
+        m_cellOpen = '<' + p + "c r=\"";
+        m_textOpen = " t=\"inlineStr\"><" + p + "is><" + p + 't';
+        m_cellClose = "</" + p + "t></" + p + "is></" + p + "c>";
     }
 
     void write(const SheetRow &row, int rowIndex)
     {
         const QByteArray number = QByteArray::number(rowIndex + 1);
-        m_out += '<' + m_p + "row r=\"" + number + "\">";
+        m_out.append(m_rowOpen).append(number).append("\">");
         for (std::size_t col = 0; col < row.size(); ++col) {
             const QString &text = row[col];
             if (text.isEmpty())
@@ -158,30 +179,24 @@ public:
                                 .arg(rowIndex + 1)
                                 .arg(col + 1));
             const int c = static_cast<int>(col);
-            m_lastCol = std::max(m_lastCol, c);
+            grow(c);
+            // Leading or trailing blanks are dropped by a reading program unless preserved.
             const bool preserve = text.front().isSpace() || text.back().isSpace();
-            m_out += '<' + m_p + "c r=\"" + letters(c) + number + '"' + styleAttribute(c)
-                + " t=\"inlineStr\"><" + m_p + "is><" + m_p + 't';
-            m_out += preserve ? QByteArrayView(" xml:space=\"preserve\">") : QByteArrayView(">");
+            m_out.append(m_cellOpen)
+                .append(m_letters[col])
+                .append(number)
+                .append('"')
+                .append(m_styles[col])
+                .append(m_textOpen)
+                .append(preserve ? QByteArrayView(" xml:space=\"preserve\">")
+                                 : QByteArrayView(">"));
             appendCellText(m_out, text);
-            m_out += "</" + m_p + "t></" + m_p + "is></" + m_p + "c>";
+            m_out.append(m_cellClose);
         }
-        m_out += "</" + m_p + "row>";
+        m_out.append(m_rowClose);
     }
-
-    int lastColumn() const { return m_lastCol; }
 
 private:
-    const QByteArray &letters(int col)
-    {
-        grow(col);
-        return m_letters[std::size_t(col)];
-    }
-    const QByteArray &styleAttribute(int col)
-    {
-        grow(col);
-        return m_styles[std::size_t(col)];
-    }
     void grow(int col)
     {
         for (int c = static_cast<int>(m_letters.size()); c <= col; ++c) {
@@ -193,10 +208,9 @@ private:
 
     const FilledSheet &m_sheet;
     QByteArray &m_out;
-    const QByteArray &m_p;
+    QByteArray m_rowOpen, m_rowClose, m_cellOpen, m_textOpen, m_cellClose;
     std::vector<QByteArray> m_letters;
     std::vector<QByteArray> m_styles;
-    int m_lastCol = -1;
 };
 
 // The sheet's part with the rows added: everything before the place of the new rows and
@@ -204,47 +218,42 @@ private:
 QByteArray filledSheetXml(const FilledSheet &sheet, const std::vector<SheetRow> &rows)
 {
     const SheetScan &scan = sheet.scan;
-    const QByteArray &xml = sheet.xml;
     const QByteArray &p = scan.prefix;
 
-    QByteArray body;
-    body.reserve(static_cast<qsizetype>(rows.size()) * 400);
-    RowWriter writer(sheet, body);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        writer.write(rows[i], FirstDataRow + static_cast<int>(i));
-
     const int lastRow = rows.empty() ? scan.lastHeadRow : FirstDataRow + int(rows.size()) - 1;
-    const int lastCol = std::max(scan.lastHeadCol, writer.lastColumn());
+    const int lastCol = std::max(scan.lastHeadCol, lastTextColumn(rows));
     QByteArray range = "A1";
     if (lastRow > 0 || lastCol > 0)
         range += ':' + columnLetters(std::max(lastCol, 0)) + QByteArray::number(lastRow + 1);
     const QByteArray dimension = '<' + p + "dimension ref=\"" + range + "\"/>";
 
     QByteArray out;
-    out.reserve(xml.size() + body.size() + 64);
-    const QByteArrayView source(xml);
+    out.reserve(sheet.xml.size() + static_cast<qsizetype>(rows.size()) * 400);
+    const QByteArrayView source(sheet.xml);
     if (scan.dimensionBegin >= 0 && scan.dimensionEnd <= scan.rowsEnd) {
-        out += source.first(scan.dimensionBegin);
-        out += dimension;
-        out += source.sliced(scan.dimensionEnd, scan.rowsEnd - scan.dimensionEnd);
+        out.append(source.first(scan.dimensionBegin))
+            .append(dimension)
+            .append(source.sliced(scan.dimensionEnd, scan.rowsEnd - scan.dimensionEnd));
     } else {
-        out += source.first(scan.dimensionInsertAt);
-        out += dimension;
-        out += source.sliced(scan.dimensionInsertAt, scan.rowsEnd - scan.dimensionInsertAt);
+        out.append(source.first(scan.dimensionInsertAt))
+            .append(dimension)
+            .append(source.sliced(scan.dimensionInsertAt, scan.rowsEnd - scan.dimensionInsertAt));
     }
     if (scan.sheetDataEmptyTag)
-        out += '<' + p + "sheetData>";
-    out += body;
+        out.append('<' + p + "sheetData>");
+    RowWriter writer(sheet, out);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        writer.write(rows[i], FirstDataRow + static_cast<int>(i));
     if (scan.sheetDataEmptyTag)
-        out += "</" + p + "sheetData>";
-    out += source.sliced(scan.tailBegin);
+        out.append("</" + p + "sheetData>");
+    out.append(source.sliced(scan.tailBegin));
     return out;
 }
 
 } // namespace
 
-void writeFilledWorkbook(const Template &workbookTemplate, const FilledRows &rows,
-                         const QString &path)
+QByteArray filledWorkbook(const Template &workbookTemplate, const FilledRows &rows,
+                          const QString &path)
 {
     const Template::Parts &parts = workbookTemplate.parts();
     std::array<QByteArray, 2> sheetXml;
@@ -294,7 +303,13 @@ void writeFilledWorkbook(const Template &workbookTemplate, const FilledRows &row
         }
         bytes = out.finish();
     }
-    writeFileAtomically(path, bytes);
+    return bytes;
+}
+
+void writeFilledWorkbook(const Template &workbookTemplate, const FilledRows &rows,
+                         const QString &path)
+{
+    writeFileAtomically(path, filledWorkbook(workbookTemplate, rows, path));
 }
 
 } // namespace kpxml::einvoice

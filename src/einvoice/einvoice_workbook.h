@@ -6,6 +6,7 @@
 // rows, every other zip entry is copied byte for byte without inflating it again, and in the two
 // sheets only the added rows and the dimension change.
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
@@ -30,5 +31,9 @@ struct FilledRows
 // left under `path`.
 void writeFilledWorkbook(const Template &workbookTemplate, const FilledRows &rows,
                          const QString &path);
+
+// The bytes writeFilledWorkbook writes; `path` only names the file in messages.
+QByteArray filledWorkbook(const Template &workbookTemplate, const FilledRows &rows,
+                          const QString &path);
 
 } // namespace kpxml::einvoice

@@ -249,15 +249,17 @@ private:
         const char *min = xlsx::attribute(atts, "min");
         const char *max = xlsx::attribute(atts, "max");
         const char *style = xlsx::attribute(atts, "style");
-        const auto first = min ? xlsx::parseUnsignedInt(min) : std::nullopt;
-        const auto last = max ? xlsx::parseUnsignedInt(max) : std::nullopt;
-        const auto s = style ? xlsx::parseUnsignedInt(style) : std::nullopt;
-        if (!first || !last || !s || *first < 1 || *last < *first || *s > 65535)
+        // A missing or invalid number reads as one that is out of range.
+        constexpr std::uint32_t Invalid = 0;
+        const std::uint32_t first = min ? xlsx::parseUnsignedInt(min).value_or(Invalid) : Invalid;
+        const std::uint32_t last = max ? xlsx::parseUnsignedInt(max).value_or(Invalid) : Invalid;
+        const std::uint32_t s = style ? xlsx::parseUnsignedInt(style).value_or(65536) : 65536;
+        if (first < 1 || last < first || s > 65535)
             return;
         constexpr std::uint32_t MaxCol = 16384;
-        m_out.columnStyles.push_back({static_cast<int>(std::min(*first, MaxCol)) - 1,
-                                      static_cast<int>(std::min(*last, MaxCol)) - 1,
-                                      static_cast<int>(*s)});
+        m_out.columnStyles.push_back({static_cast<int>(std::min(first, MaxCol)) - 1,
+                                      static_cast<int>(std::min(last, MaxCol)) - 1,
+                                      static_cast<int>(s)});
     }
 
     // Drop-downs come as <dataValidation type="list" sqref="…"><formula1>…</formula1>, or in the
