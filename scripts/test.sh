@@ -32,6 +32,7 @@ soft_tests=(number_test tax_rate_test split_test export_review_test invoice_xml_
 cmake --build --preset soft-extended --target "${soft_tests[@]}"
 ctest --test-dir build/soft-extended --output-on-failure -R "^($(IFS='|'; echo "${soft_tests[*]}"))\$"
 
-# A short fuzzing run of each workbook reader and the e-invoice template reader, byte by byte and through its structure (libFuzzer
-# under clang, with ASan and UBSan), seeded with the test workbooks. Longer runs: see scripts/fuzz.sh.
+# A short fuzzing run of each workbook reader and of the e-invoice template reader, byte by byte
+# and through its structure (libFuzzer under clang, with ASan and UBSan), seeded with the test
+# workbooks. Longer runs: see scripts/fuzz.sh.
 bash scripts/fuzz.sh "${KPXML_FUZZ_SECONDS:-45}"
