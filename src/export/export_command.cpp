@@ -39,8 +39,9 @@ QString summaryText(const QString &FilePath, const InvoiceSplit &split, TaxMode 
     return joinLines(lines);
 }
 
-// Shows a finding as the checks always have, then marks the window as it says.
-void showFinding(const ExportFinding &finding, Messenger &messenger, ExportView &view)
+} // namespace
+
+void showExportFinding(const ExportFinding &finding, Messenger &messenger, ExportView &view)
 {
     switch (finding.shown) {
     case ExportFinding::Shown::MessageBox:
@@ -62,8 +63,6 @@ void showFinding(const ExportFinding &finding, Messenger &messenger, ExportView 
     }
 }
 
-} // namespace
-
 ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
                        const ExportSettings &settings, const Clock &clock, Messenger &messenger,
                        ExportView &view)
@@ -79,7 +78,7 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
 
     ExportReview review = reviewExport(list, header, settings.taxMode);
     if (!review.findings.empty()) {
-        showFinding(review.findings.front(), messenger, view);
+        showExportFinding(review.findings.front(), messenger, view);
         return result;
     }
     const InvoiceSplit split = std::move(*review.split);

@@ -12,6 +12,7 @@ namespace kpxml {
 
 class Clock;
 class Messenger;
+struct ExportFinding;
 class TSalesList;
 struct TInvoiceHeader;
 
@@ -54,6 +55,10 @@ struct ExportResult
     QString folder;         // the base folder shown in the summary
     QStringList files;      // every invoice file written, in invoice order
 };
+
+// Shows a finding of the review as the export always has (its box or plain message; a conversion
+// error is thrown), then marks the window as the finding says.
+void showExportFinding(const ExportFinding &finding, Messenger &messenger, ExportView &view);
 
 // The work of the export button: confirmation, checks, split, mode question, folders, one file
 // per invoice, summary. The checks and the split are reviewExport's; the command shows its first

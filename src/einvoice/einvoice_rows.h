@@ -1,0 +1,128 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The sales list as rows of the e-invoice workbook: one basic row per invoice, one line row per
+// goods row, every value checked against the template's drop-downs and length limits before
+// anything is written.
+
+#include "einvoice/einvoice_export.h"
+#include "einvoice/einvoice_workbook.h"
+#include "model/error.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace kpxml {
+struct InvoiceSplit;
+} // namespace kpxml
+
+namespace kpxml::einvoice {
+
+struct TemplateColumn;
+
+// The columns of sheet "1-发票基本信息" that kpxml fills.
+enum class InvoiceField {
+    Serial,
+    Kind,
+    TaxIncluded,
+    BuyerName,
+    BuyerTaxNumber,
+    BuyerAddress,
+    BuyerPhone,
+    BuyerBank,
+    BuyerAccount,
+    Remarks,
+    Payee,
+    Reviewer,
+    Count
+};
+
+// The columns of sheet "2-发票明细信息" that kpxml fills.
+enum class LineField {
+    Serial,
+    Name,
+    Code,
+    Model,
+    Unit,
+    Quantity,
+    Price,
+    Amount,
+    Rate,
+    Discount,
+    UsesPolicy,
+    PolicyType,
+    Count
+};
+
+inline constexpr QStringView InvoiceSheetName = u"1-发票基本信息";
+inline constexpr QStringView LineSheetName = u"2-发票明细信息";
+
+// The row-3 header of each field's column.
+QStringView headerOf(InvoiceField field);
+QStringView headerOf(LineField field);
+
+// Where the template keeps each field: its column, or nullptr when the sheet has no such header.
+// The template outlives the layout.
+struct Layout
+{
+    std::array<const TemplateColumn *, static_cast<std::size_t>(InvoiceField::Count)> invoice{};
+    std::array<const TemplateColumn *, static_cast<std::size_t>(LineField::Count)> line{};
+    QString templateName; // the file's name, for the message about a missing header
+};
+Layout layoutOf(const Template &workbookTemplate);
+
+// A value the workbook cannot take. The text names the row and the column; (row, col) is the
+// sales list's cell to point the grid at, -1 when the value comes from the invoice header.
+class Refusal : public Error
+{
+public:
+    Refusal(QString message, int row = -1, int col = -1)
+        : Error(std::move(message))
+        , m_row(row)
+        , m_col(col)
+    {
+    }
+    int row() const { return m_row; }
+    int col() const { return m_col; }
+
+private:
+    int m_row;
+    int m_col;
+};
+
+// The platform issues only today's rates and levy rates: 13 %, 9 %, 6 %, 5 %, 3 %, 1.5 %, 1 %
+// and 0. The list of them for messages: "13%、9%、6%、5%、3%、1.5%、1%、0".
+bool isPlatformRate(int permille);
+QString platformRatesText();
+
+// What one export writes, checked; the rows of invoice i are lines[first .. first + count).
+struct EinvoiceRows
+{
+    std::vector<SheetRow> invoices;       // one per invoice, in order
+    std::vector<SheetRow> lines;          // one per goods row, in the list's order
+    std::vector<int> linesPerInvoice;     // the split's rows per invoice
+    std::vector<std::int64_t> totalCents; // each invoice's total with tax, in hundredths
+    std::vector<std::int64_t> netCents;   // and without tax: each line's amount at its rate,
+                                          // rounded to the cent, summed
+};
+
+// The most invoices one export may hold: the serial numbers them with five digits.
+inline constexpr int MaxInvoicesPerExport = 99999;
+
+// The serial of invoice `number` (from 1): the export's moment to the millisecond as
+// "yyMMddHHmmsszzz" and the number in five digits, 20 characters: "26121621053012300001".
+// Unique across exports made at different milliseconds, the same on a basic row and its lines.
+QString invoiceSerial(const QDateTime &exportTime, int number);
+
+// Builds and checks every row. Throws Refusal for a value the template or the platform does not
+// take, and kpxml::Error for a header the template lacks when a value needs its column.
+EinvoiceRows buildRows(const TSalesList &list, const TInvoiceHeader &header,
+                       const InvoiceSplit &split, InvoiceKind kind, const QDateTime &exportTime,
+                       const Layout &layout);
+
+} // namespace kpxml::einvoice
