@@ -32,7 +32,15 @@ QString usageText()
                "  kpxml-cli read WORKBOOK [--summary] [--rates|--factor]\n"
                "      读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。\n"
                "  kpxml-cli export WORKBOOK --buyer TEXT --mode manual|auto [选项]\n"
+               "  kpxml-cli export WORKBOOK --format einvoice --template FILE --buyer TEXT [选项]\n"
                "      读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项：\n"
+               "        --format xml|einvoice xml：开票软件的 XML "
+               "文件（默认）；einvoice：电子发票服务\n"
+               "                              平台的批量开具文件（数电发票），写入 --root 下的\n"
+               "                              “数电批量开票文件”，每行按其税率，不用 --mode\n"
+               "        --template FILE       与 --format einvoice 一起：从平台下载的批量开具模板\n"
+               "        --invoice-type %3\n"
+               "                              与 --format einvoice 一起：发票类型（默认 %4）\n"
                "        --rates               "
                "按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率\n"
                "        --factor              按固定系数 1.17 计税（程序原有的方式）\n"
@@ -69,7 +77,8 @@ QString usageText()
                "  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
                "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
                "  kpxml-cli --help\n")
-        .arg(invoiceLimitItems().join(u'|'), invoiceLimitItems().at(DefaultInvoiceLimitIndex));
+        .arg(invoiceLimitItems().join(u'|'), invoiceLimitItems().at(DefaultInvoiceLimitIndex),
+             einvoice::invoiceKindTexts().join(u'|'), einvoice::invoiceKindTexts().constFirst());
 }
 
 ParseResult parseArguments(const QStringList &args)
@@ -98,6 +107,8 @@ ParseResult parseArguments(const QStringList &args)
     QHash<QString, QString *> valued;
     QHash<QString, bool *> flags;
     QString mode;
+    QString format;
+    QString invoiceType;
     QString taxFlag;
     QString registerConnection;
     bool haveBuyer = false;
@@ -117,6 +128,9 @@ ParseResult parseArguments(const QStringList &args)
         valued.insert(QStringLiteral("--tax-flag"), &taxFlag);
         valued.insert(QStringLiteral("--limit"), &o.header.limitText);
         valued.insert(QStringLiteral("--mode"), &mode);
+        valued.insert(QStringLiteral("--format"), &format);
+        valued.insert(QStringLiteral("--template"), &o.templatePath);
+        valued.insert(QStringLiteral("--invoice-type"), &invoiceType);
         valued.insert(QStringLiteral("--root"), &o.root);
         flags.insert(QStringLiteral("--indent"), &o.indented);
         flags.insert(QStringLiteral("--from-register"), &o.fromRegister);
@@ -206,13 +220,34 @@ ParseResult parseArguments(const QStringList &args)
     if (o.command == Command::Export) {
         if (!haveBuyer)
             return usageError(QStringLiteral("缺少 --buyer"));
-        if (mode == u"manual")
+        if (format == u"einvoice") {
+            o.format = ExportFormat::Einvoice;
+            if (o.templatePath.isEmpty())
+                return usageError(QStringLiteral("--format einvoice 需要 --template"));
+            if (!mode.isEmpty() || o.indented || factor)
+                return usageError(QStringLiteral(
+                    "--format einvoice 不用 --mode、--indent 和 --factor（每行按其税率）"));
+            if (!invoiceType.isEmpty()) {
+                const std::optional<einvoice::InvoiceKind> kind =
+                    einvoice::parseInvoiceKind(invoiceType);
+                if (!kind)
+                    return usageError(QStringLiteral("--invoice-type 只能是 ")
+                                      + einvoice::invoiceKindTexts().join(QStringLiteral(" 或 ")));
+                o.invoiceKind = *kind;
+            }
+        } else if (!format.isEmpty() && format != u"xml") {
+            return usageError(QStringLiteral("--format 只能是 xml 或 einvoice"));
+        } else if (!o.templatePath.isEmpty() || !invoiceType.isEmpty()) {
+            return usageError(
+                QStringLiteral("--template 和 --invoice-type 只能与 --format einvoice 一起使用"));
+        } else if (mode == u"manual") {
             o.automaticMode = false;
-        else if (mode == u"auto")
+        } else if (mode == u"auto") {
             o.automaticMode = true;
-        else
+        } else {
             return usageError(mode.isEmpty() ? QStringLiteral("缺少 --mode")
                                              : QStringLiteral("--mode 只能是 manual 或 auto"));
+        }
         if (!invoiceLimitItems().contains(o.header.limitText))
             return usageError(QStringLiteral("--limit 只能是 ") + limitChoices());
         if (!taxFlag.isEmpty()) {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "einvoice/einvoice_export.h"
 #include "model/invoice_header.h"
 #include "model/tax_rate.h"
 
@@ -14,13 +15,19 @@ namespace kpxml::cli {
 
 enum class Command { Help, Read, Export, InitDb, CopyRegister };
 
+// What export writes: the invoicing client's XML files, or the e-invoice platform's workbooks.
+enum class ExportFormat { Xml, Einvoice };
+
 struct Options
 {
     Command command = Command::Help;
     QString workbook;
-    bool summaryOnly = false;   // read --summary
-    TInvoiceHeader header;      // export: the header fields
-    bool automaticMode = false; // export --mode auto
+    bool summaryOnly = false;                // read --summary
+    TInvoiceHeader header;                   // export: the header fields
+    bool automaticMode = false;              // export --mode auto
+    ExportFormat format = ExportFormat::Xml; // export --format
+    QString templatePath;                    // export --format einvoice --template
+    einvoice::InvoiceKind invoiceKind = einvoice::InvoiceKind::Ordinary; // --invoice-type
     bool indented = false;
     bool fromRegister = false;
     QString root;   // export --root, empty: the program's folder

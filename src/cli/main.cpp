@@ -6,6 +6,7 @@
 #include "cli/cli_options.h"
 #include "cli/descriptor_output.h"
 #include "cli/json_output.h"
+#include "einvoice/einvoice_export.h"
 #include "export/export_command.h"
 #include "export/system_reason.h"
 #include "import/import_command.h"
@@ -191,19 +192,31 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
         header.payee = record.Skr;
     }
 
-    const TaxMode taxMode = taxModeOf(o, programSettings);
+    // The platform takes every line at its own rate; the XML follows the options or the window.
+    const TaxMode taxMode = o.format == cli::ExportFormat::Einvoice ? TaxMode::PerLineRates
+                                                                    : taxModeOf(o, programSettings);
     TSalesList list;
     SilentImportView importView;
     runImport(o.workbook, list, importView, nullptr, taxMode);
 
-    ExportSettings settings;
-    settings.outputRoot = outputRoot(o, programSettings);
-    settings.indented = o.indented;
-    settings.taxMode = taxMode;
+    const ProgramFolder root = outputRoot(o, programSettings);
     SystemClock clock;
     ScriptedMessenger messenger(o.automaticMode);
     SilentExportView exportView;
-    const ExportResult result = runExport(list, header, settings, clock, messenger, exportView);
+    ExportResult result;
+    if (o.format == cli::ExportFormat::Einvoice) {
+        einvoice::EinvoiceSettings settings;
+        settings.outputRoot = root;
+        settings.templatePath = o.templatePath;
+        settings.kind = o.invoiceKind;
+        result = einvoice::runEinvoiceExport(list, header, settings, clock, messenger, exportView);
+    } else {
+        ExportSettings settings;
+        settings.outputRoot = root;
+        settings.indented = o.indented;
+        settings.taxMode = taxMode;
+        result = runExport(list, header, settings, clock, messenger, exportView);
+    }
     if (result.completed) {
         printLine(stdout, messenger.shown.isEmpty() ? QString() : messenger.shown.constLast());
         return 0;
