@@ -1,0 +1,273 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "einvoice/einvoice_export.h"
+
+#include "export/export_fixtures.h"
+#include "import/cell_text.h"
+#include "import/sheet.h"
+#include "import/xlsx_reader.h"
+#include "model/invoice_header.h"
+#include "support/files_under.h"
+#include "support/fixed_clock.h"
+#include "support/recording_messenger.h"
+#include "template_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kpxml;
+using namespace kpxml::einvoice;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime At(QDate(2026, 12, 16), QTime(21, 5, 30, 123));
+
+// The grid's marks, as the window would show them.
+class RecordingView final : public ExportView
+{
+public:
+    void setErrorLine(const QString &text) override { errorLine = text; }
+    void setBuyerCaptionRed(bool) override { }
+    void focusBuyerName() override { }
+    void setCurrentCell(int col, int row) override { cell = {col, row}; }
+    QString errorLine;
+    std::pair<int, int> cell{-1, -1};
+};
+
+QStringList goodsRow(const QString &name, const QString &amount, const QString &rate)
+{
+    return {name, u"X-1"_s, u"个"_s, u"2"_s, u"0.5"_s, amount, rate, u"1090511"_s};
+}
+
+// `count` rows of 11.30 at 13 % (10.00 without tax): under the limit 10000 an invoice holds 999.
+TSalesList listOf(int count)
+{
+    QList<QStringList> rows{test::captionRow()};
+    for (int i = 1; i <= count; ++i)
+        rows.append(goodsRow(u"商品"_s + QString::number(i), u"11.30"_s, u"13%"_s));
+    return test::makeList(rows);
+}
+
+TInvoiceHeader header()
+{
+    TInvoiceHeader h;
+    h.buyerName = u"甲公司"_s;
+    h.taxNumber = u"91110108MA01ABCD2X"_s;
+    h.addressPhone = u"北京市海淀区中关村大街1号 010-62345678"_s;
+    h.bankAccount = u"中国工商银行北京海淀支行 0200001234567890123"_s;
+    h.limitText = u"10000"_s;
+    return h;
+}
+
+// The rows from row 4 on of one sheet of a written workbook, each as its cells' texts joined by
+// "|" up to the last one written, read by the import's own reader (which reads the active sheet:
+// a copy of the file opens on the sheet wanted).
+QStringList dataRows(const QString &path, int sheetIndex)
+{
+    const QByteArray bytes = test::fileBytes(path);
+    QByteArray workbook = test::partOf(bytes, "xl/workbook.xml");
+    workbook.replace("activeTab=\"0\"",
+                     QByteArray("activeTab=\"" + QByteArray::number(sheetIndex) + '"'));
+    const std::unique_ptr<Sheet> sheet =
+        readXlsx(test::withParts(bytes, {{"xl/workbook.xml", workbook}}));
+    QStringList rows;
+    for (int r = 3;; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 40; ++c)
+            cells.append(cellText(sheet->cell(r, c), r, c, sheet->name));
+        while (!cells.isEmpty() && cells.constLast().isEmpty())
+            cells.removeLast();
+        if (cells.isEmpty())
+            return rows;
+        rows.append(cells.join(u'|'));
+    }
+}
+
+struct Run
+{
+    ExportResult result;
+    test::RecordingMessenger messenger;
+    RecordingView view;
+};
+
+} // namespace
+
+class EinvoiceExportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_root.emplace();
+        QVERIFY(m_root->isValid());
+    }
+    void testRowsReadBack();
+    void testFilesBreakAtTwoThousandLines();
+    void testRefusalsWriteNothing_data();
+    void testRefusalsWriteNothing();
+    void testSerialsDifferBetweenExports();
+    void testNoAtTheConfirmation();
+
+private:
+    void run(Run &r, const TSalesList &list, const TInvoiceHeader &h, EinvoiceSettings settings,
+             const QDateTime &at = At)
+    {
+        settings.outputRoot = ProgramFolder(m_root->path());
+        test::FixedClock clock(at);
+        r.result = runEinvoiceExport(list, h, settings, clock, r.messenger, r.view);
+    }
+    EinvoiceSettings platform(InvoiceKind kind = InvoiceKind::Ordinary) const
+    {
+        EinvoiceSettings s;
+        s.templatePath = test::templateFile("platform.xlsx");
+        s.kind = kind;
+        return s;
+    }
+    QString folder() const { return m_root->filePath(u"数电批量开票文件"_s); }
+
+    std::optional<QTemporaryDir> m_root; // a new one for each test
+};
+
+void EinvoiceExportTest::testRowsReadBack()
+{
+    QStringList policy = goodsRow(u"咨询服务"_s, u"530"_s, u"6%"_s);
+    policy += {QString(), u"1"_s, QString(), u"免税"_s, u"30"_s};
+    const TSalesList list =
+        test::makeList({test::captionRow(), goodsRow(u"钢管"_s, u"1130.5"_s, u"13%"_s),
+                        goodsRow(u"大米"_s, u"109"_s, u"9%"_s), policy});
+    Run r;
+    run(r, list, header(), platform(InvoiceKind::Special));
+    QVERIFY(r.result.completed);
+    const QString name = u"甲公司-数电批量开票-20261216210530123-第1个共1个.xlsx"_s;
+    QCOMPARE(test::filesUnder(m_root->path()), QStringList{u"数电批量开票文件/"_s + name});
+    const QString path = QDir(folder()).filePath(name);
+    QCOMPARE(r.result.files, QStringList{path});
+    QCOMPARE(
+        r.messenger.described().constLast(),
+        u"box 导出提示 none ok: 导出状态：导出成功！\r文件存放路径："_s + folder()
+            + u"\r文件数量：共计1个\r发票数量：共计1份（增值税专用发票）\r每份发票总金额如下：\r"
+              u"第1份发票共3条数据，总金额(含税)为：1769.50元，总金额(不含税)为：1600.44元\r"
+              u"已写入的文件：\r"_s
+            + path + u"\r请登录电子发票服务平台，在“批量开具”中上传以上文件。"_s);
+
+    // Columns of the platform's layout: the basic row from A to AM, the lines from A to L.
+    const QString serial = u"26121621053012300001"_s;
+    QCOMPARE(dataRows(path, 0),
+             QStringList{serial
+                         + u"|增值税专用发票||是||甲公司|91110108MA01ABCD2X||||北京市海淀区"
+                           u"中关村大街1号||||||010-62345678|中国工商银行北京海淀支行|"
+                           u"0200001234567890123"_s});
+    QCOMPARE(dataRows(path, 5),
+             (QStringList{
+                 serial + u"|钢管|1090511000000000000|X-1|个|2|0.5|1130.50|0.13"_s,
+                 serial + u"|大米|1090511000000000000|X-1|个|2|0.5|109.00|0.09"_s,
+                 serial + u"|咨询服务|1090511000000000000|X-1|个|2|0.5|530.00|0.06|30.00|是|免税"_s,
+             }));
+}
+
+void EinvoiceExportTest::testFilesBreakAtTwoThousandLines()
+{
+    // Invoices of 999, 999 and 3 lines: the third would make 2,001 lines in the first file.
+    Run r;
+    run(r, listOf(2001), header(), platform());
+    QVERIFY(r.result.completed);
+    QCOMPARE(r.result.files.size(), 2);
+    QVERIFY(r.result.files[0].endsWith(u"-第1个共2个.xlsx"_s));
+    QCOMPARE(dataRows(r.result.files[0], 0).size(), 2);
+    QCOMPARE(dataRows(r.result.files[0], 5).size(), 1998);
+    const QStringList second = dataRows(r.result.files[1], 5);
+    QCOMPARE(second.size(), 3);
+    QVERIFY(second.constFirst().startsWith(u"26121621053012300003|商品1999|"_s));
+    QCOMPARE(dataRows(r.result.files[1], 0).size(), 1);
+    QVERIFY(dataRows(r.result.files[1], 0).constFirst().startsWith(u"26121621053012300003|"_s));
+}
+
+void EinvoiceExportTest::testRefusalsWriteNothing_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("taxNumber");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("templateName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("markedRow");
+
+    const QList<QStringList> one{test::captionRow(), goodsRow(u"商品1"_s, u"11.30"_s, u"13%"_s)};
+    QTest::newRow("special invoice without the buyer's tax number")
+        << one << QString() << int(InvoiceKind::Special) << u"platform.xlsx"_s
+        << u"box 数电发票导出失败 warning ok: 增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出"_s
+        << -1;
+    QTest::newRow("no template chosen")
+        << one << u"1"_s << int(InvoiceKind::Ordinary) << QString()
+        << u"box 数电发票导出失败 warning ok: 请先选择从电子发票服务平台下载的批量开具模板"_s << -1;
+    QTest::newRow("a rate the platform no longer has")
+        << QList<QStringList>{test::captionRow(), goodsRow(u"钢管"_s, u"117"_s, u"17%"_s)} << u"1"_s
+        << int(InvoiceKind::Ordinary) << u"platform.xlsx"_s
+        << u"box 数电发票导出失败 warning ok: 第1行的税率“17%”不是数电发票可用的税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0"_s
+        << 1;
+    QTest::newRow("a rate the rate mode does not take either")
+        << QList<QStringList>{test::captionRow(), goodsRow(u"钢管"_s, u"117"_s, u"12%"_s)} << u"1"_s
+        << int(InvoiceKind::Ordinary) << u"platform.xlsx"_s
+        << u"box 税率不合法提示 error ok: 第1行的税率“12%”不是有效的增值税税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"_s
+        << 1;
+    QTest::newRow("an invoice of more than 2,000 lines")
+        <<
+        [] {
+            QList<QStringList> rows{test::captionRow()};
+            for (int i = 0; i < 2001; ++i)
+                rows.append(goodsRow(u"螺丝"_s, u"1.13"_s, u"13%"_s));
+            return rows;
+        }()
+        << u"1"_s << int(InvoiceKind::Ordinary) << u"platform.xlsx"_s
+        << u"box 数电发票导出失败 warning ok: 第1份发票有2001条明细，数电发票的批量开具文件每份最多2000条明细，请选择较低的发票限额后重新导出"_s
+        << -1;
+}
+
+void EinvoiceExportTest::testRefusalsWriteNothing()
+{
+    QFETCH(QList<QStringList>, rows);
+    const TSalesList list = test::makeList(rows);
+    QFETCH(QString, taxNumber);
+    QFETCH(int, kind);
+    QFETCH(QString, templateName);
+    QFETCH(QString, message);
+    QFETCH(int, markedRow);
+    TInvoiceHeader h = header();
+    h.taxNumber = taxNumber;
+    EinvoiceSettings settings = platform(static_cast<InvoiceKind>(kind));
+    if (templateName.isEmpty())
+        settings.templatePath.clear();
+    Run r;
+    run(r, list, h, settings);
+    QVERIFY(!r.result.completed);
+    QCOMPARE(r.messenger.described().constLast(), message);
+    QCOMPARE(r.view.cell.second, markedRow);
+    QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+}
+
+void EinvoiceExportTest::testSerialsDifferBetweenExports()
+{
+    Run first, second;
+    run(first, listOf(1), header(), platform());
+    run(second, listOf(1), header(), platform(), At.addMSecs(1));
+    QCOMPARE(test::filesUnder(m_root->path()).size(), 2);
+    const QString a = dataRows(first.result.files.constFirst(), 5).constFirst().section(u'|', 0, 0);
+    const QString b =
+        dataRows(second.result.files.constFirst(), 5).constFirst().section(u'|', 0, 0);
+    QCOMPARE(a, u"26121621053012300001"_s);
+    QCOMPARE(b, u"26121621053012400001"_s);
+}
+
+void EinvoiceExportTest::testNoAtTheConfirmation()
+{
+    Run r;
+    r.messenger.answers = {{Question::ConfirmExport, Answer::No}};
+    run(r, listOf(1), header(), platform());
+    QVERIFY(!r.result.completed);
+    QCOMPARE(r.messenger.shown.size(), 1);
+    QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(EinvoiceExportTest)
+#include "einvoice_export_test.moc"
