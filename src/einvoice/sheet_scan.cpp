@@ -54,8 +54,12 @@ public:
             startInValidation(name);
             return;
         }
-        if (!local)
+        if (!local) {
+            // The drop-downs of the extension list (namespace x14) come in their own namespace.
+            if (is(anyLocalName(name), "dataValidation"))
+                startValidation(atts);
             return;
+        }
         if (m_depth == 2) {
             if (is(local, "dimension")) {
                 m_out.dimensionBegin = span.begin;

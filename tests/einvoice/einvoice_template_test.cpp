@@ -49,6 +49,7 @@ private slots:
     void testPlatformColumns();
     void testOlderLayoutColumns_data();
     void testOlderLayoutColumns();
+    void testExtensionListDropDown();
     void testColumnStyles();
     void testRefusals_data();
     void testRefusals();
@@ -175,6 +176,30 @@ void EinvoiceTemplateTest::testOlderLayoutColumns()
     // Its texts are shared strings, not inline ones.
     static const Template t = Template::load(templateFile("older_layout.xlsx"));
     checkColumn(t);
+}
+
+void EinvoiceTemplateTest::testExtensionListDropDown()
+{
+    // Newer spreadsheet programs keep a list drawn from another sheet in the extension list.
+    const QByteArray platform = kpxml::test::fileBytes(templateFile("platform.xlsx"));
+    QByteArray lines = kpxml::test::partOf(platform, "xl/worksheets/sheet6.xml");
+    lines.replace(
+        "</worksheet>",
+        "<extLst><ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" "
+        "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+        "<x14:dataValidations count=\"1\" "
+        "xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+        "<x14:dataValidation type=\"list\" allowBlank=\"1\"><x14:formula1><xm:f>sfzjlx!$A$1:$A$2"
+        "</xm:f></x14:formula1><xm:sqref>M4:M1001</xm:sqref></x14:dataValidation>"
+        "</x14:dataValidations></ext></extLst></worksheet>");
+    QTemporaryDir dir;
+    const QString path =
+        writeTemp(dir, kpxml::test::withParts(platform, {{"xl/worksheets/sheet6.xml", lines}}));
+    const Template t = Template::load(path);
+    const TemplateColumn *column = t.column(TemplateSheet::Lines, u"即征即退类型");
+    QVERIFY(column);
+    QCOMPARE(column->allowedValues,
+             (QStringList{QStringLiteral("居民身份证"), QStringLiteral("护照")}));
 }
 
 void EinvoiceTemplateTest::testColumnStyles()
