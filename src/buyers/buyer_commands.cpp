@@ -3,6 +3,7 @@
 #include "buyers/buyer_commands.h"
 
 #include "buyers/buyer_database.h"
+#include "buyers/register_failure.h"
 #include "model/messenger.h"
 #include "model/text_rules.h"
 
@@ -42,6 +43,31 @@ BuyerEditor::BuyerEditor(BuyerView &view, TBuyerDatabase &database, Messenger &m
 void BuyerEditor::reloadBuyerNames()
 {
     m_view.replaceBuyerNames(m_database.ListBuyerNames());
+    m_namesBehind = false;
+}
+
+QString BuyerEditor::reloadAfterChange(const QStringList &expected, const QString &notice)
+{
+    try {
+        reloadBuyerNames();
+        return {};
+    } catch (const RegisterError &error) {
+        m_view.replaceBuyerNames(expected);
+        m_namesBehind = true;
+        m_messenger.diagnostic(error.details());
+        return joinLines({notice, error.storeText()});
+    }
+}
+
+void BuyerEditor::reloadIfBehind()
+{
+    if (!m_namesBehind)
+        return;
+    try {
+        reloadBuyerNames();
+    } catch (const RegisterError &error) {
+        m_messenger.diagnostic(error.details());
+    }
 }
 
 void BuyerEditor::pickBuyer()
@@ -59,6 +85,7 @@ void BuyerEditor::pickBuyer()
     }
     // No match leaves every field of the record empty, ID included.
     m_gGfInfoNo = record.ID;
+    reloadIfBehind();
 }
 
 void BuyerEditor::saveNewBuyer()
@@ -78,8 +105,16 @@ void BuyerEditor::saveNewBuyer()
                                  + QStringLiteral("”！"));
         return;
     }
-    reloadBuyerNames();
-    showDone(m_messenger, QStringLiteral("保存成功！"), QStringLiteral("发票信息保存"));
+    // Stored: from here on nothing may report the save as failed.
+    const QString title = QStringLiteral("发票信息保存");
+    const QString behind = reloadAfterChange(
+        m_view.buyerNames() << record.Gfmc,
+        QStringLiteral("“%1”已保存，只是购方名称列表没有刷新：列表中已先加上这个名称，"
+                       "下次操作购方信息时会再刷新。")
+            .arg(record.Gfmc));
+    showDone(m_messenger, QStringLiteral("保存成功！"), title);
+    if (!behind.isEmpty())
+        m_messenger.messageBox(behind, title, MessageIcon::Warning, MessageButtons::Ok);
 }
 
 void BuyerEditor::modifyPickedBuyer()
@@ -91,6 +126,7 @@ void BuyerEditor::modifyPickedBuyer()
     // matched nothing or a record deleted since all leave nothing to change.
     if (m_database.UpdateBuyerById(m_gGfInfoNo, record))
         showDone(m_messenger, QStringLiteral("更改成功！"), QStringLiteral("发票信息更新"));
+    reloadIfBehind();
 }
 
 void BuyerEditor::deleteBuyersOfName()
@@ -99,9 +135,19 @@ void BuyerEditor::deleteBuyersOfName()
     if (name.isEmpty() || m_database.CountBuyersByName(name) == 0)
         return;
     m_database.DeleteBuyersByName(name);
-    reloadBuyerNames();
+    // Deleted: from here on nothing may report the deletion as failed.
+    QStringList remaining = m_view.buyerNames();
+    remaining.removeAll(name);
+    const QString behind = reloadAfterChange(
+        remaining,
+        QStringLiteral("“%1”已删除，只是购方名称列表没有刷新：列表中已先去掉这个名称，"
+                       "下次操作购方信息时会再刷新。")
+            .arg(name));
     m_view.setBuyerName(QString());
-    showDone(m_messenger, QStringLiteral("删除成功！"), QStringLiteral("发票信息删除"));
+    const QString title = QStringLiteral("发票信息删除");
+    showDone(m_messenger, QStringLiteral("删除成功！"), title);
+    if (!behind.isEmpty())
+        m_messenger.messageBox(behind, title, MessageIcon::Warning, MessageButtons::Ok);
 }
 
 } // namespace kpxml

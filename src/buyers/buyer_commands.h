@@ -27,6 +27,8 @@ public:
 
     virtual QString buyerName() const = 0; // the buyer name as typed or picked
     virtual void setBuyerName(const QString &text) = 0;
+    // The list of names to pick from, as shown now.
+    virtual QStringList buyerNames() const = 0;
     // Replaces the list of names to pick from, keeping this order; the typed name must survive
     // unchanged.
     virtual void replaceBuyerNames(const QStringList &names) = 0;
@@ -37,9 +39,11 @@ public:
 };
 
 // The buyer editing commands: reload the list, pick, save, modify, delete. Holds gGfInfoNo, the
-// ID of the record found at the last pick, which only modify uses. Store errors are not caught:
-// they end the command (no success message, no reload) and reach the caller as kpxml::Error for
-// the error box.
+// ID of the record found at the last pick, which only modify uses. Store errors up to the commit
+// are not caught: they end the command (no success message, no reload) and reach the caller as
+// kpxml::Error for the error box. Once a command's change is committed it is reported as done;
+// a reload of the list that fails after it is reported on its own, the list then shows what was
+// just written and is reloaded at the next command.
 class BuyerEditor final
 {
 public:
@@ -56,10 +60,18 @@ public:
     const QString &gGfInfoNo() const { return m_gGfInfoNo; }
 
 private:
+    // Reloads the list after a committed change. When that fails the list shows `expected` (the
+    // list as it stands, with the change made to it), and the answer is the notice to show after
+    // the success message: only the list is behind, the change itself stands. Empty otherwise.
+    QString reloadAfterChange(const QStringList &expected, const QString &notice);
+    // A list left behind by a failed reload is loaded again, quietly: the clerk was told already.
+    void reloadIfBehind();
+
     BuyerView &m_view;
     TBuyerDatabase &m_database;
     Messenger &m_messenger;
-    QString m_gGfInfoNo; // empty at start; only a pick writes it
+    QString m_gGfInfoNo;        // empty at start; only a pick writes it
+    bool m_namesBehind = false; // the list missed a reload after a committed change
 };
 
 } // namespace kpxml

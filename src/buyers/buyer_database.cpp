@@ -3,15 +3,20 @@
 #include "buyers/buyer_database.h"
 
 #include "buyers/register_back_end.h"
+#include "buyers/register_failure.h"
 #include "buyers/register_sql.h"
 #include "model/error.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace kpxml {
 
@@ -45,70 +50,84 @@ TBuyerRecord currentRecord(const QSqlQuery &query)
     return record;
 }
 
-// The store's own text for a failure. The PostgreSQL driver gives none for a statement sent on a
-// connection it already knows to be broken.
-QString storeError(const QSqlError &error)
-{
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("与购方信息库的连接已断开") : text;
-}
+// One slice of a lock wait: a statement waits this long for a lock held elsewhere before the
+// register tries again, so that the window answers between the tries.
+constexpr int kLockSliceMs = 100;
 
-// The store's failure as the user is told of it. Another program holding the register (SQLite
-// answers BUSY or LOCKED once its wait is over) is named plainly: the statement did not run, so
-// nothing is half-done, and trying again later is the remedy.
-[[noreturn]] void storeFailed(const QString &connectionName, const QSqlError &error)
+// A lock held elsewhere outlasted one slice of the wait. Never leaves the register: the operation
+// is tried again, or the wait is over and the clerk is told.
+struct LockBusy
 {
-    bool isNumber = false;
-    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xFF; // the primary result code
-    constexpr int SqliteBusy = 5;
-    constexpr int SqliteLocked = 6;
-    const bool sqlite =
-        QSqlDatabase::database(connectionName, false).driverName() == QLatin1StringView("QSQLITE");
-    if (sqlite && isNumber && (code == SqliteBusy || code == SqliteLocked))
-        throw Error(QStringLiteral("购方信息库正被其他程序使用（已锁定），本次操作没有执行。"
-                                   "请关闭使用它的程序或稍后再试。（%1）")
-                        .arg(error.text()));
-    throw Error(storeError(error));
+    QString readable;
+    QString technical;
+};
+
+// A failed statement as the clerk is told of it. A break while the commit was under way leaves
+// the outcome unknown: the server may have stored it just before the connection went.
+[[noreturn]] void storeFailed(const RegisterBackEnd &backEnd, const QString &connectionName,
+                              const QSqlError &error, bool committing = false)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    RegisterFailure failure = backEnd.classify(error, db);
+    const QString readable = readableStoreText(error.databaseText(), error.driverText());
+    const QString technical = error.text().trimmed();
+    if (failure == RegisterFailure::LockTimeout)
+        throw LockBusy{readable, technical};
+    if (committing && failure == RegisterFailure::ConnectionLost)
+        failure = RegisterFailure::OutcomeUnknown;
+    throw RegisterError(failure, readable, technical);
 }
 
 // Runs one statement with its bound values; a failure ends the command with the store's text.
-QSqlQuery run(const QString &connectionName, const QString &statement,
-              std::initializer_list<QVariant> values)
+QSqlQuery run(const RegisterBackEnd &backEnd, const QString &connectionName,
+              const QString &statement, std::initializer_list<QVariant> values)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     query.setForwardOnly(true);
     if (!query.prepare(statement))
-        storeFailed(connectionName, query.lastError());
+        storeFailed(backEnd, connectionName, query.lastError());
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        storeFailed(connectionName, query.lastError());
+        storeFailed(backEnd, connectionName, query.lastError());
     return query;
 }
 
 // A statement without values, run directly (transaction control cannot be prepared everywhere).
-void runPlain(const QString &connectionName, const QString &statement)
+void runPlain(const RegisterBackEnd &backEnd, const QString &connectionName,
+              const QString &statement, bool committing = false)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName, false));
     if (!query.exec(statement))
-        storeFailed(connectionName, query.lastError());
+        storeFailed(backEnd, connectionName, query.lastError(), committing);
+}
+
+// Points a connection that has just opened at the register's lock wait. Answers the failure.
+QSqlError setUpSession(const RegisterBackEnd &backEnd, const QSqlDatabase &db, int lockWaitMs)
+{
+    QSqlQuery query(db);
+    for (const QString &statement : backEnd.sessionSetup(lockWaitMs)) {
+        if (!query.exec(statement))
+            return query.lastError();
+    }
+    return {};
 }
 
 } // namespace
 
-// One transaction under the back end's lock against concurrent appends. Rolled back unless
-// committed, so an error in the middle leaves the register as it was.
+// One transaction, rolled back unless committed, so an error in the middle leaves the register
+// as it was. Saves open it under the back end's lock against concurrent appends.
 class TBuyerDatabase::Transaction
 {
 public:
-    Transaction(const QString &connection, const RegisterBackEnd &backEnd)
+    Transaction(const QString &connection, const RegisterBackEnd &backEnd, const QStringList &begin)
         : m_connection(connection)
+        , m_backEnd(backEnd)
     {
-        const QStringList begin = backEnd.beginGuarded();
-        runPlain(m_connection, begin.first());
+        runPlain(m_backEnd, m_connection, begin.first());
         try {
             for (qsizetype i = 1; i < begin.size(); ++i)
-                runPlain(m_connection, begin.at(i));
+                runPlain(m_backEnd, m_connection, begin.at(i));
         } catch (...) {
             rollback();
             throw;
@@ -125,7 +144,9 @@ public:
 
     void commit()
     {
-        runPlain(m_connection, QStringLiteral("COMMIT"));
+        // A COMMIT that failed is rolled back all the same: SQLite keeps the transaction open
+        // when it could not get the file's lock to write.
+        runPlain(m_backEnd, m_connection, QStringLiteral("COMMIT"), true);
         m_open = false;
     }
 
@@ -142,6 +163,7 @@ private:
     }
 
     QString m_connection;
+    const RegisterBackEnd &m_backEnd;
     bool m_open = false;
 };
 
@@ -174,6 +196,7 @@ OpenResult TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
     closeConnection();
     m_opened = false;
     m_backEnd = makeBackEnd(location);
+    m_lockWait = location.lockWait;
     if (!location.refusal.isEmpty())
         return {false, location.refusal};
     QSqlDatabase db = QSqlDatabase::addDatabase(m_backEnd->driver(), m_connectionName);
@@ -184,13 +207,23 @@ OpenResult TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
     if (!db.open())
         return {false, db.lastError().text()};
     // SQLite opens any file lazily, and a server may hold no register in this database: reading
-    // the table is what shows whether this is a register.
-    QSqlQuery probe(db);
-    if (!probe.exec(sql::probe())) {
-        OpenResult refused{false, probe.lastError().text()};
-        probe = QSqlQuery();
+    // the table is what shows whether this is a register. The lock wait is set first, so that a
+    // table another session holds locked keeps start-up waiting no longer than a command.
+    QString failure = setUpSession(*m_backEnd, db, lockSliceMs()).text();
+    QElapsedTimer waited;
+    waited.start();
+    while (failure.isEmpty()) {
+        QSqlQuery probe(db);
+        if (probe.exec(sql::probe()))
+            break;
+        const QSqlError error = probe.lastError();
+        if (m_backEnd->classify(error, db) != RegisterFailure::LockTimeout || !waitAgain(waited)) {
+            failure = error.text();
+        }
+    }
+    if (!failure.isEmpty()) {
         db.close();
-        return refused;
+        return {false, failure};
     }
     m_opened = true;
     return {true, {}};
@@ -202,91 +235,145 @@ bool TBuyerDatabase::isOpen() const
         && QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
+void TBuyerDatabase::setWaitHook(std::function<void()> hook)
+{
+    m_waitHook = std::move(hook);
+}
+
+int TBuyerDatabase::lockSliceMs() const
+{
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_lockWait);
+    return static_cast<int>(std::clamp<qint64>(wait.count(), 1, kLockSliceMs));
+}
+
 QString TBuyerDatabase::liveConnection()
 {
     if (!m_backEnd || !m_opened)
-        return m_connectionName;
+        throw Error(QStringLiteral("购方信息库未打开"));
     // Nothing of this operation has been sent yet, so opening again and going on is safe. The
     // PostgreSQL driver closes a connection itself once it has seen it break.
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.isOpen() || m_backEnd->connectionLost(db)) {
         db.close();
+        QSqlError failure;
         if (!db.open())
-            throw Error(storeError(db.lastError()));
+            failure = db.lastError();
+        else
+            failure = setUpSession(*m_backEnd, db, lockSliceMs());
+        if (failure.isValid()) {
+            db.close();
+            throw RegisterError(RegisterFailure::Unreachable,
+                                readableStoreText(failure.databaseText(), failure.driverText()),
+                                failure.text().trimmed());
+        }
     }
     return m_connectionName;
 }
 
+template<typename Operation>
+auto TBuyerDatabase::waitingForLocks(Operation operation)
+{
+    // Each try waits one slice for a lock held elsewhere; a try that gave up has changed nothing
+    // (its transaction is rolled back), so trying again is safe.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            return operation(liveConnection());
+        } catch (const LockBusy &busy) {
+            if (!waitAgain(waited))
+                throw RegisterError(RegisterFailure::LockTimeout, busy.readable, busy.technical);
+        }
+    }
+}
+
+bool TBuyerDatabase::waitAgain(const QElapsedTimer &waited)
+{
+    const qint64 limitMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_lockWait).count();
+    if (waited.elapsed() >= limitMs)
+        return false;
+    if (m_waitHook)
+        m_waitHook();
+    // A store that answers "busy" at once must not make this a tight loop.
+    QThread::msleep(kLockSliceMs / 10);
+    return true;
+}
+
 QStringList TBuyerDatabase::ListBuyerNames()
 {
-    QSqlQuery query = run(liveConnection(), sql::listNames(), {});
-    QStringList names;
-    while (query.next())
-        names.append(fieldText(query, "Gfmc"));
-    return names;
+    return waitingForLocks([&](const QString &connection) {
+        QSqlQuery query = run(*m_backEnd, connection, sql::listNames(), {});
+        QStringList names;
+        while (query.next())
+            names.append(fieldText(query, "Gfmc"));
+        return names;
+    });
 }
 
 QList<TBuyerRecord> TBuyerDatabase::ListBuyers()
 {
-    QSqlQuery query = run(liveConnection(), sql::listRecords(), {});
-    QList<TBuyerRecord> records;
-    while (query.next())
-        records.append(currentRecord(query));
-    return records;
+    return waitingForLocks([&](const QString &connection) {
+        QSqlQuery query = run(*m_backEnd, connection, sql::listRecords(), {});
+        QList<TBuyerRecord> records;
+        while (query.next())
+            records.append(currentRecord(query));
+        return records;
+    });
 }
 
 TBuyerRecord TBuyerDatabase::FindBuyerByName(const QString &name)
 {
-    QSqlQuery query = run(liveConnection(), sql::findByName(), {textValue(name)});
-    return query.next() ? currentRecord(query) : TBuyerRecord();
+    return waitingForLocks([&](const QString &connection) {
+        QSqlQuery query = run(*m_backEnd, connection, sql::findByName(), {textValue(name)});
+        return query.next() ? currentRecord(query) : TBuyerRecord();
+    });
 }
 
 void TBuyerDatabase::insert(const QString &connection, const TBuyerRecord &record)
 {
-    run(connection, sql::append(),
+    run(*m_backEnd, connection, sql::append(),
         {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
          textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr)});
 }
 
 void TBuyerDatabase::AppendBuyer(const TBuyerRecord &record)
 {
-    insert(liveConnection(), record);
+    waitingForLocks([&](const QString &connection) { insert(connection, record); });
 }
 
 bool TBuyerDatabase::AppendNewBuyer(const TBuyerRecord &record)
 {
-    const QString connection = liveConnection();
-    if (!m_backEnd)
-        throw Error(QStringLiteral("购方信息库未打开"));
-    Transaction transaction(connection, *m_backEnd);
-    {
-        QSqlQuery query = run(connection, sql::listNames(), {});
-        while (query.next()) {
-            // Compared here, exactly, rather than by the store's equality.
-            if (fieldText(query, "Gfmc") == record.Gfmc)
-                return false;
+    return waitingForLocks([&](const QString &connection) {
+        Transaction transaction(connection, *m_backEnd, m_backEnd->beginGuarded());
+        {
+            QSqlQuery query = run(*m_backEnd, connection, sql::listNames(), {});
+            while (query.next()) {
+                // Compared here, exactly, rather than by the store's equality.
+                if (fieldText(query, "Gfmc") == record.Gfmc)
+                    return false;
+            }
         }
-    }
-    insert(connection, record);
-    transaction.commit();
-    return true;
+        insert(connection, record);
+        transaction.commit();
+        return true;
+    });
 }
 
 bool TBuyerDatabase::AppendAllIntoEmpty(const QList<TBuyerRecord> &records)
 {
-    const QString connection = liveConnection();
-    if (!m_backEnd)
-        throw Error(QStringLiteral("购方信息库未打开"));
-    Transaction transaction(connection, *m_backEnd);
-    {
-        QSqlQuery query = run(connection, sql::countAll(), {});
-        if (query.next() && query.value(0).toLongLong() > 0)
-            return false;
-    }
-    for (const TBuyerRecord &record : records)
-        insert(connection, record);
-    transaction.commit();
-    return true;
+    return waitingForLocks([&](const QString &connection) {
+        Transaction transaction(connection, *m_backEnd, m_backEnd->beginGuarded());
+        {
+            QSqlQuery query = run(*m_backEnd, connection, sql::countAll(), {});
+            if (query.next() && query.value(0).toLongLong() > 0)
+                return false;
+        }
+        for (const TBuyerRecord &record : records)
+            insert(connection, record);
+        transaction.commit();
+        return true;
+    });
 }
 
 bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &record)
@@ -296,22 +383,33 @@ bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &reco
     const qlonglong key = id.toLongLong(&isNumber);
     if (!isNumber)
         return false;
-    const QSqlQuery query =
-        run(liveConnection(), sql::updateById(),
-            {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
-             textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr), key});
-    return query.numRowsAffected() > 0;
+    return waitingForLocks([&](const QString &connection) {
+        Transaction transaction(connection, *m_backEnd, {m_backEnd->beginChange()});
+        const QSqlQuery query =
+            run(*m_backEnd, connection, sql::updateById(),
+                {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
+                 textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr), key});
+        const bool changed = query.numRowsAffected() > 0;
+        transaction.commit();
+        return changed;
+    });
 }
 
 int TBuyerDatabase::CountBuyersByName(const QString &name)
 {
-    QSqlQuery query = run(liveConnection(), sql::countByName(), {textValue(name)});
-    return query.next() ? query.value(0).toInt() : 0;
+    return waitingForLocks([&](const QString &connection) {
+        QSqlQuery query = run(*m_backEnd, connection, sql::countByName(), {textValue(name)});
+        return query.next() ? query.value(0).toInt() : 0;
+    });
 }
 
 void TBuyerDatabase::DeleteBuyersByName(const QString &name)
 {
-    run(liveConnection(), sql::deleteByName(), {textValue(name)});
+    waitingForLocks([&](const QString &connection) {
+        Transaction transaction(connection, *m_backEnd, {m_backEnd->beginChange()});
+        run(*m_backEnd, connection, sql::deleteByName(), {textValue(name)});
+        transaction.commit();
+    });
 }
 
 } // namespace kpxml

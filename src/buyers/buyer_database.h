@@ -8,7 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+
+class QElapsedTimer;
 
 namespace kpxml {
 
@@ -42,8 +46,11 @@ struct [[nodiscard]] OpenResult
 // PostgreSQL server (RegisterLocation); the operations give the same results on both. One
 // instance holds one connection of its own from OpenDatabase until it is destroyed. The
 // operations pass every name and ID as a bound value, run as one statement or one transaction
-// each (so nothing is left half-changed), and throw kpxml::Error with the store's own text when
-// the store fails. A server connection that broke since the last operation is opened again.
+// each (so nothing is left half-changed), and throw kpxml::Error when the store fails: a sentence
+// that tells the clerk what happened and what to do, the store's own text on a second line, the
+// full technical text as the error's details. A server connection that broke since the last
+// operation is opened again. An operation waits for a lock held by another clerk or program at
+// most the location's lockWait, then gives up having changed nothing.
 class TBuyerDatabase final
 {
 public:
@@ -63,6 +70,9 @@ public:
         return OpenDatabase(RegisterLocation::file(path));
     }
     bool isOpen() const;
+    // Called between the tries while an operation waits for another clerk's lock (every tenth of
+    // a second or so): the window keeps answering there. Without one the operation just waits.
+    void setWaitHook(std::function<void()> hook);
 
     // Gfmc of every record, in the order of adding; a name stored twice appears twice.
     QStringList ListBuyerNames();
@@ -90,6 +100,14 @@ public:
 private:
     class Transaction;
     void closeConnection();
+    // How long one statement waits for a lock before the operation tries again.
+    int lockSliceMs() const;
+    // Runs operation(connection) until it is not held up by a lock any more or the wait is over.
+    template<typename Operation>
+    auto waitingForLocks(Operation operation);
+    // After a try held up by a lock: false when the wait is over, else true once the window has
+    // had its turn.
+    bool waitAgain(const QElapsedTimer &waited);
     // The connection for the next operation, opened again if a server dropped it meanwhile.
     QString liveConnection();
     void insert(const QString &connection, const TBuyerRecord &record);
@@ -97,6 +115,8 @@ private:
     QString m_connectionName;
     std::unique_ptr<RegisterBackEnd> m_backEnd;
     bool m_opened = false; // the last OpenDatabase succeeded: a lost connection is opened again
+    std::chrono::seconds m_lockWait{};
+    std::function<void()> m_waitHook;
 };
 
 } // namespace kpxml

@@ -4,6 +4,7 @@
 #include "buyers/register_back_end.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QUrl>
 
 namespace kpxml {
@@ -33,6 +34,27 @@ public:
     // IMMEDIATE takes the file's write lock at once; a plain BEGIN would let two connections read
     // the names first and only then compete for the lock.
     QStringList beginGuarded() const override { return {QStringLiteral("BEGIN IMMEDIATE")}; }
+    QString beginChange() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+    // SQLite's busy handler retries the file's lock until the time is up, then answers BUSY.
+    QStringList sessionSetup(int lockWaitMs) const override
+    {
+        return {QStringLiteral("PRAGMA busy_timeout = %1").arg(lockWaitMs)};
+    }
+
+    RegisterFailure classify(const QSqlError &error, const QSqlDatabase &) const override
+    {
+        bool isNumber = false;
+        const int code = error.nativeErrorCode().toInt(&isNumber) & 0xFF; // the primary code
+        constexpr int SqliteBusy = 5;
+        constexpr int SqliteLocked = 6;
+        if (isNumber && (code == SqliteBusy || code == SqliteLocked))
+            return RegisterFailure::LockTimeout;
+        const QString text = error.databaseText();
+        if (text.startsWith(u"no such table") || text.startsWith(u"no such column"))
+            return RegisterFailure::TableMissing;
+        return RegisterFailure::Other;
+    }
 
     // A file does not go away under an open connection the way a server does.
     bool connectionLost(const QSqlDatabase &) const override { return false; }

@@ -12,6 +12,8 @@ RegisterLocation registerLocation(const RegisterSettings &settings, const QStrin
     RegisterLocation location = settings.onServer ? RegisterLocation::server(settings.connection)
                                                   : RegisterLocation::file(registerFile);
     location.refusal = settings.problem;
+    if (settings.lockWait)
+        location.lockWait = *settings.lockWait;
     return location;
 }
 

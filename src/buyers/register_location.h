@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace kpxml {
 
 struct RegisterSettings;
@@ -22,6 +24,10 @@ struct RegisterLocation
     QString target;
     // Not empty: the settings that chose this register cannot be used; opening fails with this text.
     QString refusal;
+    // How long one operation waits for a lock that another clerk or program holds on the register
+    // before it gives up, having changed nothing. A few seconds: a colleague's save takes
+    // milliseconds, so a longer hold is a hung client or a long manual session.
+    std::chrono::seconds lockWait{5};
 
     static RegisterLocation file(const QString &path) { return {Kind::File, path, {}}; }
     static RegisterLocation server(const QString &connection)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -121,19 +122,36 @@ public:
                 QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kAppendLockKey)};
     }
 
+    QString beginChange() const override { return QStringLiteral("BEGIN"); }
+
+    // lock_timeout covers every lock a statement waits for: rows, the table, the advisory lock.
+    QStringList sessionSetup(int lockWaitMs) const override
+    {
+        return {QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs)};
+    }
+
+    RegisterFailure classify(const QSqlError &error, const QSqlDatabase &db) const override
+    {
+        // The driver gives the SQLSTATE when the server sent one.
+        const QString state = error.nativeErrorCode();
+        if (state == u"55P03") // lock_not_available: lock_timeout ran out
+            return RegisterFailure::LockTimeout;
+        if (state == u"42P01" || state == u"42703") // undefined_table, undefined_column
+            return RegisterFailure::TableMissing;
+        // Class 08 is a connection exception; 57P01 to 57P03 are the server ending the session
+        // (an administrator, a shutdown, a crash). Without a code the server said nothing: the
+        // connection itself broke.
+        if (state.startsWith(u"08") || state.startsWith(u"57P") || !db.isOpen()
+            || !connectionUsable(db))
+            return RegisterFailure::ConnectionLost;
+        return RegisterFailure::Other;
+    }
+
     bool connectionLost(const QSqlDatabase &db) const override
     {
-        // libpq knows a connection is broken once it has seen it fail; one that broke while idle
-        // shows only when used, so a trivial statement asks. The driver names the handle after
-        // libpq's struct, "pg_conn*" ("PGconn*" in some builds).
-        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-        if (qstrcmp(handle.typeName(), "pg_conn*") != 0
-            && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        if (!connectionUsable(db))
             return true;
-        const auto *connection = *static_cast<PGconn *const *>(handle.constData());
-        const LibpqFunctions *pq = libpq();
-        if (!connection || !pq || pq->status(connection) != CONNECTION_OK)
-            return true;
+        // One that broke while idle shows only when used, so a trivial statement asks.
         QSqlQuery ping(db);
         return !ping.exec(QStringLiteral("SELECT 1"));
     }
@@ -149,6 +167,20 @@ public:
     }
 
 private:
+    // Whether libpq still holds the connection as good: it knows a connection is broken once it
+    // has seen it fail. The driver names the handle after libpq's struct, "pg_conn*" ("PGconn*"
+    // in some builds).
+    static bool connectionUsable(const QSqlDatabase &db)
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "pg_conn*") != 0
+            && qstrcmp(handle.typeName(), "PGconn*") != 0)
+            return false;
+        const auto *connection = *static_cast<PGconn *const *>(handle.constData());
+        const LibpqFunctions *pq = libpq();
+        return connection && pq && pq->status(connection) == CONNECTION_OK;
+    }
+
     QString m_connection;
 };
 

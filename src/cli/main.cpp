@@ -307,6 +307,8 @@ int main(int argc, char *argv[])
         }
     } catch (const Error &e) {
         printLine(stderr, e.message());
+        if (!e.details().isEmpty())
+            printLine(stderr, e.details());
         return 1;
     } catch (const std::exception &e) {
         printLine(stderr, QString::fromUtf8(e.what()));

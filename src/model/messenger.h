@@ -39,6 +39,9 @@ public:
     virtual void plainMessage(const QString &text) = 0;
     // The standard error box: the error's text, error icon, OK, the program's title as caption.
     virtual void errorBox(const QString &text) = 0;
+    // The full technical text behind a message, for the administrator (standard error), never
+    // shown in a box. Dropped unless the program keeps it.
+    virtual void diagnostic(const QString & /*text*/) { }
 };
 
 // Lines of one message are joined by a single carriage return (code 13), no line feed.

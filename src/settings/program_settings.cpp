@@ -16,6 +16,7 @@ namespace kpxml {
 namespace {
 constexpr auto kPerLineRatesKey = "export/perLineRates";
 constexpr auto kOutputRootKey = "output/root";
+constexpr int kMaxLockWaitSeconds = 600;
 
 // Writes one key. The user's file does not exist before a user's first change: it is made, and
 // starts as the office's file, or the office's register would vanish with that change.
@@ -90,6 +91,20 @@ RegisterSettings readRegisterSettings(QSettings &file)
             QStringLiteral(
                 "kpxml.ini 的 [register] driver=%1 无法识别：只能是 sqlite 或 postgresql")
                 .arg(driver);
+    }
+    if (const QString wait = keyText(file, QStringLiteral("lockTimeout")).trimmed();
+        !wait.isEmpty()) {
+        bool isNumber = false;
+        const int seconds = wait.toInt(&isNumber);
+        if (isNumber && seconds >= 1 && seconds <= kMaxLockWaitSeconds)
+            settings.lockWait = std::chrono::seconds(seconds);
+        else if (settings.problem.isEmpty())
+            // Refused like an unknown driver: guessing a wait could leave a clerk waiting for
+            // ever (0 turns PostgreSQL's limit off) or give up on every colleague's save.
+            settings.problem = QStringLiteral("kpxml.ini 的 [register] lockTimeout=%1 无法识别："
+                                              "应为 1 到 %2 之间的整数（秒）")
+                                   .arg(wait)
+                                   .arg(kMaxLockWaitSeconds);
     }
     file.endGroup();
     return settings;

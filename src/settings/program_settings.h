@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
+#include <optional>
+
 namespace kpxml {
 
 // The settings file (INI format), beside the program or in the user's configuration folder (see
@@ -19,12 +22,14 @@ inline constexpr QStringView kSettingsFileName = u"kpxml.ini";
 // [register]: where the buyer register lives. Absent, or driver=sqlite: the file DBInfo.db beside
 // the program. driver=postgresql: a PostgreSQL server, reached with the keys host, port, database,
 // user and the optional sslmode and service; the password comes from libpq's password file
-// (~/.pgpass, PGPASSFILE) or its service file, never from kpxml.ini.
+// (~/.pgpass, PGPASSFILE) or its service file, never from kpxml.ini. lockTimeout (either driver):
+// the seconds a save, modification or deletion waits for another clerk's lock, 1 to 600.
 struct RegisterSettings
 {
     bool onServer = false;
     QString connection; // onServer: a libpq connection string built from the keys, values quoted
-    QString problem;    // not empty: the group cannot be used (an unknown driver, a password key)
+    std::optional<std::chrono::seconds> lockWait; // absent: the register's own default
+    QString problem; // not empty: the group cannot be used (an unknown driver, a password key)
 };
 
 struct ProgramSettings

@@ -129,6 +129,11 @@ void TForm1::FormCreate(const FormServices &services)
     m_buyerView = std::make_unique<WindowBuyerView>(
         ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
+    // While a buyer command waits for another clerk's lock the window keeps painting and
+    // answering, but takes no clicks or keys: no second command can start inside the first, and
+    // closing waits until the command has ended.
+    m_database->setWaitHook(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     const RegisterLocation location =
         services.buyerRegister.value_or(RegisterLocation::file(m_places.registerFile));
     // An installed program's first start makes the user's empty register; a portable one never
@@ -203,6 +208,7 @@ void TForm1::runHandler(const std::function<void()> &handler) noexcept
         try {
             handler();
         } catch (const Error &error) {
+            m_messenger->diagnostic(error.details());
             m_messenger->errorBox(error.message());
         } catch (const std::exception &error) {
             m_messenger->errorBox(QString::fromUtf8(error.what()));

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <utility>
 
 namespace kpxml {
@@ -107,6 +108,12 @@ void WidgetMessenger::plainMessage(const QString &text)
 void WidgetMessenger::errorBox(const QString &text)
 {
     show(m_parent, text, m_programTitle, MessageIcon::Error, MessageButtons::Ok);
+}
+
+void WidgetMessenger::diagnostic(const QString &text)
+{
+    if (!text.isEmpty())
+        std::fputs(qUtf8Printable(text + u'\n'), stderr);
 }
 
 } // namespace kpxml

@@ -20,6 +20,7 @@ public:
                       MessageButtons buttons) override;
     void plainMessage(const QString &text) override;
     void errorBox(const QString &text) override;
+    void diagnostic(const QString &text) override; // standard error
 
 private:
     QPointer<QWidget> m_parent;

@@ -29,6 +29,15 @@ void WindowBuyerView::setBuyerName(const QString &text)
     m_name->setEditText(text);
 }
 
+QStringList WindowBuyerView::buyerNames() const
+{
+    QStringList names;
+    names.reserve(m_name->count());
+    for (int i = 0; i < m_name->count(); ++i)
+        names.append(m_name->itemText(i));
+    return names;
+}
+
 void WindowBuyerView::replaceBuyerNames(const QStringList &names)
 {
     // Filling an empty list makes its first item current, which would overwrite the typed name;

@@ -22,6 +22,7 @@ public:
 
     QString buyerName() const override;
     void setBuyerName(const QString &text) override;
+    QStringList buyerNames() const override;
     void replaceBuyerNames(const QStringList &names) override;
     QString fieldText(BuyerField field) const override;
     void setFieldText(BuyerField field, const QString &text) override;

@@ -30,6 +30,7 @@ public:
 
     QString buyerName() const override { return text; }
     void setBuyerName(const QString &value) override { text = value; }
+    QStringList buyerNames() const override { return items; }
     void replaceBuyerNames(const QStringList &names) override
     {
         items = names;

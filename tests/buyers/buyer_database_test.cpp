@@ -5,8 +5,12 @@
 #include "model/error.h"
 #include "register_fixture.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
 
 using namespace kpxml;
@@ -237,26 +241,71 @@ private slots:
         QCOMPARE(fixture().dump(), before);
     }
 
-    // Another program holding the register locked (played by the side connection, which SQLite
-    // locks out like another process): once the store's wait is over the command ends with a
-    // message that says so, and no record has changed.
+    void testLockedRegister_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("save") << 0;
+        QTest::newRow("modify") << 1;
+        QTest::newRow("delete") << 2;
+    }
+
+    // Another program holds a write transaction on the register file: a change waits as long as
+    // the register's lockWait, then ends with the lock message, and no record has changed. Once
+    // the other program has let go the same change goes through.
     void testLockedRegister()
     {
         if (fixture().onServer())
-            QSKIP("a register file locked by another program; the server has locks of its own");
+            QSKIP("a register file locked by another program; the server test has its locks");
+        QFETCH(int, operation);
         db().AppendBuyer(buyer(QStringLiteral("甲")));
         const QStringList before = fixture().dump();
-        QCOMPARE(fixture().exec(QStringLiteral("BEGIN EXCLUSIVE")), QString());
+        RegisterLocation location = fixture().location();
+        location.lockWait = std::chrono::seconds(1);
+        TBuyerDatabase waiting;
+        QVERIFY(waiting.OpenDatabase(location));
+        const auto change = [&] {
+            if (operation == 0)
+                QVERIFY(waiting.AppendNewBuyer(buyer(QStringLiteral("乙"))));
+            else if (operation == 1)
+                QVERIFY(waiting.UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙"))));
+            else
+                waiting.DeleteBuyersByName(QStringLiteral("甲"));
+        };
+
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        QVERIFY(!python.isEmpty());
+        QProcess other;
+        other.start(python,
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sqlite3, sys\n"
+                                    "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                    "c.execute('BEGIN IMMEDIATE')\n"
+                                    "c.execute(\"INSERT INTO CustomerInfo (Gfmc) VALUES ('丙')\")\n"
+                                    "print('locked', flush=True)\n"
+                                    "sys.stdin.read()\n"
+                                    "c.execute('ROLLBACK')\n"),
+                     fixture().path()});
+        QVERIFY(other.waitForReadyRead(30000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("locked"));
+
+        QElapsedTimer waited;
+        waited.start();
         try {
-            db().AppendBuyer(buyer(QStringLiteral("乙")));
+            change();
             QFAIL("no error raised");
         } catch (const Error &error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral(
-                         "购方信息库正被其他程序使用（已锁定），本次操作没有执行。")),
-                     qPrintable(error.message()));
+            QCOMPARE(error.message(),
+                     QStringLiteral("购方信息库正被其他开票员或程序占用（已锁定），等候超时，"
+                                    "本次操作没有执行。请稍后再试。\rdatabase is locked"));
         }
-        QCOMPARE(fixture().exec(QStringLiteral("ROLLBACK")), QString());
+        QVERIFY2(waited.elapsed() >= 1000, qPrintable(QString::number(waited.elapsed())));
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
         QCOMPARE(fixture().dump(), before);
+
+        change();
+        QVERIFY(fixture().dump() != before);
     }
 
     // The table vanishing under an open register makes every read fail with the store's text.

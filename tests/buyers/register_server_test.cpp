@@ -10,6 +10,7 @@
 #include "support/recording_messenger.h"
 #include "support/scratch_server.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QMutex>
@@ -20,7 +21,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 
 using namespace kpxml;
 using namespace Qt::StringLiterals;
@@ -41,6 +44,7 @@ public:
 
     QString buyerName() const override { return name; }
     void setBuyerName(const QString &text) override { name = text; }
+    QStringList buyerNames() const override { return names; }
     void replaceBuyerNames(const QStringList &list) override { names = list; }
     QString fieldText(BuyerField field) const override { return fields.value(field); }
     void setFieldText(BuyerField field, const QString &text) override { fields[field] = text; }
@@ -55,6 +59,7 @@ struct Clerk
     RecordingMessenger messenger;
     BuyerEditor editor{view, database, messenger};
     QString failure; // the store's error that ended a command
+    QString details; // its technical text
 
     explicit Clerk(const RegisterLocation &location)
     {
@@ -71,6 +76,7 @@ struct Clerk
             editor.saveNewBuyer();
         } catch (const Error &error) {
             failure = error.message();
+            details = error.details();
         }
     }
 };
@@ -129,6 +135,113 @@ QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem
                 failure = u"the clerks never waited for the lock"_s;
             else if (endThem)
                 watch.exec(u"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted"_s);
+            query.exec(u"ROLLBACK"_s);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return failure;
+}
+
+// Another session that waits (a minute at most) until a session of kpxml's register is in the
+// state `condition` names (a test on pg_stat_activity), then ends it as a server restart would.
+QString endRegisterSessionOnce(const QString &condition)
+{
+    const QString name = u"session_ender"_s;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(test::scratchServerFolder());
+        db.setDatabaseName(test::processDatabase());
+        db.setUserName(u"postgres"_s);
+        if (!db.open()) {
+            failure = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            const QString ended = u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                  "WHERE application_name = 'kpxml' AND datname = "
+                                  "current_database() AND "_s
+                + condition;
+            bool done = false;
+            for (int attempt = 0; attempt < 6000 && !done; ++attempt) {
+                done = query.exec(ended) && query.next();
+                if (!done)
+                    QThread::msleep(10);
+            }
+            if (!done)
+                failure = u"no session of the register came to "_s + condition;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return failure;
+}
+
+// Makes every read of the register that finds a record take half a minute once a record has been
+// added or deleted: CustomerInfo becomes a view over the records whose condition sleeps, armed by
+// a trigger on the records. The save's own duplicate test and the delete's count run before the
+// change, so only the reload after the commit is held up. Undone by restoreReads().
+void slowReadsAfterChange(RegisterFixture &fixture)
+{
+    for (const QString &statement : {
+             u"ALTER TABLE CustomerInfo RENAME TO customer_rows"_s,
+             u"CREATE TABLE read_trap (armed boolean NOT NULL)"_s,
+             u"INSERT INTO read_trap VALUES (false)"_s,
+             u"CREATE FUNCTION arm_read_trap() RETURNS trigger LANGUAGE plpgsql AS "
+             "$$ BEGIN UPDATE read_trap SET armed = true; RETURN NULL; END $$"_s,
+             u"CREATE TRIGGER arm AFTER INSERT OR DELETE ON customer_rows "
+             "FOR EACH STATEMENT EXECUTE FUNCTION arm_read_trap()"_s,
+             u"CREATE FUNCTION slow_read() RETURNS boolean LANGUAGE plpgsql VOLATILE AS "
+             "$$ BEGIN IF (SELECT armed FROM read_trap) THEN PERFORM pg_sleep(30); END IF; "
+             "RETURN true; END $$"_s,
+             u"CREATE VIEW CustomerInfo AS SELECT * FROM customer_rows WHERE slow_read()"_s,
+         })
+        QCOMPARE(fixture.exec(statement), QString());
+}
+
+void restoreReads(RegisterFixture &fixture)
+{
+    for (const QString &statement : {
+             u"DROP VIEW CustomerInfo"_s,
+             u"DROP FUNCTION slow_read"_s,
+             u"DROP TRIGGER arm ON customer_rows"_s,
+             u"DROP FUNCTION arm_read_trap"_s,
+             u"DROP TABLE read_trap"_s,
+             u"ALTER TABLE customer_rows RENAME TO CustomerInfo"_s,
+         })
+        QCOMPARE(fixture.exec(statement), QString());
+}
+
+// The faults a register command can meet on the server.
+enum class Fault { ServerDown, ConnectionKilled, TableMissing, LockHeld };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+// Another session that holds CustomerInfo locked against every use (releasing `locked` once it
+// does) until `release` is released.
+QString holdTableUntil(const QString &database, QSemaphore &release, QSemaphore &locked)
+{
+    const QSemaphoreReleaser releaseLocked(locked);
+    const QString name = u"table_holder"_s;
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        db.setHostName(test::scratchServerFolder());
+        db.setDatabaseName(database);
+        db.setUserName(u"postgres"_s);
+        const bool opened = db.open();
+        QSqlQuery query(db);
+        if (!opened || !query.exec(u"BEGIN"_s)
+            || !query.exec(u"LOCK TABLE CustomerInfo IN ACCESS EXCLUSIVE MODE"_s)) {
+            failure = u"could not lock: "_s + db.lastError().text() + query.lastError().text();
+        } else {
+            locked.release();
+            if (!release.tryAcquire(1, 60000))
+                failure = u"never released"_s;
             query.exec(u"ROLLBACK"_s);
         }
         db.close();
@@ -254,6 +367,179 @@ private slots:
         clerk.editor.deleteBuyersOfName();
         QCOMPARE(clerk.messenger.texts(), QStringList());
         QCOMPARE(fixture.dump(), QStringList());
+    }
+
+    void testCommittedChangeSurvivesLostReload_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QStringList>("listShown");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("save")
+            << true << u"box 发票信息保存 none ok: 保存成功！"_s
+            << u"box 发票信息保存 warning ok: “丙公司”已保存，只是购方名称列表没有"
+               "刷新：列表中已先加上这个名称，下次操作购方信息时会再刷新。"_s
+            << QStringList{u"甲公司"_s, u"丁公司"_s, u"丙公司"_s}
+            << QStringList{u"1|甲公司|T|B|D||"_s, u"2|丁公司|T|B|D||"_s, u"3|丙公司|T|B|D||"_s};
+        QTest::newRow("delete")
+            << false << u"box 发票信息删除 none ok: 删除成功！"_s
+            << u"box 发票信息删除 warning ok: “甲公司”已删除，只是购方名称列表"
+               "没有刷新：列表中已先去掉这个名称，下次操作购方信息时会再刷新。"_s
+            << QStringList{u"丁公司"_s} << QStringList{u"2|丁公司|T|B|D||"_s};
+    }
+
+    // The connection drops after the change has committed, while the list is reloaded: the
+    // command says it is done, then that only the list is behind, which shows what was written;
+    // the next command reloads it.
+    void testCommittedChangeSurvivesLostReload()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, done);
+        QFETCH(QString, notice);
+        QFETCH(QStringList, listShown);
+        QFETCH(QStringList, stored);
+        RegisterFixture fixture;
+        Clerk clerk(fixture.location());
+        clerk.save(u"甲公司"_s);
+        clerk.save(u"丁公司"_s);
+        clerk.messenger.shown.clear();
+        slowReadsAfterChange(fixture);
+        QString ending;
+        {
+            Beside ender([&] { ending = endRegisterSessionOnce(u"wait_event = 'PgSleep'"_s); });
+            if (save) {
+                clerk.save(u"丙公司"_s);
+            } else {
+                clerk.view.name = u"甲公司"_s;
+                clerk.editor.deleteBuyersOfName();
+            }
+        }
+        restoreReads(fixture);
+        QCOMPARE(ending, QString());
+        QCOMPARE(clerk.failure, QString());
+        QCOMPARE(clerk.messenger.shown.size(), 2);
+        QCOMPARE(RecordingMessenger::describe(clerk.messenger.shown[0]), done);
+        const QStringList lines = clerk.messenger.shown[1].text.split(u'\r');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(RecordingMessenger::describe(clerk.messenger.shown[1]).section(u'\r', 0, 0),
+                 notice);
+        QVERIFY2(lines[1].contains(u"terminating connection"_s), qPrintable(lines[1]));
+        QCOMPARE(clerk.view.names, listShown);
+        QCOMPARE(fixture.dump(), stored);
+
+        // The next command reloads the list; another clerk's record shows up in it.
+        QCOMPARE(fixture.exec(u"INSERT INTO CustomerInfo (Gfmc) VALUES ('乙公司')"_s), QString());
+        clerk.view.name = u"乙公司"_s;
+        clerk.editor.pickBuyer();
+        QCOMPARE(clerk.view.names, listShown << u"乙公司"_s);
+    }
+
+    void testFailureMessages_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("storeText"); // a part of the server's own words
+        QTest::newRow("server down")
+            << Fault::ServerDown
+            << u"无法连接购方信息库服务器，本次操作没有执行。请检查网络连接，或请管理员检查服务器。"_s
+            << u"not currently accepting connections"_s;
+        QTest::newRow("connection killed")
+            << Fault::ConnectionKilled
+            << u"与购方信息库服务器的连接中断，本次操作没有保存。请再操作一次。"_s
+            << u"terminating connection due to administrator command"_s;
+        QTest::newRow("table missing")
+            << Fault::TableMissing
+            << u"购方信息库中没有购方信息表（CustomerInfo），本次操作没有执行。"
+               "请管理员用 kpxml-cli init-db 建表。"_s
+            << u"relation \"customerinfo\" does not exist"_s;
+        QTest::newRow("lock held")
+            << Fault::LockHeld
+            << u"购方信息库正被其他开票员或程序占用（已锁定），等候超时，本次操作没有执行。"
+               "请稍后再试。"_s
+            << u"canceling statement due to lock timeout"_s;
+    }
+
+    // Each fault ends a save with a sentence that tells the clerk what to do and the server's
+    // words without tabs or SQL on a second line; nothing is stored, and once the fault is gone
+    // the clerk's next save works. A lock held by another session is waited for as long as
+    // lockTimeout says, then given up.
+    void testFailureMessages()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(QString, sentence);
+        QFETCH(QString, storeText);
+        RegisterFixture fixture;
+        RegisterLocation location = fixture.location();
+        // Long enough for the other faults to strike while the save waits.
+        location.lockWait = std::chrono::seconds(fault == Fault::LockHeld ? 1 : 30);
+        Clerk clerk(location);
+        const QString database = test::processDatabase();
+        const QString allowConnections = u"ALTER DATABASE %1 ALLOW_CONNECTIONS %2"_s;
+        QString holding;
+        QElapsedTimer waited;
+        {
+            QSemaphore locked;
+            QSemaphore release;
+            std::unique_ptr<Beside> holder;
+            switch (fault) {
+            case Fault::ServerDown:
+                QCOMPARE(test::runOnScratchServer(u"postgres"_s,
+                                                  {allowConnections.arg(database, u"false"_s)}),
+                         QString());
+                endRegisterSessions(fixture);
+                break;
+            case Fault::ConnectionKilled:
+                holder = std::make_unique<Beside>(
+                    [&] { holding = holdTableUntilWaiting(database, 1, true, locked); });
+                locked.acquire();
+                break;
+            case Fault::TableMissing:
+                QCOMPARE(fixture.exec(u"DROP TABLE CustomerInfo"_s), QString());
+                break;
+            case Fault::LockHeld:
+                holder = std::make_unique<Beside>(
+                    [&] { holding = holdTableUntil(database, release, locked); });
+                locked.acquire();
+                break;
+            }
+            waited.start();
+            clerk.save(u"甲公司"_s);
+            release.release();
+        }
+        const qint64 waitedMs = waited.elapsed();
+        switch (fault) {
+        case Fault::ServerDown:
+            QCOMPARE(test::runOnScratchServer(u"postgres"_s,
+                                              {allowConnections.arg(database, u"true"_s)}),
+                     QString());
+            break;
+        case Fault::TableMissing:
+            createServerRegister(fixture.connectionString());
+            break;
+        case Fault::ConnectionKilled:
+        case Fault::LockHeld:
+            break;
+        }
+        QCOMPARE(holding, QString());
+        QCOMPARE(clerk.messenger.texts(), QStringList());
+        const QStringList lines = clerk.failure.split(u'\r');
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], sentence);
+        QVERIFY2(lines[1].contains(storeText), qPrintable(lines[1]));
+        for (const QString &noise :
+             {u"\t"_s, u"\n"_s, u"LINE"_s, u"qpsqlpstmt"_s, u"()"_s, u"QPSQL"_s})
+            QVERIFY2(!lines[1].contains(noise), qPrintable(lines[1]));
+        QVERIFY(clerk.details.contains(storeText));
+        if (fault == Fault::LockHeld)
+            QVERIFY2(waitedMs >= 1000, qPrintable(QString::number(waitedMs)));
+        QCOMPARE(fixture.dump(), QStringList());
+
+        clerk.failure.clear();
+        clerk.save(u"甲公司"_s);
+        QCOMPARE(clerk.failure, QString());
+        QCOMPARE(clerk.messenger.texts(), QStringList{u"保存成功！"_s});
+        QCOMPARE(fixture.dump(), QStringList{u"1|甲公司|T|B|D||"_s});
     }
 
     void testStartupFailures_data()

@@ -104,6 +104,44 @@ private slots:
             QCOMPARE(libpqReading(settings.connection), keywords);
         QVERIFY(!settings.connection.contains(u"password"_s));
     }
+
+    void testLockTimeout_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // of [register] lockTimeout; empty: no key
+        QTest::addColumn<int>("seconds");      // 0: no wait chosen, the register's default holds
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("absent") << QByteArray() << 0 << false;
+        QTest::newRow("whole seconds") << QByteArray("3") << 3 << false;
+        QTest::newRow("blanks around") << QByteArray(" 12 ") << 12 << false;
+        QTest::newRow("longest") << QByteArray("600") << 600 << false;
+        QTest::newRow("zero, no limit on the server") << QByteArray("0") << 0 << true;
+        QTest::newRow("too long") << QByteArray("601") << 0 << true;
+        QTest::newRow("fraction") << QByteArray("2.5") << 0 << true;
+        QTest::newRow("negative") << QByteArray("-1") << 0 << true;
+        QTest::newRow("words") << QByteArray("five") << 0 << true;
+    }
+
+    // How long a command waits for another clerk's lock, on either driver; a value that is not
+    // a sensible wait is refused, as the start-up box and standard error then say.
+    void testLockTimeout()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, seconds);
+        QFETCH(bool, refused);
+        for (const char *driver : {"sqlite", "postgresql"}) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(u"kpxml.ini"_s);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("[register]\ndriver=") + driver + '\n');
+            if (!value.isEmpty())
+                file.write("lockTimeout=" + value + '\n');
+            file.close();
+            const RegisterSettings settings = readSettings({path, path, {}}).buyerRegister;
+            QCOMPARE(settings.lockWait.value_or(std::chrono::seconds(0)).count(), seconds);
+            QCOMPARE(settings.problem.contains(u"lockTimeout"_s), refused);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(RegisterSettingsTest)
