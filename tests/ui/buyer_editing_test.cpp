@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
 
 using namespace kpxml;
 using namespace kpxml::test;
@@ -38,6 +41,7 @@ private slots:
     void testTypeAheadCompletionIsAPick();
     void testSave_data();
     void testSave();
+    void testSaveWaitsForLockWithWindowAnswering();
     void testModifyTargetsLastPick();
     void testModifyBeforeAnyPickDoesNothing();
     void testDelete_data();
@@ -182,6 +186,33 @@ void BuyerEditingTest::testSave()
         QCOMPARE(stored.Gfsh, QStringLiteral("税号")); // trimmed, as typed
         QCOMPARE(stored.Fhr, QString());
     }
+}
+
+// Another program holds the register file's write lock when the clerk saves. The save waits, and
+// meanwhile the window goes on handling its events: the timer that lets the other program go
+// fires during the wait, and the save then goes through.
+void BuyerEditingTest::testSaveWaitsForLockWithWindowAnswering()
+{
+    WindowFixture w;
+    const QString other = QStringLiteral("other_program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(registerPath(ProgramFolder(w.dir.path())));
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+    }
+    bool letGo = false;
+    QTimer::singleShot(300, [&] {
+        letGo = QSqlQuery(QSqlDatabase::database(other)).exec(QStringLiteral("ROLLBACK"));
+    });
+    fill(w, QStringLiteral("丙公司"),
+         {QStringLiteral("税号"), QStringLiteral("账号"), QStringLiteral("地址")});
+    w.click("Button3");
+    QVERIFY(letGo);
+    QCOMPARE(w.messenger.texts(), QStringList{QStringLiteral("保存成功！")});
+    QCOMPARE(w.storedNames(), QStringList{QStringLiteral("丙公司")});
+    QSqlDatabase::database(other).close();
+    QSqlDatabase::removeDatabase(other);
 }
 
 void BuyerEditingTest::testModifyTargetsLastPick()
