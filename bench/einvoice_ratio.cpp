@@ -1,0 +1,154 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The e-invoice workbooks beside the invoice XML files of the same list, as whole processes: runs
+//   KPXML_CLI export LIST --format einvoice --template TEMPLATE --buyer 甲公司 --limit 10000000
+//   KPXML_CLI export LIST --rates --mode auto --buyer 甲公司 --limit 10000000
+// in turn, each into a fresh folder removed after the run, and prints the median CPU time
+// (user + system) of each, the median of the pairwise ratios einvoice / xml with their range,
+// the peak memory, and the number of files each wrote. CPU time, and ratios of runs taken side
+// by side: on a shared machine wall time says little.
+//
+//   einvoice_ratio [-n RUNS] KPXML_CLI LIST TEMPLATE
+//
+// Make LIST and TEMPLATE with scripts/make_einvoice_bench.py; build in Release.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run
+{
+    double cpuSeconds = 0;
+    long peakKb = 0;
+    long files = 0;
+};
+
+long filesUnder(const fs::path &root)
+{
+    long n = 0;
+    for (const auto &entry : fs::recursive_directory_iterator(root))
+        n += entry.is_regular_file() ? 1 : 0;
+    return n;
+}
+
+// Runs the command with `--root` a new folder, its output thrown away; exits the benchmark when
+// it fails.
+Run runOnce(std::vector<std::string> command)
+{
+    char folder[] = "/tmp/einvoice_ratio.XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("einvoice_ratio: mkdtemp");
+        std::exit(1);
+    }
+    command.push_back("--root");
+    command.push_back(folder);
+    std::vector<char *> argv;
+    for (const std::string &a : command)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("einvoice_ratio: fork");
+        std::exit(1);
+    }
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            dup2(null, STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        std::fprintf(stderr, "einvoice_ratio: cannot run %s: %s\n", argv[0], std::strerror(errno));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) {
+            std::perror("einvoice_ratio: wait4");
+            std::exit(1);
+        }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "einvoice_ratio: %s %s failed\n", command[0].c_str(),
+                     command[3].c_str());
+        std::exit(1);
+    }
+    Run run;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.peakKb = usage.ru_maxrss;
+    run.files = filesUnder(folder);
+    fs::remove_all(folder);
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = 11;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "-n") == 0) {
+        runs = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (runs < 1 || argc - first != 3) {
+        std::fprintf(stderr, "usage: einvoice_ratio [-n RUNS] KPXML_CLI LIST TEMPLATE\n");
+        return 2;
+    }
+    const std::string cli = argv[first], list = argv[first + 1], workbookTemplate = argv[first + 2];
+    const std::vector<std::string> einvoice = {
+        cli,       "export", list,      "--format", "einvoice", "--template", workbookTemplate,
+        "--buyer", "甲公司", "--limit", "10000000"};
+    const std::vector<std::string> xml = {cli,    "export",  list,     "--rates", "--mode",
+                                          "auto", "--buyer", "甲公司", "--limit", "10000000"};
+    runOnce(einvoice); // warm the page cache and the dynamic loader
+    runOnce(xml);
+    std::vector<double> einvoiceCpu, xmlCpu, ratios;
+    Run a, b;
+    long einvoicePeak = 0, xmlPeak = 0;
+    for (int r = 0; r < runs; ++r) {
+        // Alternate which goes first, so that neither always runs on a cooler machine.
+        if (r % 2) {
+            b = runOnce(xml);
+            a = runOnce(einvoice);
+        } else {
+            a = runOnce(einvoice);
+            b = runOnce(xml);
+        }
+        einvoiceCpu.push_back(a.cpuSeconds);
+        xmlCpu.push_back(b.cpuSeconds);
+        ratios.push_back(b.cpuSeconds > 0 ? a.cpuSeconds / b.cpuSeconds : 0);
+        einvoicePeak = std::max(einvoicePeak, a.peakKb);
+        xmlPeak = std::max(xmlPeak, b.peakKb);
+    }
+    std::printf("%-10s %8s %8s %8s %8s %8s\n", "", "cpu s", "ratio", "min", "max", "peak MB");
+    std::printf("%-10s %8.3f %8.2f %8.2f %8.2f %8.1f   (%ld files)\n", "einvoice",
+                median(einvoiceCpu), median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), einvoicePeak / 1024.0, a.files);
+    std::printf("%-10s %8.3f %8s %8s %8s %8.1f   (%ld files)\n", "xml", median(xmlCpu), "1", "", "",
+                xmlPeak / 1024.0, b.files);
+    return 0;
+}
