@@ -109,6 +109,7 @@ private slots:
     void testRefusalsWriteNothing();
     void testSerialsDifferBetweenExports();
     void testNoAtTheConfirmation();
+    void testNeverOverwritesAnEarlierExport();
 
 private:
     void run(Run &r, const TSalesList &list, const TInvoiceHeader &h, EinvoiceSettings settings,
@@ -267,6 +268,23 @@ void EinvoiceExportTest::testNoAtTheConfirmation()
     QVERIFY(!r.result.completed);
     QCOMPARE(r.messenger.shown.size(), 1);
     QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+}
+
+void EinvoiceExportTest::testNeverOverwritesAnEarlierExport()
+{
+    Run first, again;
+    run(first, listOf(1), header(), platform());
+    const QByteArray written = test::fileBytes(first.result.files.constFirst());
+    // The same millisecond again (a clock set back): the name is taken, so nothing is written.
+    try {
+        run(again, listOf(2), header(), platform());
+        QFAIL("an earlier export's file was overwritten");
+    } catch (const Error &error) {
+        QCOMPARE(error.message(),
+                 u"文件已存在，未写入任何文件："_s + first.result.files.constFirst());
+    }
+    QCOMPARE(test::filesUnder(m_root->path()).size(), 1);
+    QCOMPARE(test::fileBytes(first.result.files.constFirst()), written);
 }
 
 QTEST_GUILESS_MAIN(EinvoiceExportTest)
