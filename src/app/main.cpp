@@ -33,6 +33,8 @@ int main(int argc, char *argv[])
     services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, places.registerFile);
     services.perLineRates = settings.perLineRates;
     services.chosenOutputRoot = settings.outputRoot;
+    services.outputFormat = settings.outputFormat;
+    services.einvoice = settings.einvoice;
     kpxml::TForm1 form(services);
     // Without its buyer register the program has told the user and ends unshown; the store's own
     // reason goes to standard error for the administrator.

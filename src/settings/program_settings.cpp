@@ -17,6 +17,11 @@ namespace {
 constexpr auto kPerLineRatesKey = "export/perLineRates";
 constexpr auto kOutputRootKey = "output/root";
 constexpr int kMaxLockWaitSeconds = 600;
+constexpr auto kOutputFormatKey = "export/format";
+constexpr auto kInvoiceKindKey = "einvoice/invoiceType";
+constexpr auto kTemplateKey = "einvoice/template";
+constexpr QStringView kEinvoiceFormat = u"einvoice";
+constexpr QStringView kXmlFormat = u"xml";
 
 // Writes one key. The user's file does not exist before a user's first change: it is made, and
 // starts as the office's file, or the office's register would vanish with that change.
@@ -119,6 +124,13 @@ ProgramSettings readSettings(const SettingsFile &file)
     settings.perLineRates = ini.value(QLatin1StringView(kPerLineRatesKey), false).toBool();
     settings.buyerRegister = readRegisterSettings(ini);
     settings.outputRoot = keyText(ini, QString::fromLatin1(kOutputRootKey)).trimmed();
+    settings.outputFormat =
+        keyText(ini, QString::fromLatin1(kOutputFormatKey)).trimmed().toLower() == kEinvoiceFormat
+        ? OutputFormat::EinvoiceWorkbook
+        : OutputFormat::InvoiceXml;
+    settings.einvoice.invoiceKind = keyText(ini, QString::fromLatin1(kInvoiceKindKey)).trimmed();
+    // Not trimmed: a file name may end in a blank.
+    settings.einvoice.templatePath = keyText(ini, QString::fromLatin1(kTemplateKey));
     return settings;
 }
 
@@ -130,6 +142,19 @@ bool writePerLineRates(const SettingsFile &file, bool perLineRates)
 bool writeOutputRoot(const SettingsFile &file, const QString &root)
 {
     return writeKey(file, QLatin1StringView(kOutputRootKey), root);
+}
+
+bool writeOutputFormat(const SettingsFile &file, OutputFormat format)
+{
+    return writeKey(
+        file, QLatin1StringView(kOutputFormatKey),
+        (format == OutputFormat::EinvoiceWorkbook ? kEinvoiceFormat : kXmlFormat).toString());
+}
+
+bool writeEinvoiceChoices(const SettingsFile &file, const EinvoiceChoices &choices)
+{
+    return writeKey(file, QLatin1StringView(kInvoiceKindKey), choices.invoiceKind)
+        && writeKey(file, QLatin1StringView(kTemplateKey), choices.templatePath);
 }
 
 } // namespace kpxml

@@ -32,6 +32,22 @@ struct RegisterSettings
     QString problem; // not empty: the group cannot be used (an unknown driver, a password key)
 };
 
+// What the export button writes: the invoicing client's XML files, or the e-invoice platform's
+// batch-issue workbook.
+enum class OutputFormat {
+    InvoiceXml,      // [export] format=xml, and any other text
+    EinvoiceWorkbook // [export] format=einvoice
+};
+
+// [einvoice]: the choices of the e-invoice workbook, kept as the clerk made them. The window
+// checks them when it uses them: a kind it does not know reads as the default, a template that
+// has gone is asked for again.
+struct EinvoiceChoices
+{
+    QString invoiceKind; // invoiceType: "普通发票" or "增值税专用发票"; empty when never chosen
+    QString templatePath; // template: the platform's template the clerk picked; empty until then
+};
+
 struct ProgramSettings
 {
     // [export] perLineRates: amounts at each row's own VAT rate instead of the fixed factor.
@@ -39,6 +55,8 @@ struct ProgramSettings
     RegisterSettings buyerRegister;
     // [output] root: the folder the clerk chose for the output folders; empty: the default place.
     QString outputRoot;
+    OutputFormat outputFormat = OutputFormat::InvoiceXml;
+    EinvoiceChoices einvoice;
 };
 
 ProgramSettings readSettings(const SettingsFile &file);
@@ -48,5 +66,7 @@ ProgramSettings readSettings(const SettingsFile &file);
 // False when the file could not be written: the value then holds until the program ends.
 [[nodiscard]] bool writePerLineRates(const SettingsFile &file, bool perLineRates);
 [[nodiscard]] bool writeOutputRoot(const SettingsFile &file, const QString &root);
+[[nodiscard]] bool writeOutputFormat(const SettingsFile &file, OutputFormat format);
+[[nodiscard]] bool writeEinvoiceChoices(const SettingsFile &file, const EinvoiceChoices &choices);
 
 } // namespace kpxml

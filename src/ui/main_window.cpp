@@ -15,6 +15,7 @@
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
 #include "ui/file_dialog.h"
+#include "ui/output_choice.h"
 #include "ui/program_title.h"
 #include "ui/sales_grid.h"
 #include "ui/sales_list_model.h"
@@ -125,6 +126,8 @@ void TForm1::FormCreate(const FormServices &services)
     showOutputRoot();
     // Set before the handlers are connected: starting so is not a click that writes the setting.
     CheckBox1->setChecked(services.perLineRates);
+    m_outputChoice->restore(services.outputFormat, services.einvoice);
+    enableXmlControls();
 
     m_buyerView = std::make_unique<WindowBuyerView>(
         ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
@@ -192,6 +195,16 @@ void TForm1::connectHandlers()
     connect(static_cast<BuyerNameEdit *>(ComboBox2->lineEdit()), &BuyerNameEdit::typed, this,
             [this](const QString &text) { runHandler([this, text] { ComboBox2Typed(text); }); });
     connect(StatusBar1, &StatusBar::panelLaidOut, this, &TForm1::StatusBar1DrawPanel);
+    connect(m_outputChoice, &OutputChoice::formatChanged, this, [this] {
+        runHandler([this] {
+            outputFormatChanged();
+            storeOutputFormat();
+        });
+    });
+    connect(m_outputChoice, &OutputChoice::einvoiceChoicesChanged, this,
+            [this] { runHandler([this] { einvoiceChoicesChanged(); }); });
+    connect(m_outputChoice->templateButton(), &QPushButton::clicked, this,
+            [this] { runHandler([this] { templateButtonClicked(); }); });
     connect(Label15, &ClickableLabel::clicked, this,
             [this] { runHandler([this] { Label15Click(); }); });
     connect(outputRootButton, &QPushButton::clicked, this,
@@ -276,7 +289,10 @@ void TForm1::ComboBox3Change()
 
 TaxMode TForm1::taxMode() const
 {
-    return CheckBox1->isChecked() ? TaxMode::PerLineRates : TaxMode::Factor;
+    // The e-invoice workbook takes every line at its own rate, whatever the check box says.
+    if (CheckBox1->isChecked() || outputFormat() == OutputFormat::EinvoiceWorkbook)
+        return TaxMode::PerLineRates;
+    return TaxMode::Factor;
 }
 
 void TForm1::CheckBox1Click()
@@ -325,9 +341,10 @@ void TForm1::importWorkbook(const QString &path)
     // The summary box comes after the teardown: the cursor and the controls are back by then.
     DeferredMessages summary(*m_messenger);
     {
-        const BusyGuard busy({Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, ComboBox1, ComboBox2,
-                              ComboBox3, CheckBox1, Button1, Button2, Button3, Button4, Button7,
-                              outputRootButton});
+        const BusyGuard busy(QList<QWidget *>{Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9,
+                                              ComboBox1, ComboBox2, ComboBox3, CheckBox1, Button1,
+                                              Button2, Button3, Button4, Button7, outputRootButton}
+                             + m_outputChoice->inputs());
         WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1,
                               m_closedDuringImport);
         try {
@@ -415,6 +432,10 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 
 void TForm1::Button2Click()
 {
+    if (outputFormat() == OutputFormat::EinvoiceWorkbook) {
+        exportEinvoiceWorkbook();
+        return;
+    }
     WindowExportView view(Label13, Label2, ComboBox2, StringGrid1, dXMLDeftSvFlg);
     ExportSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);

@@ -8,6 +8,7 @@
 #include "model/sales_list.h"
 #include "model/tax_rate.h"
 #include "settings/data_places.h"
+#include "settings/program_settings.h"
 
 #include <QString>
 #include <QWidget>
@@ -31,6 +32,7 @@ class ClickableLabel;
 class Clock;
 class FileDialog;
 class Messenger;
+class OutputChoice;
 class SalesGrid;
 class StatusBar;
 class TBuyerDatabase;
@@ -53,6 +55,9 @@ struct FormServices
     std::optional<DataPlaces> places = std::nullopt;
     // The output root kpxml.ini keeps ([output] root); empty: the places' default.
     QString chosenOutputRoot = QString();
+    // What the export button writes, and the e-invoice workbook's choices, as kpxml.ini keeps them.
+    OutputFormat outputFormat = OutputFormat::InvoiceXml;
+    EinvoiceChoices einvoice{};
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
@@ -87,7 +92,8 @@ public:
     const ProgramFolder &appPath() const { return gAppPath; }
     bool exportsToBatchFolder() const { return dXMLDeftSvFlg; }
     bool writesIndentedXml() const { return m_indentedXml; }
-    // The mode the next import and export use: the check box "按每行税率计税".
+    // The mode the next import, preview and export use: the check box "按每行税率计税" for the
+    // XML files, each line's own rate for the e-invoice workbook.
     TaxMode taxMode() const;
     // The folder every export makes its output folders in.
     const QString &outputRoot() const { return m_outputRoot; }
@@ -95,6 +101,8 @@ public:
     // `kpxml FILE`: once the window runs, the file is imported as if picked with the import
     // button; anything but one workbook gets the message a drop of it gets.
     void importArguments(const QStringList &arguments);
+    // What the export button writes: the choice "输出格式" on the header's top row.
+    OutputFormat outputFormat() const;
 
     // Runs one handler; an error escaping it is shown in the error box and the window goes on.
     void runHandler(const std::function<void()> &handler) noexcept;
@@ -119,6 +127,16 @@ private:
     void FormDragDrop(const QString &path); // a workbook dropped onto the window
     bool takeDrag(QDropEvent *event);
     void Button2Click();
+    // The e-invoice workbook's side of the window (main_window_output.cpp).
+    void exportEinvoiceWorkbook();
+    void outputFormatChanged();
+    void enableXmlControls(); // those that only the XML files use, while the XML is chosen
+    void storeOutputFormat();
+    void einvoiceChoicesChanged();
+    void templateButtonClicked();
+    // Asks for the platform's template and keeps it when it can be used; false when the clerk
+    // cancels or the file is refused (the clerk has been told why).
+    bool pickTemplate();
     void Button3Click();
     void Button7Click();
     void Button4Click();
@@ -167,7 +185,8 @@ private:
     QComboBox *ComboBox1 = nullptr;
     QComboBox *ComboBox2 = nullptr;
     QComboBox *ComboBox3 = nullptr;
-    QCheckBox *CheckBox1 = nullptr; // "按每行税率计税", kept in kpxml.ini
+    QCheckBox *CheckBox1 = nullptr;         // "按每行税率计税", kept in kpxml.ini
+    OutputChoice *m_outputChoice = nullptr; // the output format, invoice kind and template
     QLineEdit *Edit3 = nullptr;
     QLineEdit *Edit4 = nullptr;
     QLineEdit *Edit5 = nullptr;

@@ -7,6 +7,7 @@
 #include "model/invoice_limits.h"
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
+#include "ui/output_choice.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
 #include "ui/window_font.h"
@@ -43,20 +44,11 @@ QLabel *label(QWidget *parent, const char *name, int left, int top, int width, i
     return place(new QLabel(caption, parent), name, left, top, width, height);
 }
 
-void makeBlue(QWidget *field)
-{
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, Qt::blue);
-    palette.setColor(QPalette::ButtonText, Qt::blue);
-    field->setPalette(palette);
-    field->setFont(windowFont(11));
-}
-
 QLineEdit *edit(QWidget *parent, const char *name, int left, int top, int width, int height,
                 const QString &text = {})
 {
     auto *field = place(new QLineEdit(text, parent), name, left, top, width, height);
-    makeBlue(field);
+    setFieldLook(field);
     return field;
 }
 
@@ -69,7 +61,7 @@ QComboBox *combo(QWidget *parent, const char *name, int left, int top, int width
     box->setCurrentIndex(selected);
     if (editable)
         box->setInsertPolicy(QComboBox::NoInsert); // typing a name never adds it to the list
-    makeBlue(box);
+    setFieldLook(box);
     return box;
 }
 
@@ -102,7 +94,7 @@ void TForm1::createControls()
     // exactly one of the names.
     ComboBox2->completer()->setCaseSensitivity(Qt::CaseSensitive);
     ComboBox2->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    makeBlue(ComboBox2);
+    setFieldLook(ComboBox2);
     label(p, "Label4", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
     Edit4 = edit(p, "Edit4", 385, 34, 248, 21);
     label(p, "Label7", 650, 37, 48, 13, QStringLiteral("复核人："));
@@ -147,6 +139,10 @@ void TForm1::createControls()
     Button1 = button(p, "Button1", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
     Button2 = button(p, "Button2", 887, 104, 89, 32, QStringLiteral("数据导出"));
 
+    // Not one of the original controls: the output format, the invoice kind and the template,
+    // on the heading's row where it is free.
+    m_outputChoice = new OutputChoice(p);
+
     Panel2 = place(new QLabel(QStringLiteral("销货清单预览"), this), "Panel2", 0, HeaderPanelHeight,
                    ClientWidth, CaptionBarHeight);
     Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -169,24 +165,11 @@ void TForm1::createControls()
     ProgressBar1->setValue(0);
 
     // Focus order inside the header panel, then the grid.
-    const QList<QWidget *> order{Edit3,
-                                 Edit4,
-                                 Edit5,
-                                 Edit6,
-                                 Edit7,
-                                 Edit8,
-                                 Edit9,
-                                 ComboBox1,
-                                 Button1,
-                                 Button2,
-                                 ComboBox2,
-                                 Button3,
-                                 Button4,
-                                 ComboBox3,
-                                 CheckBox1,
-                                 Button7,
-                                 outputRootButton,
-                                 StringGrid1};
+    QList<QWidget *> order{Edit3,   Edit4,     Edit5,     Edit6,   Edit7,           Edit8,
+                           Edit9,   ComboBox1, Button1,   Button2, ComboBox2,       Button3,
+                           Button4, ComboBox3, CheckBox1, Button7, outputRootButton};
+    order += m_outputChoice->inputs();
+    order.append(StringGrid1);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

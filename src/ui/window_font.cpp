@@ -3,7 +3,9 @@
 #include "ui/window_font.h"
 
 #include <QFontDatabase>
+#include <QPalette>
 #include <QStringList>
+#include <QWidget>
 
 namespace kpxml {
 
@@ -20,6 +22,17 @@ QFont windowFont(int pixelSize)
     // Chinese characters come from the fallback fonts (Noto CJK on Debian).
     font.setStyleHint(QFont::SansSerif);
     return font;
+}
+
+void setFieldLook(QWidget *field)
+{
+    QPalette palette = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Text, Qt::blue);
+        palette.setColor(group, QPalette::ButtonText, Qt::blue);
+    }
+    field->setPalette(palette);
+    field->setFont(windowFont(11));
 }
 
 } // namespace kpxml

@@ -314,6 +314,9 @@ void MainWindowTest::testTabOrder()
                                "CheckBox1",
                                "Button7",
                                "outputRootButton",
+                               "outputFormatCombo",
+                               "invoiceKindCombo",
+                               "templateButton",
                                "StringGrid1",
                                "Edit3"};
     QStringList actual{QStringLiteral("Edit3")};

@@ -1,0 +1,125 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's choice of output: the invoicing client's XML files or the e-invoice platform's
+// batch workbook, the workbook's invoice kind and template, and the export of the workbook.
+#include "ui/main_window.h"
+
+#include "einvoice/einvoice_export.h"
+#include "einvoice/einvoice_template.h"
+#include "model/error.h"
+#include "model/messenger.h"
+#include "ui/file_dialog.h"
+#include "ui/output_choice.h"
+#include "ui/status_bar.h"
+#include "ui/window_export_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kpxml {
+
+namespace {
+constexpr int MessagePanel = 2;
+} // namespace
+
+OutputFormat TForm1::outputFormat() const
+{
+    return m_outputChoice->format();
+}
+
+void TForm1::outputFormatChanged()
+{
+    enableXmlControls();
+    // The last export's finding may not hold for the other output.
+    showErrorLine(Label13, {});
+    updatePreview();
+}
+
+void TForm1::enableXmlControls()
+{
+    // The rate mode, the tax flag and the code version belong to the XML files: the workbook takes
+    // every line at its own rate and has no column for the other two. Greyed out, they keep their
+    // values for the next XML export.
+    const bool xml = outputFormat() == OutputFormat::InvoiceXml;
+    for (QWidget *control : QList<QWidget *>{CheckBox1, ComboBox1, Edit9})
+        control->setEnabled(xml);
+    CheckBox1->setToolTip(xml ? QString() : QStringLiteral("数电批量开票总是按每行税率计税"));
+}
+
+void TForm1::storeOutputFormat()
+{
+    // Kept for the next start, like the rate mode: a clerk who issues on the platform does so
+    // every day.
+    if (!writeOutputFormat(m_places.settings, outputFormat()))
+        StatusBar1->setPanelText(MessagePanel,
+                                 QStringLiteral("无法保存设置文件%1，输出格式只在本次运行中有效")
+                                     .arg(kSettingsFileName));
+}
+
+void TForm1::einvoiceChoicesChanged()
+{
+    if (!writeEinvoiceChoices(m_places.settings, m_outputChoice->einvoiceChoices()))
+        StatusBar1->setPanelText(
+            MessagePanel,
+            QStringLiteral("无法保存设置文件%1，发票类型和模板只在本次运行中有效")
+                .arg(kSettingsFileName));
+}
+
+void TForm1::templateButtonClicked()
+{
+    pickTemplate();
+}
+
+bool TForm1::pickTemplate()
+{
+    const QString path =
+        m_fileDialog->openFileName(this, QStringLiteral("选择数电批量开票模板"),
+                                   QStringLiteral("数电批量开票模板(*.xlsx) (*.xlsx)"));
+    if (path.isEmpty())
+        return false;
+    // Read once now, so that a wrong file (a filled one, another workbook) is refused while the
+    // clerk is choosing, not at the next export; the choice then stays as it was.
+    try {
+        einvoice::Template::load(path);
+    } catch (const Error &error) {
+        m_messenger->messageBox(error.message(), QStringLiteral("模板不可用"), MessageIcon::Warning,
+                                MessageButtons::Ok);
+        return false;
+    }
+    m_outputChoice->setTemplatePath(QFileInfo(path).absoluteFilePath());
+    return true;
+}
+
+void TForm1::exportEinvoiceWorkbook()
+{
+    showErrorLine(Label13, {});
+    const QString chosen = m_outputChoice->templatePath();
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) {
+        // The platform refuses outdated templates, so kpxml has none of its own: the clerk
+        // downloads it and picks it, and the export goes on with it.
+        const QString what = chosen.isEmpty() ? QStringLiteral("还没有选择数电批量开票模板。")
+                                              : QStringLiteral("数电批量开票模板“%1”已不存在。")
+                                                    .arg(QDir::toNativeSeparators(chosen));
+        m_messenger->messageBox(
+            joinLines({what,
+                       QStringLiteral("请在电子发票服务平台的“批量开具”中点“下载模板”，"
+                                      "然后在接下来的窗口中选择下载的模板文件。")}),
+            QStringLiteral("导出提示"), MessageIcon::Information, MessageButtons::Ok);
+        if (!pickTemplate())
+            return;
+    }
+
+    WindowExportView view(Label13, Label2, ComboBox2, StringGrid1, dXMLDeftSvFlg);
+    einvoice::EinvoiceSettings settings;
+    settings.outputRoot = ProgramFolder(m_outputRoot);
+    settings.templatePath = m_outputChoice->templatePath();
+    settings.kind = m_outputChoice->invoiceKind();
+    einvoice::runEinvoiceExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger,
+                                view);
+}
+
+} // namespace kpxml

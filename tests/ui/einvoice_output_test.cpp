@@ -1,0 +1,232 @@
+// Copyright (C) 2026 kpxml developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The e-invoice workbook as the clerk meets it in the window: the output format, the invoice
+// kind and the template on the header's top row, kept in kpxml.ini; the export button writing
+// the workbook; the preview following the output.
+#include "model/sales_columns.h"
+#include "settings/program_settings.h"
+#include "support/files_under.h"
+#include "widget_test_main.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kpxml;
+using namespace kpxml::test;
+
+namespace {
+
+QString templateFixture(const char *name)
+{
+    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/einvoice/")
+        + QLatin1String(name);
+}
+
+// A list of one header row and rows of (amount including tax, rate), each one piece at that
+// price and a 19-digit code.
+void fillList(TForm1 &form, const QList<QStringList> &rows)
+{
+    TSalesList &list = form.salesList();
+    list.resetTo(ReadColumnCount, static_cast<int>(rows.size()) + 1);
+    for (int c = 0; c < ReadColumnCount; ++c)
+        list.setCell(c, 0, columnCaption(c));
+    for (int r = 1; r <= rows.size(); ++r) {
+        list.setCell(Column::Name, r, QStringLiteral("复印纸%1").arg(r));
+        list.setCell(Column::Unit, r, QStringLiteral("箱"));
+        list.setCell(Column::Quantity, r, QStringLiteral("1"));
+        list.setCell(Column::Price, r, rows[r - 1][0]);
+        list.setCell(Column::Amount, r, rows[r - 1][0]);
+        list.setCell(Column::TaxRate, r, rows[r - 1][1]);
+        list.setCell(Column::Code, r, QStringLiteral("1060201070000000000"));
+    }
+    form.salesListChanged();
+}
+
+// Picks the next item of a drop-down list with the keyboard, as a clerk may.
+void chooseNext(QComboBox *box)
+{
+    QTest::keyClick(box, Qt::Key_Down);
+}
+
+} // namespace
+
+class EinvoiceOutputTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_w = std::make_unique<WindowFixture>(); }
+    void cleanup() { m_w.reset(); }
+
+    void testControlsInFreeRoom();
+    void testWorkbookExportAndChoicesKept();
+    void testTemplateRefusedWhenPicked_data();
+    void testTemplateRefusedWhenPicked();
+    void testPreviewFollowsTheOutput();
+
+private:
+    QComboBox *formatCombo() const { return m_w->widget<QComboBox>("outputFormatCombo"); }
+    QComboBox *kindCombo() const { return m_w->widget<QComboBox>("invoiceKindCombo"); }
+    QPushButton *templateButton() const { return m_w->widget<QPushButton>("templateButton"); }
+    QString previewLine() const { return m_w->widget<QLabel>("Label15")->text(); }
+    // A new start over the same program folder, reading kpxml.ini as the program's start-up does.
+    void restart()
+    {
+        m_w->form.reset();
+        const ProgramSettings settings = readSettings(m_w->settingsFile());
+        FormServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        services.perLineRates = settings.perLineRates;
+        services.outputFormat = settings.outputFormat;
+        services.einvoice = settings.einvoice;
+        m_w->form = std::make_unique<TForm1>(services);
+    }
+
+    std::unique_ptr<WindowFixture> m_w;
+};
+
+// The new controls sit where the header panel had room: inside it, over no other control, their
+// captions whole.
+void EinvoiceOutputTest::testControlsInFreeRoom()
+{
+    const QWidget *panel = m_w->widget<QWidget>("Panel1");
+    for (const char *name : {"outputFormatCombo", "invoiceKindCombo", "templateButton"}) {
+        const QWidget *w = m_w->widget<QWidget>(name);
+        QCOMPARE(w->parentWidget(), panel);
+        QVERIFY2(panel->rect().contains(w->geometry()), name);
+        QVERIFY2(w->sizeHint().width() <= w->width(), name);
+        for (const QWidget *other : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (other != w)
+                QVERIFY2(!other->geometry().intersects(w->geometry()),
+                         qPrintable(QLatin1String(name) + u' ' + other->objectName()));
+    }
+}
+
+void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
+{
+    // As a clerk finds the window the first time: the XML, the kind and template greyed out.
+    QCOMPARE(formatCombo()->currentText(), QStringLiteral("开票软件XML"));
+    QCOMPARE(kindCombo()->currentText(), QStringLiteral("普通发票"));
+    QVERIFY(!kindCombo()->isEnabled());
+    QCOMPARE(templateButton()->text(), QStringLiteral("选择数电模板…"));
+
+    chooseNext(formatCombo());
+    QCOMPARE(formatCombo()->currentText(), QStringLiteral("数电批量开票"));
+    QVERIFY(kindCombo()->isEnabled());
+    QVERIFY(templateButton()->isEnabled());
+    // The workbook takes every line at its own rate: the rate mode is out of use.
+    QVERIFY(!m_w->widget<QCheckBox>("CheckBox1")->isEnabled());
+    chooseNext(kindCombo());
+    QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
+
+    fillList(*m_w->form,
+             {{QStringLiteral("2260"), QStringLiteral("13%")},
+              {QStringLiteral("1090"), QStringLiteral("9%")}});
+    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    m_w->widget<QLineEdit>("Edit3")->setText(QStringLiteral("91110105MA0000000X"));
+    m_w->widget<QLineEdit>("Edit5")->setText(
+        QStringLiteral("北京市海淀区中关村大街1号 010-62345678"));
+
+    // The template is the clerk's download, anywhere, under any name.
+    const QString chosen = m_w->dir.filePath(QStringLiteral("下载/平台模板,2026.xlsx"));
+    QVERIFY(QDir().mkpath(QFileInfo(chosen).path()));
+    QVERIFY(QFile::copy(templateFixture("platform.xlsx"), chosen));
+    m_w->fileDialog.answer = chosen;
+
+    // No template yet: the clerk is told where to get it, picks it, and the export goes on.
+    m_w->click("Button2");
+    const auto &shown = m_w->messenger.shown;
+    QVERIFY(shown.size() >= 2);
+    QCOMPARE(shown[0].title, QStringLiteral("导出提示"));
+    QVERIFY(shown[0].text.contains(QStringLiteral("还没有选择数电批量开票模板")));
+    QVERIFY(shown[0].text.contains(QStringLiteral("下载模板")));
+    QCOMPARE(m_w->fileDialog.titles, QStringList{QStringLiteral("选择数电批量开票模板")});
+    QCOMPARE(m_w->fileDialog.filters,
+             QStringList{QStringLiteral("数电批量开票模板(*.xlsx) (*.xlsx)")});
+    QCOMPARE(templateButton()->text(), QStringLiteral("平台模板,2026.xlsx"));
+
+    const QString outputFolder = m_w->dir.filePath(QStringLiteral("数电批量开票文件"));
+    const QStringList written = filesUnder(outputFolder);
+    QCOMPARE(written.size(), 1);
+    QVERIFY(written[0].endsWith(QStringLiteral(".xlsx")));
+    const QString summary = shown.last().text;
+    QVERIFY2(summary.contains(written[0]), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("（增值税专用发票）")), qPrintable(summary));
+    QCOMPARE(m_w->widget<QLabel>("Label13")->text(), QString());
+
+    // Everything chosen holds after a restart, and the next export needs no picking.
+    restart();
+    QCOMPARE(formatCombo()->currentText(), QStringLiteral("数电批量开票"));
+    QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
+    QCOMPARE(templateButton()->text(), QStringLiteral("平台模板,2026.xlsx"));
+    QVERIFY(templateButton()->toolTip().contains(QDir::toNativeSeparators(chosen)));
+    QVERIFY(!m_w->widget<QCheckBox>("CheckBox1")->isEnabled());
+    m_w->click("Button2");
+    QCOMPARE(m_w->fileDialog.titles.size(), 1);
+
+    // Back to the XML: that holds too, and the XML export is the one the button runs.
+    QTest::keyClick(formatCombo(), Qt::Key_Up);
+    restart();
+    QCOMPARE(formatCombo()->currentText(), QStringLiteral("开票软件XML"));
+    QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
+    QVERIFY(m_w->widget<QCheckBox>("CheckBox1")->isEnabled());
+}
+
+void EinvoiceOutputTest::testTemplateRefusedWhenPicked_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("reason"); // a part of the refusal
+    QTest::newRow("a filled file") << QStringLiteral("bad_filled.xlsx") << QStringLiteral("第4行");
+    QTest::newRow("a sheet missing")
+        << QStringLiteral("bad_missing_sheet.xlsx") << QStringLiteral("2-发票明细信息");
+    QTest::newRow("not a workbook") << QStringLiteral("bad_not_zip.xlsx") << QString();
+}
+
+// A wrong file is refused while the clerk picks it; the choice before it stays, in the window and
+// in kpxml.ini.
+void EinvoiceOutputTest::testTemplateRefusedWhenPicked()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, reason);
+    chooseNext(formatCombo());
+    m_w->fileDialog.answer = templateFixture("platform.xlsx");
+    m_w->click("templateButton");
+    QCOMPARE(templateButton()->text(), QStringLiteral("platform.xlsx"));
+
+    m_w->fileDialog.answer = templateFixture(qPrintable(fixture));
+    m_w->click("templateButton");
+    QVERIFY(!m_w->messenger.shown.isEmpty());
+    const auto &refusal = m_w->messenger.shown.last();
+    QCOMPARE(refusal.title, QStringLiteral("模板不可用"));
+    QCOMPARE(refusal.icon, MessageIcon::Warning);
+    QVERIFY2(refusal.text.contains(fixture), qPrintable(refusal.text));
+    QVERIFY2(refusal.text.contains(reason), qPrintable(refusal.text));
+    QCOMPARE(templateButton()->text(), QStringLiteral("platform.xlsx"));
+    QCOMPARE(readSettings(m_w->settingsFile()).einvoice.templatePath,
+             templateFixture("platform.xlsx"));
+}
+
+// The preview shows what the chosen output's export does: the workbook splits at every line's own
+// rate whatever the rate mode says.
+void EinvoiceOutputTest::testPreviewFollowsTheOutput()
+{
+    // Limit 10000 without tax. At 1.17 the two rows (11600 with tax) fit under 11700; at 13 %
+    // they are 10265.49 without tax, over the limit: two invoices.
+    m_w->widget<QComboBox>("ComboBox3")->setCurrentIndex(0);
+    fillList(*m_w->form,
+             {{QStringLiteral("5800"), QStringLiteral("13%")},
+              {QStringLiteral("5800"), QStringLiteral("13%")}});
+    QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+    chooseNext(formatCombo());
+    QCOMPARE(previewLine(), QStringLiteral("预计生成2张发票"));
+    QTest::keyClick(formatCombo(), Qt::Key_Up);
+    QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+}
+
+KPXML_WIDGET_TEST_MAIN(EinvoiceOutputTest)
+#include "einvoice_output_test.moc"
