@@ -11,9 +11,9 @@ namespace kpxml::bench {
 
 // The sales list the export and preview benchmarks share: the captions, then rows of mixed
 // amounts that pass every check. amountOverride puts one text into every amount cell.
-inline TSalesList makeBenchList(int rows, const char *amountOverride = nullptr)
+inline SalesList makeBenchList(int rows, const char *amountOverride = nullptr)
 {
-    TSalesList list;
+    SalesList list;
     list.resetTo(ReadColumnCount, rows + 1);
     for (int c = 0; c < ReadColumnCount; ++c)
         list.setCell(c, 0, columnCaption(c));

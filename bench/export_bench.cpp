@@ -75,14 +75,14 @@ private:
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const TSalesList list = bench::makeBenchList(Rows);
+    const SalesList list = bench::makeBenchList(Rows);
     const SystemClock clock;
     YesMessenger messenger;
     SilentExportView view;
 
     for (const TaxMode mode : {TaxMode::Factor, TaxMode::PerLineRates})
         for (const char *limit : {"100000", "10000000"}) {
-            TInvoiceHeader header;
+            InvoiceHeader header;
             header.buyerName = QStringLiteral("甲公司");
             header.limitText = QString::fromLatin1(limit);
 
@@ -92,12 +92,12 @@ int main(int argc, char *argv[])
 
             t.restart();
             qsizetype bytes = 0;
-            InvoicePage page{1, split.IntTotalPage, 0, 1};
-            for (int i = 0; i < split.IntTotalPage; ++i) {
-                page.CurrentPage = i + 1;
-                page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i)];
+            InvoicePage page{1, split.invoiceCount, 0, 1};
+            for (int i = 0; i < split.invoiceCount; ++i) {
+                page.number = i + 1;
+                page.rowCount = split.rowsPerInvoice[static_cast<std::size_t>(i)];
                 bytes += invoiceDocument(list, header, page, false, mode).size();
-                page.CurrentRow += page.XmlRowCount;
+                page.firstRow += page.rowCount;
             }
             const QString buildTime = t.figures();
 
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
 
             std::printf("%s, limit %-8s %d rows -> %d invoices\n",
                         mode == TaxMode::Factor ? "factor 1.17" : "per-line rates", limit, Rows,
-                        split.IntTotalPage);
+                        split.invoiceCount);
             std::printf("  checks + split:                  %s\n", qPrintable(checkTime));
             std::printf("  build documents in memory:       %s (%.1f MB GBK)\n",
                         qPrintable(buildTime), static_cast<double>(bytes) / 1e6);

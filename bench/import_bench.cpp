@@ -111,7 +111,7 @@ int main(int argc, char **argv)
             const std::unique_ptr<kpxml::Sheet> sheet = kpxml::readActiveSheet(path);
             const double readSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
             const double cpu1 = cpuSeconds();
-            kpxml::TSalesList list;
+            kpxml::SalesList list;
             SilentView view;
             const kpxml::ImportResult result = kpxml::importSheet(*sheet, list, view, nullptr);
             const double totalSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;

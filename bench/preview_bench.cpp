@@ -78,26 +78,26 @@ void print(const char *what, const Figures &f, const QString &note = {})
                 qPrintable(note));
 }
 
-TInvoiceHeader header(const char *limit)
+InvoiceHeader header(const char *limit)
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = QStringLiteral("甲公司");
     h.limitText = QString::fromLatin1(limit);
     return h;
 }
 
-void previewFigures(const TSalesList &list)
+void previewFigures(const SalesList &list)
 {
     for (const TaxMode mode : {TaxMode::Factor, TaxMode::PerLineRates}) {
         std::printf("%s\n", mode == TaxMode::Factor ? "factor 1.17" : "per-line rates");
         for (const char *limit : {"10000", "100000", "1000000", "10000000"}) {
-            const TInvoiceHeader h = header(limit);
+            const InvoiceHeader h = header(limit);
             ExportPreview preview;
             const Figures whole = measure([&] { preview = previewExport(list, h, mode); });
             ExportReview review;
             const Figures reviewOnly = measure([&] { review = reviewExport(list, h, mode); });
             const Figures splitOnly =
-                measure([&] { (void)splitInvoices(review.amounts, review.FloatLimt); });
+                measure([&] { (void)splitInvoices(review.amounts, review.limit); });
             std::printf(" limit %s: %s\n", limit, qPrintable(preview.summaryLine()));
             print("preview (review + lookups)", whole);
             print("  of it: the export's review", reviewOnly);
@@ -108,7 +108,7 @@ void previewFigures(const TSalesList &list)
 
 // Frame times while scrolling: a wheel's steps of 3 rows from the top, then jumps across the
 // whole list as a dragged scroll bar gives them.
-void paintFigures(const TSalesList &list, bool withPreview)
+void paintFigures(const SalesList &list, bool withPreview)
 {
     SalesGrid grid(list);
     grid.resize(984, 404);
@@ -147,12 +147,12 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const TSalesList list = bench::makeBenchList(Rows);
+    const SalesList list = bench::makeBenchList(Rows);
     std::printf("%d item rows\n", Rows);
     previewFigures(list);
 
     std::printf("every row over the limit 10000 (a mark on each)\n");
-    const TSalesList over = bench::makeBenchList(Rows, "20000");
+    const SalesList over = bench::makeBenchList(Rows, "20000");
     print("preview", measure([&] { (void)previewExport(over, header("10000"), TaxMode::Factor); }),
           previewExport(over, header("10000"), TaxMode::Factor).summaryLine());
 
@@ -163,7 +163,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);
         std::printf("import of %s\n", argv[i]);
-        TSalesList imported;
+        SalesList imported;
         SilentImportView view;
         const Figures import =
             measure([&] { (void)runImport(path, imported, view, nullptr, TaxMode::Factor); }, 3);

@@ -28,7 +28,7 @@ int fuzzOne(Reader read, const std::uint8_t *data, std::size_t size)
         const std::unique_ptr<Sheet> sheet = read(bytes);
         if (!sheet)
             return 0;
-        TSalesList list;
+        SalesList list;
         SilentImportView view;
         importSheet(*sheet, list, view, nullptr);
     } catch (const Error &) {

@@ -1,8 +1,8 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buyers/register_location.h"
 #include "settings/data_places.h"
 #include "settings/program_settings.h"
+#include "settings/register_choice.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -27,15 +27,15 @@ int main(int argc, char *argv[])
     const kpxml::DataPlaces places =
         kpxml::decideDataPlaces(kpxml::currentPlaceFacts(programFolder));
     const kpxml::ProgramSettings settings = kpxml::readSettings(places.settings);
-    kpxml::FormServices services;
-    services.appDir = programFolder;
+    kpxml::MainWindowServices services;
+    services.programFolder = programFolder;
     services.places = places;
     services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, places.registerFile);
     services.perLineRates = settings.perLineRates;
     services.chosenOutputRoot = settings.outputRoot;
     services.outputFormat = settings.outputFormat;
     services.einvoice = settings.einvoice;
-    kpxml::TForm1 form(services);
+    kpxml::MainWindow form(services);
     // Without its buyer register the program has told the user and ends unshown; the store's own
     // reason goes to standard error for the administrator.
     if (!form.started()) {

@@ -7,22 +7,16 @@
 #include "model/messenger.h"
 #include "model/text_rules.h"
 
-#include <utility>
-
 namespace kpxml {
 
 namespace {
 
-// The record the window shows, every text trimmed; the ID stays empty.
-TBuyerRecord shownRecord(const BuyerView &view)
+// The record the window shows, every text trimmed; the id stays empty.
+BuyerRecord shownRecord(const BuyerView &view)
 {
-    TBuyerRecord record;
-    record.Gfmc = trimmed(view.buyerName());
-    record.Gfsh = trimmed(view.fieldText(BuyerField::TaxNumber));
-    record.Gfyhzh = trimmed(view.fieldText(BuyerField::BankAccount));
-    record.Gfdzdh = trimmed(view.fieldText(BuyerField::AddressPhone));
-    record.Fhr = trimmed(view.fieldText(BuyerField::Reviewer));
-    record.Skr = trimmed(view.fieldText(BuyerField::Payee));
+    BuyerRecord record;
+    record.name = trimmed(view.buyerName());
+    record.details = view.buyerDetails().trimmed();
     return record;
 }
 
@@ -33,7 +27,7 @@ void showDone(Messenger &messenger, const QString &text, const QString &title)
 
 } // namespace
 
-BuyerEditor::BuyerEditor(BuyerView &view, TBuyerDatabase &database, Messenger &messenger)
+BuyerEditor::BuyerEditor(BuyerView &view, BuyerDatabase &database, Messenger &messenger)
     : m_view(view)
     , m_database(database)
     , m_messenger(messenger)
@@ -42,7 +36,7 @@ BuyerEditor::BuyerEditor(BuyerView &view, TBuyerDatabase &database, Messenger &m
 
 void BuyerEditor::reloadBuyerNames()
 {
-    m_view.replaceBuyerNames(m_database.ListBuyerNames());
+    m_view.replaceBuyerNames(m_database.buyerNames());
     m_namesBehind = false;
 }
 
@@ -73,26 +67,21 @@ void BuyerEditor::reloadIfBehind()
 void BuyerEditor::pickBuyer()
 {
     m_view.setBuyerNameCaptionNormal();
-    const TBuyerRecord record = m_database.FindBuyerByName(trimmed(m_view.buyerName()));
-    const std::pair<BuyerField, const QString *> fills[] = {
-        {BuyerField::TaxNumber, &record.Gfsh},      {BuyerField::BankAccount, &record.Gfyhzh},
-        {BuyerField::AddressPhone, &record.Gfdzdh}, {BuyerField::Reviewer, &record.Fhr},
-        {BuyerField::Payee, &record.Skr},
-    };
-    for (const auto &[field, value] : fills) {
-        m_view.setFieldText(field, QString());
-        m_view.setFieldText(field, *value);
-    }
-    // No match leaves every field of the record empty, ID included.
-    m_gGfInfoNo = record.ID;
+    const BuyerRecord record = m_database.findByName(trimmed(m_view.buyerName()));
+    // Every field is emptied, then filled, as the program always has: a watcher of the fields sees
+    // each one change, also to the text it already showed.
+    m_view.setBuyerDetails(BuyerDetails());
+    m_view.setBuyerDetails(record.details);
+    // No match leaves every field of the record empty, id included.
+    m_pickedId = record.id;
     reloadIfBehind();
 }
 
 void BuyerEditor::saveNewBuyer()
 {
-    const TBuyerRecord record = shownRecord(m_view);
-    if (record.Gfmc.isEmpty() || record.Gfsh.isEmpty() || record.Gfyhzh.isEmpty()
-        || record.Gfdzdh.isEmpty()) {
+    const BuyerRecord record = shownRecord(m_view);
+    if (record.name.isEmpty() || record.details.taxNumber.isEmpty()
+        || record.details.bankAccount.isEmpty() || record.details.addressPhone.isEmpty()) {
         m_messenger.plainMessage(
             QStringLiteral("“购方名称”、“购方税号”、“购方银行帐号”、“购方地址电话”不能为空！"));
         return;
@@ -100,18 +89,18 @@ void BuyerEditor::saveNewBuyer()
     // The duplicate test compares exactly: "ABC" is a new buyer beside a stored "abc", and a
     // stored name keeps whatever blanks another program left around it. It runs together with
     // the append, so another clerk saving the same name at the same moment cannot slip between.
-    if (!m_database.AppendNewBuyer(record)) {
-        m_messenger.plainMessage(QStringLiteral("数据库中已存在“") + record.Gfmc
+    if (!m_database.appendIfNew(record)) {
+        m_messenger.plainMessage(QStringLiteral("数据库中已存在“") + record.name
                                  + QStringLiteral("”！"));
         return;
     }
     // Stored: from here on nothing may report the save as failed.
     const QString title = QStringLiteral("发票信息保存");
     const QString behind = reloadAfterChange(
-        m_view.buyerNames() << record.Gfmc,
+        m_view.buyerNames() << record.name,
         QStringLiteral("“%1”已保存，只是购方名称列表没有刷新：列表中已先加上这个名称，"
                        "下次操作购方信息时会再刷新。")
-            .arg(record.Gfmc));
+            .arg(record.name));
     showDone(m_messenger, QStringLiteral("保存成功！"), title);
     if (!behind.isEmpty())
         m_messenger.messageBox(behind, title, MessageIcon::Warning, MessageButtons::Ok);
@@ -119,12 +108,12 @@ void BuyerEditor::saveNewBuyer()
 
 void BuyerEditor::modifyPickedBuyer()
 {
-    const TBuyerRecord record = shownRecord(m_view);
-    if (record.Gfmc.isEmpty())
+    const BuyerRecord record = shownRecord(m_view);
+    if (record.name.isEmpty())
         return;
     // Targets the record of the last pick whatever name is shown now; no pick, a pick that
     // matched nothing or a record deleted since all leave nothing to change.
-    if (m_database.UpdateBuyerById(m_gGfInfoNo, record))
+    if (m_database.updateById(m_pickedId, record))
         showDone(m_messenger, QStringLiteral("更改成功！"), QStringLiteral("发票信息更新"));
     reloadIfBehind();
 }
@@ -132,9 +121,9 @@ void BuyerEditor::modifyPickedBuyer()
 void BuyerEditor::deleteBuyersOfName()
 {
     const QString name = trimmed(m_view.buyerName());
-    if (name.isEmpty() || m_database.CountBuyersByName(name) == 0)
+    if (name.isEmpty() || m_database.countByName(name) == 0)
         return;
-    m_database.DeleteBuyersByName(name);
+    m_database.deleteByName(name);
     // Deleted: from here on nothing may report the deletion as failed.
     QStringList remaining = m_view.buyerNames();
     remaining.removeAll(name);

@@ -2,22 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "model/buyer_details.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kpxml {
 
 class Messenger;
-class TBuyerDatabase;
-
-// The buyer fields besides the name that a pick fills and the commands store.
-enum class BuyerField {
-    TaxNumber,    // Gfsh
-    BankAccount,  // Gfyhzh
-    AddressPhone, // Gfdzdh
-    Reviewer,     // Fhr
-    Payee,        // Skr
-};
+class BuyerDatabase;
 
 // What the buyer commands read and change on the screen. Texts are handed over untrimmed.
 class BuyerView
@@ -32,14 +25,14 @@ public:
     // Replaces the list of names to pick from, keeping this order; the typed name must survive
     // unchanged.
     virtual void replaceBuyerNames(const QStringList &names) = 0;
-    virtual QString fieldText(BuyerField field) const = 0;
-    virtual void setFieldText(BuyerField field, const QString &text) = 0;
+    virtual BuyerDetails buyerDetails() const = 0;
+    virtual void setBuyerDetails(const BuyerDetails &details) = 0;
     // The buyer-name caption back to the normal text colour, undoing the export check's red mark.
     virtual void setBuyerNameCaptionNormal() = 0;
 };
 
-// The buyer editing commands: reload the list, pick, save, modify, delete. Holds gGfInfoNo, the
-// ID of the record found at the last pick, which only modify uses. Store errors up to the commit
+// The buyer editing commands: reload the list, pick, save, modify, delete. Holds the id of the
+// record found at the last pick, which only modify uses. Store errors up to the commit
 // are not caught: they end the command (no success message, no reload) and reach the caller as
 // kpxml::Error for the error box. Once a command's change is committed it is reported as done;
 // a reload of the list that fails after it is reported on its own, the list then shows what was
@@ -47,7 +40,7 @@ public:
 class BuyerEditor final
 {
 public:
-    BuyerEditor(BuyerView &view, TBuyerDatabase &database, Messenger &messenger);
+    BuyerEditor(BuyerView &view, BuyerDatabase &database, Messenger &messenger);
     BuyerEditor(const BuyerEditor &) = delete;
     BuyerEditor &operator=(const BuyerEditor &) = delete;
 
@@ -57,7 +50,7 @@ public:
     void modifyPickedBuyer();  // write what is shown into the buyer last picked
     void deleteBuyersOfName(); // delete every buyer of the shown name
 
-    const QString &gGfInfoNo() const { return m_gGfInfoNo; }
+    const QString &pickedId() const { return m_pickedId; }
 
 private:
     // Reloads the list after a committed change. When that fails the list shows `expected` (the
@@ -68,9 +61,9 @@ private:
     void reloadIfBehind();
 
     BuyerView &m_view;
-    TBuyerDatabase &m_database;
+    BuyerDatabase &m_database;
     Messenger &m_messenger;
-    QString m_gGfInfoNo;        // empty at start; only a pick writes it
+    QString m_pickedId;         // empty at start; only a pick writes it
     bool m_namesBehind = false; // the list missed a reload after a committed change
 };
 

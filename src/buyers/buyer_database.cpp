@@ -37,16 +37,16 @@ QString fieldText(const QSqlQuery &query, const char *column)
     return query.value(QLatin1StringView(column)).toString();
 }
 
-TBuyerRecord currentRecord(const QSqlQuery &query)
+BuyerRecord currentRecord(const QSqlQuery &query)
 {
-    TBuyerRecord record;
-    record.ID = fieldText(query, "ID");
-    record.Gfmc = fieldText(query, "Gfmc");
-    record.Gfsh = fieldText(query, "Gfsh");
-    record.Gfyhzh = fieldText(query, "Gfyhzh");
-    record.Gfdzdh = fieldText(query, "Gfdzdh");
-    record.Fhr = fieldText(query, "Fhr");
-    record.Skr = fieldText(query, "Skr");
+    BuyerRecord record;
+    record.id = fieldText(query, "ID");
+    record.name = fieldText(query, "Gfmc");
+    record.details.taxNumber = fieldText(query, "Gfsh");
+    record.details.bankAccount = fieldText(query, "Gfyhzh");
+    record.details.addressPhone = fieldText(query, "Gfdzdh");
+    record.details.reviewer = fieldText(query, "Fhr");
+    record.details.payee = fieldText(query, "Skr");
     return record;
 }
 
@@ -117,7 +117,7 @@ QSqlError setUpSession(const RegisterBackEnd &backEnd, const QSqlDatabase &db, i
 
 // One transaction, rolled back unless committed, so an error in the middle leaves the register
 // as it was. Saves open it under the back end's lock against concurrent appends.
-class TBuyerDatabase::Transaction
+class BuyerDatabase::Transaction
 {
 public:
     Transaction(const QString &connection, const RegisterBackEnd &backEnd, const QStringList &begin)
@@ -167,18 +167,18 @@ private:
     bool m_open = false;
 };
 
-TBuyerDatabase::TBuyerDatabase()
+BuyerDatabase::BuyerDatabase()
     : m_connectionName(QStringLiteral("kpxml_buyers_")
                        + QString::number(nextConnectionNumber.fetch_add(1)))
 {
 }
 
-TBuyerDatabase::~TBuyerDatabase()
+BuyerDatabase::~BuyerDatabase()
 {
     closeConnection();
 }
 
-void TBuyerDatabase::closeConnection()
+void BuyerDatabase::closeConnection()
 {
     if (!QSqlDatabase::contains(m_connectionName))
         return;
@@ -190,7 +190,7 @@ void TBuyerDatabase::closeConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-OpenResult TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
+OpenResult BuyerDatabase::open(const RegisterLocation &location)
 {
     // A connection is tied to its driver: a register elsewhere gets a connection of its own.
     closeConnection();
@@ -229,24 +229,24 @@ OpenResult TBuyerDatabase::OpenDatabase(const RegisterLocation &location)
     return {true, {}};
 }
 
-bool TBuyerDatabase::isOpen() const
+bool BuyerDatabase::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName)
         && QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
-void TBuyerDatabase::setWaitHook(std::function<void()> hook)
+void BuyerDatabase::setWaitHook(std::function<void()> hook)
 {
     m_waitHook = std::move(hook);
 }
 
-int TBuyerDatabase::lockSliceMs() const
+int BuyerDatabase::lockSliceMs() const
 {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_lockWait);
     return static_cast<int>(std::clamp<qint64>(wait.count(), 1, kLockSliceMs));
 }
 
-QString TBuyerDatabase::liveConnection()
+QString BuyerDatabase::liveConnection()
 {
     if (!m_backEnd || !m_opened)
         throw Error(QStringLiteral("购方信息库未打开"));
@@ -271,7 +271,7 @@ QString TBuyerDatabase::liveConnection()
 }
 
 template<typename Operation>
-auto TBuyerDatabase::waitingForLocks(Operation operation)
+auto BuyerDatabase::waitingForLocks(Operation operation)
 {
     // Each try waits one slice for a lock held elsewhere; a try that gave up has changed nothing
     // (its transaction is rolled back), so trying again is safe.
@@ -287,7 +287,7 @@ auto TBuyerDatabase::waitingForLocks(Operation operation)
     }
 }
 
-bool TBuyerDatabase::waitAgain(const QElapsedTimer &waited)
+bool BuyerDatabase::waitAgain(const QElapsedTimer &waited)
 {
     const qint64 limitMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_lockWait).count();
@@ -300,7 +300,7 @@ bool TBuyerDatabase::waitAgain(const QElapsedTimer &waited)
     return true;
 }
 
-QStringList TBuyerDatabase::ListBuyerNames()
+QStringList BuyerDatabase::buyerNames()
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::listNames(), {});
@@ -311,38 +311,39 @@ QStringList TBuyerDatabase::ListBuyerNames()
     });
 }
 
-QList<TBuyerRecord> TBuyerDatabase::ListBuyers()
+QList<BuyerRecord> BuyerDatabase::records()
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::listRecords(), {});
-        QList<TBuyerRecord> records;
+        QList<BuyerRecord> records;
         while (query.next())
             records.append(currentRecord(query));
         return records;
     });
 }
 
-TBuyerRecord TBuyerDatabase::FindBuyerByName(const QString &name)
+BuyerRecord BuyerDatabase::findByName(const QString &name)
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::findByName(), {textValue(name)});
-        return query.next() ? currentRecord(query) : TBuyerRecord();
+        return query.next() ? currentRecord(query) : BuyerRecord();
     });
 }
 
-void TBuyerDatabase::insert(const QString &connection, const TBuyerRecord &record)
+void BuyerDatabase::insert(const QString &connection, const BuyerRecord &record)
 {
     run(*m_backEnd, connection, sql::append(),
-        {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
-         textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr)});
+        {textValue(record.name), textValue(record.details.taxNumber),
+         textValue(record.details.bankAccount), textValue(record.details.addressPhone),
+         textValue(record.details.reviewer), textValue(record.details.payee)});
 }
 
-void TBuyerDatabase::AppendBuyer(const TBuyerRecord &record)
+void BuyerDatabase::append(const BuyerRecord &record)
 {
     waitingForLocks([&](const QString &connection) { insert(connection, record); });
 }
 
-bool TBuyerDatabase::AppendNewBuyer(const TBuyerRecord &record)
+bool BuyerDatabase::appendIfNew(const BuyerRecord &record)
 {
     return waitingForLocks([&](const QString &connection) {
         Transaction transaction(connection, *m_backEnd, m_backEnd->beginGuarded());
@@ -350,7 +351,7 @@ bool TBuyerDatabase::AppendNewBuyer(const TBuyerRecord &record)
             QSqlQuery query = run(*m_backEnd, connection, sql::listNames(), {});
             while (query.next()) {
                 // Compared here, exactly, rather than by the store's equality.
-                if (fieldText(query, "Gfmc") == record.Gfmc)
+                if (fieldText(query, "Gfmc") == record.name)
                     return false;
             }
         }
@@ -360,7 +361,7 @@ bool TBuyerDatabase::AppendNewBuyer(const TBuyerRecord &record)
     });
 }
 
-bool TBuyerDatabase::AppendAllIntoEmpty(const QList<TBuyerRecord> &records)
+bool BuyerDatabase::appendAllIntoEmpty(const QList<BuyerRecord> &records)
 {
     return waitingForLocks([&](const QString &connection) {
         Transaction transaction(connection, *m_backEnd, m_backEnd->beginGuarded());
@@ -369,14 +370,14 @@ bool TBuyerDatabase::AppendAllIntoEmpty(const QList<TBuyerRecord> &records)
             if (query.next() && query.value(0).toLongLong() > 0)
                 return false;
         }
-        for (const TBuyerRecord &record : records)
+        for (const BuyerRecord &record : records)
             insert(connection, record);
         transaction.commit();
         return true;
     });
 }
 
-bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &record)
+bool BuyerDatabase::updateById(const QString &id, const BuyerRecord &record)
 {
     // The ID comes back as the decimal text the register gave out; anything else names no record.
     bool isNumber = false;
@@ -387,15 +388,16 @@ bool TBuyerDatabase::UpdateBuyerById(const QString &id, const TBuyerRecord &reco
         Transaction transaction(connection, *m_backEnd, {m_backEnd->beginChange()});
         const QSqlQuery query =
             run(*m_backEnd, connection, sql::updateById(),
-                {textValue(record.Gfmc), textValue(record.Gfsh), textValue(record.Gfyhzh),
-                 textValue(record.Gfdzdh), textValue(record.Fhr), textValue(record.Skr), key});
+                {textValue(record.name), textValue(record.details.taxNumber),
+                 textValue(record.details.bankAccount), textValue(record.details.addressPhone),
+                 textValue(record.details.reviewer), textValue(record.details.payee), key});
         const bool changed = query.numRowsAffected() > 0;
         transaction.commit();
         return changed;
     });
 }
 
-int TBuyerDatabase::CountBuyersByName(const QString &name)
+int BuyerDatabase::countByName(const QString &name)
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::countByName(), {textValue(name)});
@@ -403,7 +405,7 @@ int TBuyerDatabase::CountBuyersByName(const QString &name)
     });
 }
 
-void TBuyerDatabase::DeleteBuyersByName(const QString &name)
+void BuyerDatabase::deleteByName(const QString &name)
 {
     waitingForLocks([&](const QString &connection) {
         Transaction transaction(connection, *m_backEnd, {m_backEnd->beginChange()});

@@ -143,10 +143,10 @@ void createServerRegister(const QString &connection)
         throw Error(QStringLiteral("无法在数据库服务器上新建购方信息表：%1").arg(failure));
 }
 
-OpenResult openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
+OpenResult openRegisterAtStartup(BuyerDatabase &database, const RegisterLocation &location,
                                  Messenger &messenger)
 {
-    OpenResult opened = database.OpenDatabase(location);
+    OpenResult opened = database.open(location);
     if (!opened)
         messenger.plainMessage(registerConnectionMessage());
     return opened;

@@ -3,13 +3,14 @@
 #pragma once
 
 #include "buyers/register_location.h"
+#include "model/program_folder.h"
 
 #include <QString>
 
 namespace kpxml {
 
 class Messenger;
-class TBuyerDatabase;
+class BuyerDatabase;
 struct OpenResult;
 
 // The register's file name; it lives in the program folder.
@@ -35,7 +36,7 @@ void createServerRegister(const QString &connection);
 // The start-up step: opens the register at the location. When that fails, shows the connection
 // message and answers the store's reason for the administrator; the program must then end
 // without showing its window.
-OpenResult openRegisterAtStartup(TBuyerDatabase &database, const RegisterLocation &location,
+OpenResult openRegisterAtStartup(BuyerDatabase &database, const RegisterLocation &location,
                                  Messenger &messenger);
 
 // The connection message, its three lines joined by CR LF (the one message that uses CR LF).

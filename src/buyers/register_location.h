@@ -10,8 +10,6 @@
 
 namespace kpxml {
 
-struct RegisterSettings;
-
 // Where the buyer register lives: the SQLite file beside the program (one clerk, the default) or a
 // PostgreSQL server that the clerks of an office share.
 struct RegisterLocation
@@ -35,8 +33,5 @@ struct RegisterLocation
         return {Kind::Server, connection, {}};
     }
 };
-
-// The register the settings of kpxml.ini choose; without a server, the file at registerFile.
-RegisterLocation registerLocation(const RegisterSettings &settings, const QString &registerFile);
 
 } // namespace kpxml

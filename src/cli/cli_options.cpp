@@ -118,12 +118,12 @@ ParseResult parseArguments(const QStringList &args)
         break;
     case Command::Export:
         valued.insert(QStringLiteral("--buyer"), &o.header.buyerName);
-        valued.insert(QStringLiteral("--tax-number"), &o.header.taxNumber);
-        valued.insert(QStringLiteral("--bank-account"), &o.header.bankAccount);
-        valued.insert(QStringLiteral("--address-phone"), &o.header.addressPhone);
+        valued.insert(QStringLiteral("--tax-number"), &o.header.buyer.taxNumber);
+        valued.insert(QStringLiteral("--bank-account"), &o.header.buyer.bankAccount);
+        valued.insert(QStringLiteral("--address-phone"), &o.header.buyer.addressPhone);
         valued.insert(QStringLiteral("--remarks"), &o.header.remarks);
-        valued.insert(QStringLiteral("--reviewer"), &o.header.reviewer);
-        valued.insert(QStringLiteral("--payee"), &o.header.payee);
+        valued.insert(QStringLiteral("--reviewer"), &o.header.buyer.reviewer);
+        valued.insert(QStringLiteral("--payee"), &o.header.buyer.payee);
         valued.insert(QStringLiteral("--code-version"), &o.header.codeVersion);
         valued.insert(QStringLiteral("--tax-flag"), &taxFlag);
         valued.insert(QStringLiteral("--limit"), &o.header.limitText);

@@ -23,7 +23,7 @@ struct Options
     Command command = Command::Help;
     QString workbook;
     bool summaryOnly = false;                // read --summary
-    TInvoiceHeader header;                   // export: the header fields
+    InvoiceHeader header;                    // export: the header fields
     bool automaticMode = false;              // export --mode auto
     ExportFormat format = ExportFormat::Xml; // export --format
     QString templatePath;                    // export --format einvoice --template

@@ -111,17 +111,17 @@ void appendJsonString(QByteArray &out, QStringView text)
     out += '"';
 }
 
-bool writeSheetJson(QIODevice &out, const TSalesList &list, const QString &status, bool withCells)
+bool writeSheetJson(QIODevice &out, const SalesList &list, const QString &status, bool withCells)
 {
     BlockWriter writer(out);
     QByteArray &buffer = writer.buffer();
-    buffer += "{\"rowCount\": " + QByteArray::number(list.RowCount());
-    buffer += ", \"colCount\": " + QByteArray::number(list.ColCount());
+    buffer += "{\"rowCount\": " + QByteArray::number(list.rowCount());
+    buffer += ", \"colCount\": " + QByteArray::number(list.colCount());
     if (withCells) {
         buffer += ", \"cells\": [";
-        for (int r = 0; r < list.RowCount(); ++r) {
+        for (int r = 0; r < list.rowCount(); ++r) {
             buffer += r ? ",\n  [" : "\n  [";
-            for (int c = 0; c < list.ColCount(); ++c) {
+            for (int c = 0; c < list.colCount(); ++c) {
                 if (c)
                     buffer += ", ";
                 appendJsonString(buffer, list.cellView(c, r));
@@ -130,7 +130,7 @@ bool writeSheetJson(QIODevice &out, const TSalesList &list, const QString &statu
             }
             buffer += ']';
         }
-        buffer += list.RowCount() ? "\n]" : "]";
+        buffer += list.rowCount() ? "\n]" : "]";
     }
     buffer += ", \"status\": ";
     appendJsonString(buffer, status);

@@ -9,7 +9,7 @@
 class QIODevice;
 
 namespace kpxml {
-class TSalesList;
+class SalesList;
 }
 
 namespace kpxml::cli {
@@ -24,7 +24,7 @@ void appendJsonString(QByteArray &out, QStringView text);
 // one long text prints far more than it holds, and the memory used stays that of the list plus its
 // longest cell. Returns false at the first write that fails (out.errorString() says why); nothing
 // more is written then.
-[[nodiscard]] bool writeSheetJson(QIODevice &out, const TSalesList &list, const QString &status,
+[[nodiscard]] bool writeSheetJson(QIODevice &out, const SalesList &list, const QString &status,
                                   bool withCells);
 
 } // namespace kpxml::cli

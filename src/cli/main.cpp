@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/buyer_database.h"
 #include "buyers/register_file.h"
-#include "buyers/register_location.h"
 #include "cli/cli_options.h"
 #include "cli/descriptor_output.h"
 #include "cli/json_output.h"
@@ -18,6 +17,7 @@
 #include "model/text_rules.h"
 #include "settings/data_places.h"
 #include "settings/program_settings.h"
+#include "settings/register_choice.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,7 +104,7 @@ TaxMode taxModeOf(const cli::Options &o, const ProgramSettings &settings)
 
 int runRead(const cli::Options &o, const ProgramSettings &settings)
 {
-    TSalesList list;
+    SalesList list;
     SilentImportView view;
     const ImportResult result = runImport(o.workbook, list, view, nullptr, taxModeOf(o, settings));
     cli::DescriptorOutput out(STDOUT_FILENO);
@@ -160,9 +160,9 @@ void makeMissingRegister(const cli::Options &o, const ProgramSettings &settings)
 
 // Opens the register as the window's start-up does; on failure prints the same message and then
 // the store's own reason, for the administrator.
-bool openRegister(TBuyerDatabase &database, const RegisterLocation &location)
+bool openRegister(BuyerDatabase &database, const RegisterLocation &location)
 {
-    const OpenResult opened = database.OpenDatabase(location);
+    const OpenResult opened = database.open(location);
     if (opened)
         return true;
     printLine(stderr, registerConnectionMessage());
@@ -172,30 +172,26 @@ bool openRegister(TBuyerDatabase &database, const RegisterLocation &location)
 
 int runExportCommand(const cli::Options &o, const ProgramSettings &programSettings)
 {
-    TInvoiceHeader header = o.header;
+    InvoiceHeader header = o.header;
     if (o.fromRegister) {
-        TBuyerDatabase database;
+        BuyerDatabase database;
         if (!openRegister(database, chosenRegister(o, programSettings)))
             return 1;
         const QString name = trimmed(header.buyerName);
-        const TBuyerRecord record = database.FindBuyerByName(name);
+        const BuyerRecord record = database.findByName(name);
         // A pick of an unknown name would empty the fields; a script asked for a stored buyer
         // and must hear that there is none rather than write invoices without its details.
-        if (record.ID.isEmpty()) {
+        if (record.id.isEmpty()) {
             printLine(stderr, QStringLiteral("购方信息库中没有“%1”").arg(name));
             return 1;
         }
-        header.taxNumber = record.Gfsh;
-        header.bankAccount = record.Gfyhzh;
-        header.addressPhone = record.Gfdzdh;
-        header.reviewer = record.Fhr;
-        header.payee = record.Skr;
+        header.buyer = record.details;
     }
 
     // The platform takes every line at its own rate; the XML follows the options or the window.
     const TaxMode taxMode = o.format == cli::ExportFormat::Einvoice ? TaxMode::PerLineRates
                                                                     : taxModeOf(o, programSettings);
-    TSalesList list;
+    SalesList list;
     SilentImportView importView;
     runImport(o.workbook, list, importView, nullptr, taxMode);
 
@@ -249,18 +245,18 @@ int runInitDb(const cli::Options &o, const ProgramSettings &settings)
 // Moves one clerk's file register to the office's server: every record, in the order of adding.
 int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
 {
-    TBuyerDatabase source;
-    if (const OpenResult opened = source.OpenDatabase(o.copyFrom); !opened) {
+    BuyerDatabase source;
+    if (const OpenResult opened = source.open(o.copyFrom); !opened) {
         printLine(stderr,
                   QStringLiteral("无法打开购方信息库文件：%1（%2）")
                       .arg(QDir::toNativeSeparators(o.copyFrom), opened.reason));
         return 1;
     }
-    const QList<TBuyerRecord> records = source.ListBuyers();
-    TBuyerDatabase target;
+    const QList<BuyerRecord> records = source.records();
+    BuyerDatabase target;
     if (!openRegister(target, chosenRegister(o, settings)))
         return 1;
-    if (!target.AppendAllIntoEmpty(records)) {
+    if (!target.appendAllIntoEmpty(records)) {
         printLine(stderr, QStringLiteral("目标购方信息库中已有记录，未作任何改动"));
         return 1;
     }

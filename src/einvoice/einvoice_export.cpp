@@ -98,7 +98,7 @@ QStringList invoiceKindTexts()
     return {invoiceKindText(InvoiceKind::Ordinary), invoiceKindText(InvoiceKind::Special)};
 }
 
-ExportResult runEinvoiceExport(const TSalesList &list, const TInvoiceHeader &header,
+ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &header,
                                const EinvoiceSettings &settings, const Clock &clock,
                                Messenger &messenger, ExportView &view)
 {
@@ -117,7 +117,7 @@ ExportResult runEinvoiceExport(const TSalesList &list, const TInvoiceHeader &hea
         showExportFinding(review.findings.front(), messenger, view);
         return result;
     }
-    if (settings.kind == InvoiceKind::Special && trimmedView(header.taxNumber).isEmpty()) {
+    if (settings.kind == InvoiceKind::Special && trimmedView(header.buyer.taxNumber).isEmpty()) {
         refuse(QStringLiteral("增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出"),
                messenger);
         return result;

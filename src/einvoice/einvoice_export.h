@@ -18,8 +18,8 @@
 namespace kpxml {
 class Clock;
 class Messenger;
-class TSalesList;
-struct TInvoiceHeader;
+class SalesList;
+struct InvoiceHeader;
 } // namespace kpxml
 
 namespace kpxml::einvoice {
@@ -50,7 +50,7 @@ struct EinvoiceSettings
 // their totals with and without tax, every file written). A refusal is shown through the
 // messenger (and the view for a cell) before anything is written; a file that cannot be written
 // ends the command by throwing kpxml::Error.
-ExportResult runEinvoiceExport(const TSalesList &list, const TInvoiceHeader &header,
+ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &header,
                                const EinvoiceSettings &settings, const Clock &clock,
                                Messenger &messenger, ExportView &view);
 

@@ -150,7 +150,7 @@ QString rowName(int row)
 class LineReader
 {
 public:
-    explicit LineReader(const TSalesList &list)
+    explicit LineReader(const SalesList &list)
         : m_list(list)
         , m_sep(decimalSeparator())
     {
@@ -271,7 +271,7 @@ public:
     const QString &separator() const { return m_sep; }
 
 private:
-    const TSalesList &m_list;
+    const SalesList &m_list;
     QString m_sep;
 };
 
@@ -328,7 +328,7 @@ QString invoiceSerial(const QDateTime &exportTime, int number)
         + QStringLiteral("%1").arg(number, 5, 10, QChar(u'0'));
 }
 
-EinvoiceRows buildRows(const TSalesList &list, const TInvoiceHeader &header,
+EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
                        const InvoiceSplit &split, InvoiceKind kind, const QDateTime &exportTime,
                        const Layout &layout)
 {
@@ -338,36 +338,36 @@ EinvoiceRows buildRows(const TSalesList &list, const TInvoiceHeader &header,
     for (const LineField f : RequiredLineFields)
         if (!layout.line[static_cast<std::size_t>(f)])
             throw Error(missingHeaderMessage(layout, LineSheetName, headerOf(f)));
-    if (split.IntTotalPage > MaxInvoicesPerExport)
+    if (split.invoiceCount > MaxInvoicesPerExport)
         throw Refusal(
             QStringLiteral("本次导出共%1份发票，一次最多导出%2份，请提高发票限额或把销货"
                            "清单分成几次导出")
-                .arg(QString::number(split.IntTotalPage), QString::number(MaxInvoicesPerExport)));
+                .arg(QString::number(split.invoiceCount), QString::number(MaxInvoicesPerExport)));
 
     // The buyer's fields are the same on every invoice; only the serial differs.
-    const SplitField address = splitAddressPhone(trimmedView(header.addressPhone));
-    const SplitField bank = splitBankAccount(trimmedView(header.bankAccount));
+    const SplitField address = splitAddressPhone(trimmedView(header.buyer.addressPhone));
+    const SplitField bank = splitBankAccount(trimmedView(header.buyer.bankAccount));
     std::array<QString, static_cast<std::size_t>(InvoiceField::Count)> buyer;
     const auto set = [&](InvoiceField f, QString v) { buyer[static_cast<std::size_t>(f)] = v; };
     set(InvoiceField::Kind, invoiceKindText(kind));
     set(InvoiceField::TaxIncluded, QStringLiteral("是"));
     set(InvoiceField::BuyerName, trimmed(header.buyerName));
-    set(InvoiceField::BuyerTaxNumber, trimmed(header.taxNumber));
+    set(InvoiceField::BuyerTaxNumber, trimmed(header.buyer.taxNumber));
     set(InvoiceField::BuyerAddress, address.first);
     set(InvoiceField::BuyerPhone, address.tail);
     set(InvoiceField::BuyerBank, bank.first);
     set(InvoiceField::BuyerAccount, bank.tail);
     set(InvoiceField::Remarks, trimmed(header.remarks));
-    set(InvoiceField::Payee, trimmed(header.payee));
-    set(InvoiceField::Reviewer, trimmed(header.reviewer));
+    set(InvoiceField::Payee, trimmed(header.buyer.payee));
+    set(InvoiceField::Reviewer, trimmed(header.buyer.reviewer));
 
     const RowWriter invoiceWriter(layout, InvoiceSheetName);
     const RowWriter lineWriter(layout, LineSheetName);
     const LineReader reader(list);
     EinvoiceRows rows;
-    const auto invoiceCount = static_cast<std::size_t>(split.IntTotalPage);
+    const auto invoiceCount = static_cast<std::size_t>(split.invoiceCount);
     rows.invoices.reserve(invoiceCount);
-    rows.linesPerInvoice = split.IntXmlRow;
+    rows.linesPerInvoice = split.rowsPerInvoice;
     rows.totalCents.assign(invoiceCount, 0);
     rows.netCents.assign(invoiceCount, 0);
     int listRow = 1;
@@ -383,7 +383,7 @@ EinvoiceRows buildRows(const TSalesList &list, const TInvoiceHeader &header,
                               -1);
         }
 
-        for (int k = 0; k < split.IntXmlRow[i]; ++k, ++listRow) {
+        for (int k = 0; k < split.rowsPerInvoice[i]; ++k, ++listRow) {
             const int r = listRow;
             SheetRow &lineRow = rows.lines.emplace_back();
             const QString here = rowName(r);

@@ -121,7 +121,7 @@ QString invoiceSerial(const QDateTime &exportTime, int number);
 
 // Builds and checks every row. Throws Refusal for a value the template or the platform does not
 // take, and kpxml::Error for a header the template lacks when a value needs its column.
-EinvoiceRows buildRows(const TSalesList &list, const TInvoiceHeader &header,
+EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
                        const InvoiceSplit &split, InvoiceKind kind, const QDateTime &exportTime,
                        const Layout &layout);
 

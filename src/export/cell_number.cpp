@@ -43,25 +43,25 @@ QString notAnIntegerMessage(int col, int row, QStringView trimmedText)
     return cellProblem(col, row, trimmedText, u"不是有效的整数");
 }
 
-std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row,
+std::optional<Extended> tryCellNumber(const SalesList &list, int col, int row,
                                       QStringView decimalSep)
 {
     return tryParseExtended(trimmedView(list.cellView(col, row)), decimalSep);
 }
 
-Extended cellNumber(const TSalesList &list, int col, int row, QStringView decimalSep)
+Extended cellNumber(const SalesList &list, int col, int row, QStringView decimalSep)
 {
     if (const std::optional<Extended> value = tryCellNumber(list, col, row, decimalSep))
         return *value;
     throw ConversionError(notANumberMessage(col, row, trimmedView(list.cellView(col, row))));
 }
 
-std::optional<std::int32_t> tryCellInteger(const TSalesList &list, int col, int row)
+std::optional<std::int32_t> tryCellInteger(const SalesList &list, int col, int row)
 {
     return tryParseInt32(trimmedView(list.cellView(col, row)));
 }
 
-std::int32_t cellInteger(const TSalesList &list, int col, int row)
+std::int32_t cellInteger(const SalesList &list, int col, int row)
 {
     if (const std::optional<std::int32_t> value = tryCellInteger(list, col, row))
         return *value;

@@ -13,16 +13,16 @@
 
 namespace kpxml {
 
-class TSalesList;
+class SalesList;
 
 // The numbers of a cell, trimmed and parsed with the given decimal separator. A text that does
 // not parse throws ConversionError naming the row, the column and the text, so that the cell
 // can be found in a list of many thousand rows.
-Extended cellNumber(const TSalesList &list, int col, int row, QStringView decimalSep);
-[[nodiscard]] std::optional<Extended> tryCellNumber(const TSalesList &list, int col, int row,
+Extended cellNumber(const SalesList &list, int col, int row, QStringView decimalSep);
+[[nodiscard]] std::optional<Extended> tryCellNumber(const SalesList &list, int col, int row,
                                                     QStringView decimalSep);
-std::int32_t cellInteger(const TSalesList &list, int col, int row);
-[[nodiscard]] std::optional<std::int32_t> tryCellInteger(const TSalesList &list, int col, int row);
+std::int32_t cellInteger(const SalesList &list, int col, int row);
+[[nodiscard]] std::optional<std::int32_t> tryCellInteger(const SalesList &list, int col, int row);
 
 // The texts of those errors, e.g. 第2行第6列（金额(含税)）：“abc”不是有效的数字.
 QString notANumberMessage(int col, int row, QStringView trimmedText);

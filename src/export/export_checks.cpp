@@ -96,7 +96,7 @@ bool isCommodityCode(QStringView code)
 class RowChecker
 {
 public:
-    RowChecker(const TSalesList &list, TaxMode mode, double limit)
+    RowChecker(const SalesList &list, TaxMode mode, double limit)
         : m_list(list)
         , m_mode(mode)
         , m_limit(limit)
@@ -183,7 +183,7 @@ private:
             QStringLiteral("商品编码不合法提示"));
     }
 
-    const TSalesList &m_list;
+    const SalesList &m_list;
     TaxMode m_mode;
     double m_limit;
     QString m_sep;
@@ -191,7 +191,7 @@ private:
 
 } // namespace
 
-std::vector<int> wrongCaptionColumns(const TSalesList &list)
+std::vector<int> wrongCaptionColumns(const SalesList &list)
 {
     std::vector<int> wrong;
     for (int col = 0; col < ReadColumnCount; ++col) {
@@ -202,7 +202,7 @@ std::vector<int> wrongCaptionColumns(const TSalesList &list)
     return wrong;
 }
 
-ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode)
+ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, TaxMode mode)
 {
     ExportReview review;
     if (trimmedView(header.buyerName).isEmpty())
@@ -230,10 +230,10 @@ ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, 
 
     // The limit is an amount without tax: under the factor the rows' tax-included amounts are
     // compared with it times 1.17, under per-line rates their amounts without tax with it.
-    review.FloatLimt = mode == TaxMode::Factor ? taxIncludedLimit(header.limitText)
-                                               : limitWithoutTax(header.limitText);
-    const RowChecker checker(list, mode, review.FloatLimt);
-    const int rowCount = list.RowCount();
+    review.limit = mode == TaxMode::Factor ? taxIncludedLimit(header.limitText)
+                                           : limitWithoutTax(header.limitText);
+    const RowChecker checker(list, mode, review.limit);
+    const int rowCount = list.rowCount();
     const std::size_t firstRowFinding = review.findings.size();
     review.amounts.reserve(static_cast<std::size_t>(std::max(rowCount - 1, 0)));
     const QString sep = decimalSeparator();
@@ -249,14 +249,14 @@ ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, 
             review.amounts.clear();
             continue;
         }
-        review.FloatSum += compared;
+        review.total += compared;
         if (review.findings.size() == firstRowFinding)
             review.amounts.push_back(compared);
     }
     // The split does not depend on the buyer name: a look before the export gets it while the
     // name is still to be typed. The export stops at that finding before it uses the split.
     if (review.findings.size() == firstRowFinding)
-        review.split = splitInvoices(review.amounts, review.FloatLimt);
+        review.split = splitInvoices(review.amounts, review.limit);
     return review;
 }
 

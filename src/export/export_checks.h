@@ -13,8 +13,8 @@
 
 namespace kpxml {
 
-class TSalesList;
-struct TInvoiceHeader;
+class SalesList;
+struct InvoiceHeader;
 
 // One reason the export stops, with the message the export shows for it, word for word.
 struct ExportFinding
@@ -61,8 +61,8 @@ struct ExportReview
     // The limit every row and every invoice stays strictly below, and the amounts compared with
     // it: tax-included (the limit times 1.17) under the factor; without tax (the limit itself)
     // under per-line rates.
-    double FloatLimt = 0;
-    double FloatSum = 0;         // the total of the compared amounts of the rows without a finding
+    double limit = 0;
+    double total = 0;            // the total of the compared amounts of the rows without a finding
     std::vector<double> amounts; // item rows 1, 2, ...; filled only when no row has a finding
 
     // When no row and neither the list nor its captions have a finding; a missing buyer name
@@ -76,13 +76,13 @@ struct ExportReview
 };
 
 // The columns whose captions the export tests and finds different, in column order.
-std::vector<int> wrongCaptionColumns(const TSalesList &list);
+std::vector<int> wrongCaptionColumns(const SalesList &list);
 
 // The checks that follow the confirmation. Under per-line rates each row's rate (column 6) must
 // be an accepted rate and a commodity code (column 7) at most 19 digits, and the amounts
 // compared with the limit are the amounts without tax at the row's rate.
 // Throws ConversionError only for a limit text that is not a number (the window and the command
 // line offer only numeric limits).
-ExportReview reviewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode);
+ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, TaxMode mode);
 
 } // namespace kpxml

@@ -18,21 +18,21 @@ namespace kpxml {
 
 namespace {
 
-QString summaryText(const QString &FilePath, const InvoiceSplit &split, TaxMode mode)
+QString summaryText(const QString &folder, const InvoiceSplit &split, TaxMode mode)
 {
     QStringList lines{
         QStringLiteral("导出状态：导出成功！"),
-        QStringLiteral("文件存放路径：") + QDir::toNativeSeparators(FilePath),
-        QStringLiteral("文件数量：共计") + QString::number(split.IntTotalPage) + u'份',
+        QStringLiteral("文件存放路径：") + QDir::toNativeSeparators(folder),
+        QStringLiteral("文件数量：共计") + QString::number(split.invoiceCount) + u'份',
     };
     if (mode == TaxMode::PerLineRates)
         lines.append(QStringLiteral("计税方式：按每行税率"));
     lines.append(QStringLiteral("每份发票总金额如下："));
-    for (int i = 1; i <= split.IntTotalPage; ++i) {
+    for (int i = 1; i <= split.invoiceCount; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
-        const Extended total = invoiceTotalWithoutTax(split.FloatSumArr[k], mode);
+        const Extended total = invoiceTotalWithoutTax(split.totals[k], mode);
         lines.append(u'第' + QString::number(i) + QStringLiteral("份发票共")
-                     + QString::number(split.IntXmlRow[k])
+                     + QString::number(split.rowsPerInvoice[k])
                      + QStringLiteral("条数据，总金额(不含税)为：") + format5(total) + u'元');
     }
     lines.append(QStringLiteral("增值税发票清单导入方法请参考本软件的配套教程或使用说明文件。"));
@@ -63,7 +63,7 @@ void showExportFinding(const ExportFinding &finding, Messenger &messenger, Expor
     }
 }
 
-ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
+ExportResult runExport(const SalesList &list, const InvoiceHeader &header,
                        const ExportSettings &settings, const Clock &clock, Messenger &messenger,
                        ExportView &view)
 {
@@ -83,44 +83,45 @@ ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
     }
     const InvoiceSplit split = std::move(*review.split);
 
-    // The export mode: true (the user said No) writes into the batch import folders.
-    const bool dXMLDeftSvFlg =
+    // "No" writes into the batch import folders.
+    const ExportMode mode =
         messenger.ask(Question::ExportMode,
                       joinLines({QStringLiteral("请选择开票软件发票数据的导入方式："),
                                  QStringLiteral("手工导入请选择“是”，自动批量导入请选择“否”")}),
                       QStringLiteral("数据保存路径选择"))
-        != Answer::Yes;
-    view.setExportMode(dXMLDeftSvFlg);
+            == Answer::Yes
+        ? ExportMode::Manual
+        : ExportMode::BatchImport;
+    view.setExportMode(mode);
 
     // The buyer name becomes a folder (manual mode) and part of every file name; a name that
     // cannot be one is refused before any folder is made.
     const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
     // The folder the invoice files go to; in manual mode their day folder is made beneath it.
-    QString FilePath =
-        settings.outputRoot.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
-    if (dXMLDeftSvFlg) {
+    QString folder = settings.outputRoot.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
+    if (mode == ExportMode::BatchImport) {
         // The batch import's own folder; the invoice files go into its DataIN.
-        const QString TempFilePath = settings.outputRoot.filePath(u"开票软件自动导入数据/");
-        FilePath = TempFilePath + QStringLiteral("DataIN");
+        const QString batchFolder = settings.outputRoot.filePath(u"开票软件自动导入数据/");
+        folder = batchFolder + QStringLiteral("DataIN");
         // The client's batch import expects these beside DataIN; whether they could be made
         // does not matter to the export.
-        QDir().mkpath(TempFilePath + QStringLiteral("DataOut"));
-        QDir().mkpath(TempFilePath + QStringLiteral("BakUp"));
+        QDir().mkpath(batchFolder + QStringLiteral("DataOut"));
+        QDir().mkpath(batchFolder + QStringLiteral("BakUp"));
     }
-    result.folder = FilePath;
+    result.folder = folder;
 
     InvoicePage page;
-    page.TotalPage = split.IntTotalPage;
-    page.CurrentRow = 1;
-    for (int i = 1; i <= split.IntTotalPage; ++i) {
-        page.CurrentPage = i;
-        page.XmlRowCount = split.IntXmlRow[static_cast<std::size_t>(i - 1)];
-        result.files.append(XmlDocCreat(list, header, page, FilePath, dXMLDeftSvFlg,
-                                        settings.indented, clock, settings.taxMode));
-        page.CurrentRow += page.XmlRowCount;
+    page.count = split.invoiceCount;
+    page.firstRow = 1;
+    for (int i = 1; i <= split.invoiceCount; ++i) {
+        page.number = i;
+        page.rowCount = split.rowsPerInvoice[static_cast<std::size_t>(i - 1)];
+        result.files.append(writeInvoiceFile(list, header, page, folder, mode, settings.indented,
+                                             clock, settings.taxMode));
+        page.firstRow += page.rowCount;
     }
 
-    messenger.messageBox(summaryText(FilePath, split, settings.taxMode), QStringLiteral("导出提示"),
+    messenger.messageBox(summaryText(folder, split, settings.taxMode), QStringLiteral("导出提示"),
                          MessageIcon::None, MessageButtons::Ok);
     result.completed = true;
     return result;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "export/export_mode.h"
 #include "model/program_folder.h"
 #include "model/tax_rate.h"
 
@@ -13,8 +14,8 @@ namespace kpxml {
 class Clock;
 class Messenger;
 struct ExportFinding;
-class TSalesList;
-struct TInvoiceHeader;
+class SalesList;
+struct InvoiceHeader;
 
 // What the export changes in the window. The command calls these in the order the user must see
 // them (for example the caption turns red only after the box about it is closed).
@@ -22,13 +23,14 @@ class ExportView
 {
 public:
     virtual ~ExportView() = default;
-    virtual void setErrorLine(const QString &text) = 0; // Label13
-    virtual void setBuyerCaptionRed(bool red) = 0;      // Label2's font colour (false = normal)
-    virtual void focusBuyerName() = 0;                  // ComboBox2 gets the focus
-    virtual void setCurrentCell(int col, int row) = 0;  // the grid's current cell
-    // The program-wide export mode (false = manual import, true = the batch import folders), as
-    // soon as the user has chosen it: it holds for the window even when a file then fails.
-    virtual void setExportMode(bool /*dXMLDeftSvFlg*/) { }
+    virtual void setErrorLine(const QString &text) = 0; // errorLine
+    virtual void setBuyerCaptionRed(
+        bool red) = 0;                 // buyerNameCaption's font colour (false = normal)
+    virtual void focusBuyerName() = 0; // buyerNameCombo gets the focus
+    virtual void setCurrentCell(int col, int row) = 0; // the grid's current cell
+    // The program-wide export mode, as soon as the user has chosen it: it holds for the window
+    // even when a file then fails.
+    virtual void setExportMode(ExportMode /*mode*/) { }
 };
 
 // A window-less caller's view: the command line and the benchmark.
@@ -67,7 +69,7 @@ void showExportFinding(const ExportFinding &finding, Messenger &messenger, Expor
 // stay.
 // A caller without a user (the command line) answers the confirmation and the mode question
 // through its Messenger.
-ExportResult runExport(const TSalesList &list, const TInvoiceHeader &header,
+ExportResult runExport(const SalesList &list, const InvoiceHeader &header,
                        const ExportSettings &settings, const Clock &clock, Messenger &messenger,
                        ExportView &view);
 

@@ -23,7 +23,7 @@ bool placeLess(const ExportFinding &a, const ExportFinding &b)
 
 } // namespace
 
-ExportPreview::ExportPreview(const TSalesList &list, ExportReview review, TaxMode mode)
+ExportPreview::ExportPreview(const SalesList &list, ExportReview review, TaxMode mode)
     : m_listPresent(list.isPresent())
 {
     // The row findings: every failing row's first failure, in row order. The buyer name is not
@@ -60,15 +60,15 @@ ExportPreview::ExportPreview(const TSalesList &list, ExportReview review, TaxMod
     if (!review.split)
         return;
     const InvoiceSplit &split = *review.split;
-    m_invoices.reserve(static_cast<std::size_t>(split.IntTotalPage));
-    m_firstRows.reserve(static_cast<std::size_t>(split.IntTotalPage));
+    m_invoices.reserve(static_cast<std::size_t>(split.invoiceCount));
+    m_firstRows.reserve(static_cast<std::size_t>(split.invoiceCount));
     int first = 1;
-    for (int i = 0; i < split.IntTotalPage; ++i) {
+    for (int i = 0; i < split.invoiceCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         m_invoices.push_back(
-            {first, split.IntXmlRow[k], invoiceTotalWithoutTax(split.FloatSumArr[k], mode)});
+            {first, split.rowsPerInvoice[k], invoiceTotalWithoutTax(split.totals[k], mode)});
         m_firstRows.push_back(first);
-        first += split.IntXmlRow[k];
+        first += split.rowsPerInvoice[k];
     }
 }
 
@@ -119,7 +119,7 @@ QString ExportPreview::summaryLine() const
         + (first == 0 ? QStringLiteral("表头") : u'第' + QString::number(first) + u'行');
 }
 
-ExportPreview previewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode)
+ExportPreview previewExport(const SalesList &list, const InvoiceHeader &header, TaxMode mode)
 {
     try {
         return ExportPreview(list, reviewExport(list, header, mode), mode);

@@ -12,8 +12,8 @@
 
 namespace kpxml {
 
-class TSalesList;
-struct TInvoiceHeader;
+class SalesList;
+struct InvoiceHeader;
 
 // What the window shows of an export before it runs: the invoice each item row goes to and every
 // cell that would stop the export, with the export's own message for it. Made from the export's
@@ -35,7 +35,7 @@ public:
 
     ExportPreview() = default; // nothing to show: no list imported
     // From the review of this list under this mode.
-    ExportPreview(const TSalesList &list, ExportReview review, TaxMode mode);
+    ExportPreview(const SalesList &list, ExportReview review, TaxMode mode);
 
     // In list order; empty when a row would stop the export or there is no item row.
     const std::vector<Invoice> &invoices() const { return m_invoices; }
@@ -69,6 +69,6 @@ private:
 // The review of the export on this list and limit, turned into what the window shows. Shows
 // nothing and writes nothing; a limit that is not a number gives an empty preview (the export
 // then reports it).
-ExportPreview previewExport(const TSalesList &list, const TInvoiceHeader &header, TaxMode mode);
+ExportPreview previewExport(const SalesList &list, const InvoiceHeader &header, TaxMode mode);
 
 } // namespace kpxml

@@ -30,7 +30,7 @@ QString twoDigits(int n)
 
 } // namespace
 
-QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
+QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
                            const InvoicePage &page, bool indented, TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
@@ -41,14 +41,14 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
     w.textElement("Zsl", u"1");
     w.open("Fpsj");
     w.open("Fp");
-    w.textElement("Djh", QString::number(page.CurrentPage));
+    w.textElement("Djh", QString::number(page.number));
     w.textElement("Gfmc", trimmedView(header.buyerName));
-    w.textElement("Gfsh", trimmedView(header.taxNumber));
-    w.textElement("Gfyhzh", trimmedView(header.bankAccount));
-    w.textElement("Gfdzdh", trimmedView(header.addressPhone));
+    w.textElement("Gfsh", trimmedView(header.buyer.taxNumber));
+    w.textElement("Gfyhzh", trimmedView(header.buyer.bankAccount));
+    w.textElement("Gfdzdh", trimmedView(header.buyer.addressPhone));
     w.textElement("Bz", trimmedView(header.remarks));
-    w.textElement("Fhr", trimmedView(header.reviewer));
-    w.textElement("Skr", trimmedView(header.payee));
+    w.textElement("Fhr", trimmedView(header.buyer.reviewer));
+    w.textElement("Skr", trimmedView(header.buyer.payee));
     w.textElement("Spbmbbh", trimmedView(header.codeVersion));
     w.textElement("Hsbz", QString::number(header.taxFlag));
     w.open("Spxx");
@@ -64,8 +64,8 @@ QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
         return formatFixed(value, 15, sep);
     };
     QString code;
-    for (int i = 0; i < page.XmlRowCount; ++i) {
-        const int row = page.CurrentRow + i;
+    for (int i = 0; i < page.rowCount; ++i) {
+        const int row = page.firstRow + i;
         if (taxMode == TaxMode::PerLineRates) {
             rate = parseTaxRate(cell(Column::TaxRate, row), sep);
             if (!rate)
@@ -113,7 +113,7 @@ QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const Inv
     return safeNameComponent(trimmedBuyer) + u'-'
         + QString::number(d.year()).rightJustified(4, u'0') + twoDigits(d.month())
         + twoDigits(d.day()) + twoDigits(t.hour()) + twoDigits(t.minute()) + u'第'
-        + QString::number(page.CurrentPage) + u"页共" + QString::number(page.TotalPage) + u"页.xml";
+        + QString::number(page.number) + u"页共" + QString::number(page.count) + u"页.xml";
 }
 
 QString dayFolderName(const QDateTime &at)
@@ -123,17 +123,17 @@ QString dayFolderName(const QDateTime &at)
         + twoDigits(d.day()) + u'日';
 }
 
-QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
-                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented, const Clock &clock,
-                    TaxMode taxMode)
+QString writeInvoiceFile(const SalesList &list, const InvoiceHeader &header,
+                         const InvoicePage &page, const QString &baseFolder, ExportMode mode,
+                         bool indented, const Clock &clock, TaxMode taxMode)
 {
     const QByteArray bytes = invoiceDocument(list, header, page, indented, taxMode);
     const QString fileName = invoiceFileName(trimmedView(header.buyerName), clock.now(), page);
 
     // The base folder alone first, then the whole chain; only the save's outcome counts.
-    QDir().mkdir(FilePath);
-    QString folder = FilePath;
-    if (!dXMLDeftSvFlg)
+    QDir().mkdir(baseFolder);
+    QString folder = baseFolder;
+    if (mode == ExportMode::Manual)
         folder += u'/' + dayFolderName(clock.now());
     QDir().mkpath(folder);
 

@@ -6,6 +6,7 @@
 // document in GBK, named after the buyer, the minute of writing and the invoice's number out of
 // the export's total.
 
+#include "export/export_mode.h"
 #include "model/tax_rate.h"
 
 #include <QByteArray>
@@ -16,17 +17,17 @@
 namespace kpxml {
 
 class Clock;
-class TSalesList;
-struct TInvoiceHeader;
+class SalesList;
+struct InvoiceHeader;
 
-// One invoice of an export: invoice CurrentPage of TotalPage, holding the item rows CurrentRow
-// to CurrentRow + XmlRowCount - 1.
+// One invoice of an export: invoice number of count, holding the item rows firstRow
+// to firstRow + rowCount - 1.
 struct InvoicePage
 {
-    int CurrentPage = 1;
-    int TotalPage = 1;
-    int XmlRowCount = 0;
-    int CurrentRow = 1;
+    int number = 1;
+    int count = 1;
+    int rowCount = 0;
+    int firstRow = 1;
 };
 
 // The whole file: the declaration <?xml version="1.0" encoding="GBK"?> and the tree under Kp,
@@ -36,7 +37,7 @@ struct InvoicePage
 // Under per-line rates Dj and Je are divided by 1 + the row's rate and Slv is the rate as a
 // decimal fraction; a rate that is not accepted throws kpxml::Error (the export's checks refuse
 // it before any file is written).
-QByteArray invoiceDocument(const TSalesList &list, const TInvoiceHeader &header,
+QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
                            const InvoicePage &page, bool indented,
                            TaxMode taxMode = TaxMode::Factor);
 
@@ -45,12 +46,11 @@ QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const Inv
 // The day folder of manual mode, "yyyy年MM月dd日".
 QString dayFolderName(const QDateTime &at);
 
-// Writes one invoice file under FilePath (automatic mode) or under FilePath's day folder (manual
-// mode, dXMLDeftSvFlg false), making the folders it needs, and returns the file's path. The clock
+// Writes one invoice file into `folder` (batch import) or into its day folder (manual import), making the folders it needs, and returns the file's path. The clock
 // is read for the file name and again for the day folder. Throws kpxml::Error when the file
 // cannot be written; nothing is left under the final name then.
-QString XmlDocCreat(const TSalesList &list, const TInvoiceHeader &header, const InvoicePage &page,
-                    const QString &FilePath, bool dXMLDeftSvFlg, bool indented, const Clock &clock,
-                    TaxMode taxMode = TaxMode::Factor);
+QString writeInvoiceFile(const SalesList &list, const InvoiceHeader &header,
+                         const InvoicePage &page, const QString &folder, ExportMode mode,
+                         bool indented, const Clock &clock, TaxMode taxMode = TaxMode::Factor);
 
 } // namespace kpxml

@@ -34,28 +34,28 @@ double limitWithoutTax(QStringView limitText)
     return static_cast<double>(parseLimit(limitText));
 }
 
-InvoiceSplit splitInvoices(const std::vector<double> &amounts, double FloatLimt)
+InvoiceSplit splitInvoices(const std::vector<double> &amounts, double limit)
 {
     InvoiceSplit split;
     std::size_t row = 0;
     while (row < amounts.size()) {
         // The running total is a double, rounded after every addition like the checks' total.
-        double FloatSum = 0;
+        double running = 0;
         int rows = 0;
         double kept = 0; // the total of the rows this invoice keeps
         for (; row < amounts.size(); ++row) {
-            FloatSum += amounts[row];
-            if (FloatSum >= FloatLimt)
+            running += amounts[row];
+            if (running >= limit)
                 break;
             ++rows;
-            kept = FloatSum;
+            kept = running;
         }
         if (rows == 0)
             throw Error(QStringLiteral("第%1行的金额超过发票限额，无法拆分发票").arg(row + 1));
-        split.IntXmlRow.push_back(rows);
-        split.FloatSumArr.push_back(kept);
+        split.rowsPerInvoice.push_back(rows);
+        split.totals.push_back(kept);
     }
-    split.IntTotalPage = static_cast<int>(split.IntXmlRow.size());
+    split.invoiceCount = static_cast<int>(split.rowsPerInvoice.size());
     return split;
 }
 

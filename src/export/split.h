@@ -15,19 +15,19 @@ namespace kpxml {
 // tax-included total strictly below the limit.
 struct InvoiceSplit
 {
-    int IntTotalPage = 0;            // number of invoices
-    std::vector<int> IntXmlRow;      // entry i-1: item rows in invoice i
-    std::vector<double> FloatSumArr; // entry i-1: tax-included total of invoice i
+    int invoiceCount = 0;            // number of invoices
+    std::vector<int> rowsPerInvoice; // entry i-1: item rows in invoice i
+    std::vector<double> totals;      // entry i-1: tax-included total of invoice i
 };
 
-// The tax-included limit FloatLimt: the limit without tax (trimmed, parsed with the locale's
+// The tax-included limit: the limit without tax (trimmed, parsed with the locale's
 // separator) times 1.17 at extended precision, rounded to double. Throws ConversionError.
 double taxIncludedLimit(QStringView limitText);
 // The limit without tax itself, rounded to double, for amounts without tax. Throws ConversionError.
 double limitWithoutTax(QStringView limitText);
 
 // The greedy fill over the amounts of item rows 1, 2, ... (each rounded to double, each below
-// FloatLimt, as the export checks guarantee). A row whose addition brings the running total to
+// `limit`, as the export checks guarantee). A row whose addition brings the running total to
 // the limit or above opens the next invoice.
 //
 // The number of invoices is what the fill makes, not total / limit + 1: that quotient is only a
@@ -36,14 +36,14 @@ double limitWithoutTax(QStringView limitText);
 // no invoices.
 //
 // Throws kpxml::Error for an amount at or above the limit (a row that fits no invoice).
-InvoiceSplit splitInvoices(const std::vector<double> &amounts, double FloatLimt);
+InvoiceSplit splitInvoices(const std::vector<double> &amounts, double limit);
 
-// An invoice's total without tax (from its FloatSumArr entry), as the export's summary gives it:
+// An invoice's total without tax (from its totals entry), as the export's summary gives it:
 // under the factor the tax-included total divided by 1.17 at extended precision; under per-line
 // rates the split already summed amounts without tax.
-inline Extended invoiceTotalWithoutTax(double FloatSumArrEntry, TaxMode mode)
+inline Extended invoiceTotalWithoutTax(double invoiceTotal, TaxMode mode)
 {
-    return mode == TaxMode::Factor ? withoutTax(FloatSumArrEntry) : Extended(FloatSumArrEntry);
+    return mode == TaxMode::Factor ? withoutTax(invoiceTotal) : Extended(invoiceTotal);
 }
 
 } // namespace kpxml

@@ -82,7 +82,7 @@ struct Totals
 // Copies the counted block of the sheet into the list, row by row, and sums the item rows'
 // amounts. Keeps the window alive every few milliseconds rather than after every cell:
 // letting events through per cell would cost more than the copy itself.
-Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase, ImportView &view,
+Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, ImportView &view,
                  int rows, int cols, TaxMode taxMode)
 {
     const QString sep = decimalSeparator();
@@ -171,7 +171,7 @@ Totals copyCells(const Sheet &sheet, TSalesList &list, std::uint32_t sharedBase,
 }
 
 // Shows the prepared list in place of the earlier one, fills it from the sheet and sums it up.
-ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, TSalesList &list,
+ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, SalesList &list,
                           ImportView &view, Messenger *messenger, TaxMode taxMode)
 {
     ImportResult result;
@@ -264,7 +264,7 @@ PreparedList prepareList(const Sheet &sheet)
     return prepared;
 }
 
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
+ImportResult importSheet(const Sheet &sheet, SalesList &list, ImportView &view,
                          Messenger *messenger, TaxMode taxMode)
 {
     return showPrepared(sheet, prepareList(sheet), list, view, messenger, taxMode);
@@ -275,8 +275,8 @@ void ImportView::runAside(const std::function<void()> &work)
     work();
 }
 
-ImportResult runImport(const QString &path, TSalesList &list, ImportView &view,
-                       Messenger *messenger, TaxMode taxMode)
+ImportResult runImport(const QString &path, SalesList &list, ImportView &view, Messenger *messenger,
+                       TaxMode taxMode)
 {
     std::unique_ptr<Sheet> sheet;
     std::optional<PreparedList> prepared;

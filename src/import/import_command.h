@@ -80,11 +80,11 @@ struct ImportResult
 // progress display has been taken down; the list then keeps what the failure left in it.
 // Under per-line rates the total without tax is the sum at each row's own rate; a rate that
 // cannot be read does not stop the import (the export names it), the summary counts such rows.
-ImportResult runImport(const QString &path, TSalesList &list, ImportView &view,
-                       Messenger *messenger, TaxMode taxMode = TaxMode::Factor);
+ImportResult runImport(const QString &path, SalesList &list, ImportView &view, Messenger *messenger,
+                       TaxMode taxMode = TaxMode::Factor);
 
 // The same from an already read sheet.
-ImportResult importSheet(const Sheet &sheet, TSalesList &list, ImportView &view,
+ImportResult importSheet(const Sheet &sheet, SalesList &list, ImportView &view,
                          Messenger *messenger, TaxMode taxMode = TaxMode::Factor);
 
 // The list an import is about to show, built apart from the one on the window: sizing 100,000
@@ -93,7 +93,7 @@ struct PreparedList
 {
     int rows = 0;                 // rows found, header row included
     int cols = 0;                 // header cells found
-    TSalesList list;              // rows x cols, every cell empty, the sheet's texts added
+    SalesList list;               // rows x cols, every cell empty, the sheet's texts added
     std::uint32_t sharedBase = 0; // where the sheet's texts start among the list's
 };
 

@@ -12,22 +12,22 @@
 
 namespace kpxml {
 
-TSalesList::TSalesList()
+SalesList::SalesList()
 {
     resize(InitialColCount, InitialRowCount);
 }
 
-void TSalesList::setRowCount(int rows)
+void SalesList::setRowCount(int rows)
 {
     resize(m_cols, rows);
 }
 
-void TSalesList::setColCount(int cols)
+void SalesList::setColCount(int cols)
 {
     resize(cols, m_rows);
 }
 
-void TSalesList::resize(int cols, int rows)
+void SalesList::resize(int cols, int rows)
 {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
@@ -51,12 +51,12 @@ void TSalesList::resize(int cols, int rows)
     compactIfWasteful();
 }
 
-QString TSalesList::cell(int col, int row) const
+QString SalesList::cell(int col, int row) const
 {
     return cellView(col, row).toString();
 }
 
-QStringView TSalesList::cellView(int col, int row) const noexcept
+QStringView SalesList::cellView(int col, int row) const noexcept
 {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return {};
@@ -66,7 +66,7 @@ QStringView TSalesList::cellView(int col, int row) const noexcept
     return QStringView(textAt(s.offset), static_cast<qsizetype>(s.length));
 }
 
-void TSalesList::setCell(int col, int row, QStringView text)
+void SalesList::setCell(int col, int row, QStringView text)
 {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return;
@@ -82,7 +82,7 @@ void TSalesList::setCell(int col, int row, QStringView text)
     m_liveChars += s.length;
 }
 
-std::uint32_t TSalesList::addSharedText(QStringView text)
+std::uint32_t SalesList::addSharedText(QStringView text)
 {
     makeRoom(static_cast<std::size_t>(text.size()));
     const auto offset = static_cast<std::uint32_t>(textChars());
@@ -93,7 +93,7 @@ std::uint32_t TSalesList::addSharedText(QStringView text)
     return offset;
 }
 
-std::uint32_t TSalesList::shareTexts(std::shared_ptr<const LargeVector<char16_t>> texts)
+std::uint32_t SalesList::shareTexts(std::shared_ptr<const LargeVector<char16_t>> texts)
 {
     if (!texts)
         return addSharedText({});
@@ -109,7 +109,7 @@ std::uint32_t TSalesList::shareTexts(std::shared_ptr<const LargeVector<char16_t>
     return 0;
 }
 
-void TSalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint32_t length)
+void SalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint32_t length)
 {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return;
@@ -120,14 +120,14 @@ void TSalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint
     s = length == 0 ? Slot{} : Slot{offset, length};
 }
 
-void TSalesList::reserveText(std::size_t chars)
+void SalesList::reserveText(std::size_t chars)
 {
     m_pool.reserve(m_pool.size()
                    + std::min(chars, MaxTextChars - std::min(MaxTextChars, textChars())));
 }
 
 // Refuses a text that would take the pool past its limit, after trying to win the room back.
-void TSalesList::makeRoom(std::size_t chars)
+void SalesList::makeRoom(std::size_t chars)
 {
     static_assert(MaxTextChars <= std::numeric_limits<std::uint32_t>::max());
     if (chars <= MaxTextChars - std::min(MaxTextChars, textChars()))
@@ -138,7 +138,7 @@ void TSalesList::makeRoom(std::size_t chars)
             QCoreApplication::translate("kpxml", "销货清单的文字过多，超出了程序能容纳的范围。"));
 }
 
-void TSalesList::forgetTexts()
+void SalesList::forgetTexts()
 {
     m_external.reset();
     m_externalChars = 0;
@@ -148,13 +148,13 @@ void TSalesList::forgetTexts()
     m_sharedEnd = 0;
 }
 
-void TSalesList::clear()
+void SalesList::clear()
 {
     std::fill(m_slots.begin(), m_slots.end(), Slot{});
     forgetTexts();
 }
 
-void TSalesList::resetTo(int cols, int rows)
+void SalesList::resetTo(int cols, int rows)
 {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
@@ -165,14 +165,14 @@ void TSalesList::resetTo(int cols, int rows)
     forgetTexts();
 }
 
-bool TSalesList::isPresent() const noexcept
+bool SalesList::isPresent() const noexcept
 {
     return !trimmedView(cellView(0, 0)).isEmpty();
 }
 
 // Overwritten and cut-off cells leave their characters in the pool. When more than half of the
 // texts after the shared ones is garbage, copy the live ones into a fresh pool.
-void TSalesList::compactIfWasteful()
+void SalesList::compactIfWasteful()
 {
     const std::size_t own = textChars() - m_sharedEnd;
     if (own < 4096 || m_liveChars * 2 >= own)

@@ -14,7 +14,7 @@
 
 namespace kpxml {
 
-// The list cannot take more text (TSalesList::MaxTextChars).
+// The list cannot take more text (SalesList::MaxTextChars).
 class ListFullError : public Error
 {
 public:
@@ -28,7 +28,7 @@ public:
 // heap block per cell, so all texts live in one UTF-16 pool and a cell is an (offset, length)
 // pair into it: 8 bytes per cell plus the characters. Cells may share a text: a workbook whose
 // every cell holds one long shared string keeps it once.
-class TSalesList
+class SalesList
 {
 public:
     static constexpr int InitialColCount = 30;
@@ -36,10 +36,10 @@ public:
     // 512 MB of UTF-16 text; a write that would pass it throws ListFullError before allocating.
     static constexpr std::size_t MaxTextChars = std::size_t(256) * 1024 * 1024;
 
-    TSalesList();
+    SalesList();
 
-    int RowCount() const noexcept { return m_rows; }
-    int ColCount() const noexcept { return m_cols; }
+    int rowCount() const noexcept { return m_rows; }
+    int colCount() const noexcept { return m_cols; }
     // The import sets the row count first, then the column count. Cells inside the new size keep
     // their texts; every cell outside it reads empty afterwards, also after a later growth.
     void setRowCount(int rows);

@@ -69,9 +69,9 @@ private:
 };
 } // namespace
 
-TForm1::TForm1(const FormServices &services, QWidget *parent)
+MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     : QWidget(parent)
-    , m_database(std::make_unique<TBuyerDatabase>())
+    , m_database(std::make_unique<BuyerDatabase>())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -80,18 +80,18 @@ TForm1::TForm1(const FormServices &services, QWidget *parent)
     setFixedSize(ClientWidth, ClientHeight);
     setAcceptDrops(true);
     createControls();
-    FormCreate(services);
+    start(services);
     connectHandlers();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // Hidden while the list is still here: the base class would hide a shown window only after
     // this class's members are gone, and hiding asks the grid's header for the list's captions.
     hide();
 }
 
-void TForm1::FormCreate(const FormServices &services)
+void MainWindow::start(const MainWindowServices &services)
 {
     m_messenger = services.messenger;
     if (!m_messenger) {
@@ -111,26 +111,33 @@ void TForm1::FormCreate(const FormServices &services)
         m_fileDialog = m_ownFileDialog.get();
     }
 
-    dXMLDeftSvFlg = false;
-    showErrorLine(Label13, {});
-    gAppPath = ProgramFolder(services.appDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                       : services.appDir);
+    m_exportMode = ExportMode::Manual;
+    showErrorLine(errorLine, {});
+    m_programFolder =
+        ProgramFolder(services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                       : services.programFolder);
     if (services.places) {
         m_places = *services.places;
     } else {
         PlaceFacts portable;
-        portable.programFolder = gAppPath.path();
+        portable.programFolder = m_programFolder.path();
         m_places = decideDataPlaces(portable);
     }
     m_outputRoot = QDir::toNativeSeparators(outputRootOf(m_places, services.chosenOutputRoot));
     showOutputRoot();
     // Set before the handlers are connected: starting so is not a click that writes the setting.
-    CheckBox1->setChecked(services.perLineRates);
+    perLineRatesCheck->setChecked(services.perLineRates);
     m_outputChoice->restore(services.outputFormat, services.einvoice);
     enableXmlControls();
 
-    m_buyerView = std::make_unique<WindowBuyerView>(
-        ComboBox2, std::array<QLineEdit *, 5>{Edit3, Edit4, Edit5, Edit7, Edit8}, Label2);
+    m_buyerView =
+        std::make_unique<WindowBuyerView>(buyerNameCombo,
+                                          BuyerDetailEdits{.taxNumber = taxNumberEdit,
+                                                           .bankAccount = bankAccountEdit,
+                                                           .addressPhone = addressPhoneEdit,
+                                                           .reviewer = reviewerEdit,
+                                                           .payee = payeeEdit},
+                                          buyerNameCaption);
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
     // While a buyer command waits for another clerk's lock the window keeps painting and
     // answering, but takes no clicks or keys: no second command can start inside the first, and
@@ -156,45 +163,45 @@ void TForm1::FormCreate(const FormServices &services)
         m_startFailure = makeFailure.isEmpty() ? opened.reason : makeFailure;
         return;
     }
-    runHandler([this] { ComboBox2FreshItems(); });
+    runHandler([this] { reloadBuyerNames(); });
     if (registerMade)
-        StatusBar1->setPanelText(MessagePanel,
-                                 QStringLiteral("已新建空的购方信息库：%1")
-                                     .arg(QDir::toNativeSeparators(location.target)));
+        statusBar->setPanelText(MessagePanel,
+                                QStringLiteral("已新建空的购方信息库：%1")
+                                    .arg(QDir::toNativeSeparators(location.target)));
 
-    ProgressBar1->hide();
+    progressBar->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    Edit3->setFocus(Qt::OtherFocusReason);
+    taxNumberEdit->setFocus(Qt::OtherFocusReason);
     m_started = true;
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    connect(Label1, &ClickableLabel::clicked, this,
-            [this] { runHandler([this] { Label1Click(); }); });
-    connect(ComboBox3, &QComboBox::currentIndexChanged, this,
-            [this] { runHandler([this] { ComboBox3Change(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this,
-            [this] { runHandler([this] { CheckBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button2Click(); }); });
-    connect(Button3, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button3Click(); }); });
-    connect(Button7, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button7Click(); }); });
-    connect(Button4, &QPushButton::clicked, this,
-            [this] { runHandler([this] { Button4Click(); }); });
-    connect(ComboBox2, &QComboBox::activated, this,
-            [this] { runHandler([this] { ComboBox2Select(); }); });
-    connect(static_cast<BuyerNameEdit *>(ComboBox2->lineEdit()), &BuyerNameEdit::typed, this,
-            [this](const QString &text) { runHandler([this, text] { ComboBox2Typed(text); }); });
-    connect(StatusBar1, &StatusBar::panelLaidOut, this, &TForm1::StatusBar1DrawPanel);
+    connect(indentSwitch, &ClickableLabel::clicked, this,
+            [this] { runHandler([this] { indentSwitchClicked(); }); });
+    connect(limitCombo, &QComboBox::currentIndexChanged, this,
+            [this] { runHandler([this] { limitChanged(); }); });
+    connect(perLineRatesCheck, &QCheckBox::toggled, this,
+            [this] { runHandler([this] { perLineRatesToggled(); }); });
+    connect(importButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { importClicked(); }); });
+    connect(exportButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { exportClicked(); }); });
+    connect(saveBuyerButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { saveBuyerClicked(); }); });
+    connect(modifyBuyerButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { modifyBuyerClicked(); }); });
+    connect(deleteBuyerButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { deleteBuyerClicked(); }); });
+    connect(buyerNameCombo, &QComboBox::activated, this,
+            [this] { runHandler([this] { buyerPicked(); }); });
+    connect(static_cast<BuyerNameEdit *>(buyerNameCombo->lineEdit()), &BuyerNameEdit::typed, this,
+            [this](const QString &text) { runHandler([this, text] { buyerNameTyped(text); }); });
+    connect(statusBar, &StatusBar::panelLaidOut, this, &MainWindow::placeProgressBar);
     connect(m_outputChoice, &OutputChoice::formatChanged, this, [this] {
         runHandler([this] {
             outputFormatChanged();
@@ -205,8 +212,8 @@ void TForm1::connectHandlers()
             [this] { runHandler([this] { einvoiceChoicesChanged(); }); });
     connect(m_outputChoice->templateButton(), &QPushButton::clicked, this,
             [this] { runHandler([this] { templateButtonClicked(); }); });
-    connect(Label15, &ClickableLabel::clicked, this,
-            [this] { runHandler([this] { Label15Click(); }); });
+    connect(previewLine, &ClickableLabel::clicked, this,
+            [this] { runHandler([this] { previewLineClicked(); }); });
     connect(outputRootButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { outputRootClicked(); }); });
     // The edits take dropped text themselves: a dropped file goes to the window instead.
@@ -214,7 +221,7 @@ void TForm1::connectHandlers()
         edit->installEventFilter(this);
 }
 
-void TForm1::runHandler(const std::function<void()> &handler) noexcept
+void MainWindow::runHandler(const std::function<void()> &handler) noexcept
 {
     // Qt does not carry exceptions through its event loop: every handler's error ends here.
     try {
@@ -233,30 +240,26 @@ void TForm1::runHandler(const std::function<void()> &handler) noexcept
     }
 }
 
-TInvoiceHeader TForm1::invoiceHeader() const
+InvoiceHeader MainWindow::invoiceHeader() const
 {
-    TInvoiceHeader header;
-    header.buyerName = ComboBox2->currentText();
-    header.taxNumber = Edit3->text();
-    header.bankAccount = Edit4->text();
-    header.addressPhone = Edit5->text();
-    header.remarks = Edit6->text();
-    header.reviewer = Edit7->text();
-    header.payee = Edit8->text();
-    header.codeVersion = Edit9->text();
-    header.taxFlag = ComboBox1->currentIndex();
-    header.limitText = ComboBox3->currentText();
+    InvoiceHeader header;
+    header.buyerName = buyerNameCombo->currentText();
+    header.buyer = m_buyerView->buyerDetails();
+    header.remarks = remarksEdit->text();
+    header.codeVersion = codeVersionEdit->text();
+    header.taxFlag = taxFlagCombo->currentIndex();
+    header.limitText = limitCombo->currentText();
     return header;
 }
 
-void TForm1::salesListChanged()
+void MainWindow::salesListChanged()
 {
-    StringGrid1->beginListReset();
-    StringGrid1->endListReset();
+    salesGrid->beginListReset();
+    salesGrid->endListReset();
     updatePreview();
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     // Nothing is kept on exit: the register and the invoice files are written as the commands run.
     // An import under way only fills the grid, so it is given up rather than waited for.
@@ -266,52 +269,52 @@ void TForm1::closeEvent(QCloseEvent *event)
     QCoreApplication::quit();
 }
 
-void TForm1::Label1Click()
+void MainWindow::indentSwitchClicked()
 {
-    ++label1ClickCount;
-    if (label1ClickCount > 3)
-        StatusBar1->setPanelText(MessagePanel, QStringLiteral("已单击%1次").arg(label1ClickCount));
-    if (label1ClickCount == 6) {
+    ++indentSwitchClicks;
+    if (indentSwitchClicks > 3)
+        statusBar->setPanelText(MessagePanel, QStringLiteral("已单击%1次").arg(indentSwitchClicks));
+    if (indentSwitchClicks == 6) {
         m_indentedXml = true;
-        StatusBar1->setPanelText(MessagePanel, QStringLiteral("XML格式已打开"));
-    } else if (label1ClickCount > 6) {
-        label1ClickCount = 0;
-        StatusBar1->setPanelText(MessagePanel, {});
+        statusBar->setPanelText(MessagePanel, QStringLiteral("XML格式已打开"));
+    } else if (indentSwitchClicks > 6) {
+        indentSwitchClicks = 0;
+        statusBar->setPanelText(MessagePanel, {});
         m_indentedXml = false;
     }
 }
 
-void TForm1::ComboBox3Change()
+void MainWindow::limitChanged()
 {
-    showErrorLine(Label13, {});
+    showErrorLine(errorLine, {});
     updatePreview();
 }
 
-TaxMode TForm1::taxMode() const
+TaxMode MainWindow::taxMode() const
 {
     // The e-invoice workbook takes every line at its own rate, whatever the check box says.
-    if (CheckBox1->isChecked() || outputFormat() == OutputFormat::EinvoiceWorkbook)
+    if (perLineRatesCheck->isChecked() || outputFormat() == OutputFormat::EinvoiceWorkbook)
         return TaxMode::PerLineRates;
     return TaxMode::Factor;
 }
 
-void TForm1::CheckBox1Click()
+void MainWindow::perLineRatesToggled()
 {
     updatePreview();
     // A clerk who needs today's rates needs them every day: the choice is kept for the next start.
-    if (!writePerLineRates(m_places.settings, CheckBox1->isChecked()))
-        StatusBar1->setPanelText(MessagePanel,
-                                 QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效")
-                                     .arg(kSettingsFileName));
+    if (!writePerLineRates(m_places.settings, perLineRatesCheck->isChecked()))
+        statusBar->setPanelText(MessagePanel,
+                                QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效")
+                                    .arg(kSettingsFileName));
 }
 
-void TForm1::Button1Click()
+void MainWindow::importClicked()
 {
     m_closedDuringImport = false;
     const FlagUp running(m_importRunning);
-    showErrorLine(Label13, {});
-    setCaptionRed(Label2, false);
-    StatusBar1->setPanelText(MessagePanel, {});
+    showErrorLine(errorLine, {});
+    setCaptionRed(buyerNameCaption, false);
+    statusBar->setPanelText(MessagePanel, {});
 
     const QString path = m_fileDialog->openFileName(
         this, QStringLiteral("xls选择"), QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)"));
@@ -322,30 +325,33 @@ void TForm1::Button1Click()
     importWorkbook(path);
 }
 
-void TForm1::FormDragDrop(const QString &path)
+void MainWindow::importDropped(const QString &path)
 {
     m_closedDuringImport = false;
     const FlagUp running(m_importRunning);
-    showErrorLine(Label13, {});
-    setCaptionRed(Label2, false);
-    StatusBar1->setPanelText(MessagePanel, {});
+    showErrorLine(errorLine, {});
+    setCaptionRed(buyerNameCaption, false);
+    statusBar->setPanelText(MessagePanel, {});
     importWorkbook(path);
 }
 
-void TForm1::importWorkbook(const QString &path)
+void MainWindow::importWorkbook(const QString &path)
 {
     // The old preview would point at rows the import is replacing.
-    StringGrid1->setPreview(nullptr);
-    Label15->clear();
+    salesGrid->setPreview(nullptr);
+    previewLine->clear();
 
     // The summary box comes after the teardown: the cursor and the controls are back by then.
     DeferredMessages summary(*m_messenger);
     {
-        const BusyGuard busy(QList<QWidget *>{Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9,
-                                              ComboBox1, ComboBox2, ComboBox3, CheckBox1, Button1,
-                                              Button2, Button3, Button4, Button7, outputRootButton}
+        const BusyGuard busy(QList<QWidget *>{taxNumberEdit, bankAccountEdit, addressPhoneEdit,
+                                              remarksEdit, reviewerEdit, payeeEdit, codeVersionEdit,
+                                              taxFlagCombo, buyerNameCombo, limitCombo,
+                                              perLineRatesCheck, importButton, exportButton,
+                                              saveBuyerButton, deleteBuyerButton, modifyBuyerButton,
+                                              outputRootButton}
                              + m_outputChoice->inputs());
-        WindowImportView view(StatusBar1, MessagePanel, StringGrid1, ProgressBar1,
+        WindowImportView view(statusBar, MessagePanel, salesGrid, progressBar,
                               m_closedDuringImport);
         try {
             runImport(path, m_salesList, view, &summary, taxMode());
@@ -364,7 +370,7 @@ void TForm1::importWorkbook(const QString &path)
     summary.showHeld();
 }
 
-bool TForm1::takeDrag(QDropEvent *event)
+bool MainWindow::takeDrag(QDropEvent *event)
 {
     // Ignored while an import runs; anything with files is taken, and refused on the drop if it
     // is not one workbook, so that the user learns why.
@@ -375,19 +381,19 @@ bool TForm1::takeDrag(QDropEvent *event)
     return true;
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (!takeDrag(event))
         event->ignore();
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent *event)
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
     if (!takeDrag(event))
         event->ignore();
 }
 
-void TForm1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     if (!takeDrag(event)) {
         event->ignore();
@@ -404,12 +410,12 @@ void TForm1::dropEvent(QDropEvent *event)
                 m_messenger->messageBox(notOneWorkbookMessage(), QStringLiteral("导入提示"),
                                         MessageIcon::Warning, MessageButtons::Ok);
             else
-                FormDragDrop(path);
+                importDropped(path);
         });
     });
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
@@ -430,13 +436,13 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::Button2Click()
+void MainWindow::exportClicked()
 {
     if (outputFormat() == OutputFormat::EinvoiceWorkbook) {
         exportEinvoiceWorkbook();
         return;
     }
-    WindowExportView view(Label13, Label2, ComboBox2, StringGrid1, dXMLDeftSvFlg);
+    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid, m_exportMode);
     ExportSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.indented = m_indentedXml;
@@ -444,65 +450,65 @@ void TForm1::Button2Click()
     runExport(m_salesList, invoiceHeader(), settings, *m_clock, *m_messenger, view);
 }
 
-void TForm1::Button3Click()
+void MainWindow::saveBuyerClicked()
 {
     m_buyerEditor->saveNewBuyer();
 }
 
-void TForm1::Button7Click()
+void MainWindow::modifyBuyerClicked()
 {
     m_buyerEditor->modifyPickedBuyer();
 }
 
-void TForm1::Button4Click()
+void MainWindow::deleteBuyerClicked()
 {
     m_buyerEditor->deleteBuyersOfName();
 }
 
-void TForm1::ComboBox2Select()
+void MainWindow::buyerPicked()
 {
     m_buyerEditor->pickBuyer();
 }
 
-void TForm1::ComboBox2FreshItems()
+void MainWindow::reloadBuyerNames()
 {
     m_buyerEditor->reloadBuyerNames();
 }
 
-void TForm1::ComboBox2Typed(const QString &text)
+void MainWindow::buyerNameTyped(const QString &text)
 {
     // Typing that ends on a listed name, whether the inline completion filled it in or the user
     // typed it whole, is a pick of that name.
-    if (ComboBox2->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
-        ComboBox2Select();
+    if (buyerNameCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        buyerPicked();
 }
 
-void TForm1::updatePreview()
+void MainWindow::updatePreview()
 {
     auto preview = std::make_shared<const ExportPreview>(
         previewExport(m_salesList, invoiceHeader(), taxMode()));
     const bool faults = preview->hasFaults();
-    Label15->setText(preview->summaryLine());
-    QPalette palette = Label15->palette();
+    previewLine->setText(preview->summaryLine());
+    QPalette palette = previewLine->palette();
     palette.setColor(QPalette::WindowText,
-                     faults ? QColor(Qt::red) : Panel1->palette().color(QPalette::WindowText));
-    Label15->setPalette(palette);
-    QFont font = Label15->font();
+                     faults ? QColor(Qt::red) : headerPanel->palette().color(QPalette::WindowText));
+    previewLine->setPalette(palette);
+    QFont font = previewLine->font();
     font.setUnderline(faults);
-    Label15->setFont(font);
-    Label15->setCursor(faults ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    StringGrid1->setPreview(std::move(preview));
+    previewLine->setFont(font);
+    previewLine->setCursor(faults ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    salesGrid->setPreview(std::move(preview));
 }
 
-void TForm1::Label15Click()
+void MainWindow::previewLineClicked()
 {
-    const ExportPreview *preview = StringGrid1->listModel()->preview();
+    const ExportPreview *preview = salesGrid->listModel()->preview();
     if (!preview || !preview->hasFaults())
         return;
-    StringGrid1->showCell(preview->firstFaultColumn(), preview->firstFaultRow());
+    salesGrid->showCell(preview->firstFaultColumn(), preview->firstFaultRow());
 }
 
-void TForm1::importArguments(const QStringList &arguments)
+void MainWindow::importArguments(const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return;
@@ -517,19 +523,19 @@ void TForm1::importArguments(const QStringList &arguments)
                 m_messenger->messageBox(notOneWorkbookMessage(), QStringLiteral("导入提示"),
                                         MessageIcon::Warning, MessageButtons::Ok);
             else
-                FormDragDrop(path);
+                importDropped(path);
         });
     });
 }
 
-void TForm1::showOutputRoot()
+void MainWindow::showOutputRoot()
 {
     outputRootLabel->setToolTip(m_outputRoot);
     outputRootLabel->setText(outputRootLabel->fontMetrics().elidedText(
         m_outputRoot, Qt::ElideMiddle, outputRootLabel->width()));
 }
 
-void TForm1::outputRootClicked()
+void MainWindow::outputRootClicked()
 {
     const QString folder =
         m_fileDialog->existingFolder(this, QStringLiteral("选择输出位置"), m_outputRoot);
@@ -537,25 +543,25 @@ void TForm1::outputRootClicked()
         return;
     m_outputRoot = QDir::toNativeSeparators(QDir::cleanPath(folder));
     showOutputRoot();
-    StatusBar1->setPanelText(MessagePanel, {});
+    statusBar->setPanelText(MessagePanel, {});
     if (!writeOutputRoot(m_places.settings, m_outputRoot))
-        StatusBar1->setPanelText(MessagePanel,
-                                 QStringLiteral("无法保存设置文件%1，输出位置只在本次运行中有效")
-                                     .arg(kSettingsFileName));
+        statusBar->setPanelText(MessagePanel,
+                                QStringLiteral("无法保存设置文件%1，输出位置只在本次运行中有效")
+                                    .arg(kSettingsFileName));
 }
 
-void TForm1::StatusBar1DrawPanel(StatusBar *bar, int panel, const QRect &rect)
+void MainWindow::placeProgressBar(StatusBar *bar, int panel, const QRect &rect)
 {
     if (panel != ProgressPanel)
         return;
-    if (ProgressBar1->parentWidget() != bar) {
-        const bool hidden = ProgressBar1->isHidden();
-        ProgressBar1->setParent(bar);
-        ProgressBar1->setHidden(hidden);
+    if (progressBar->parentWidget() != bar) {
+        const bool hidden = progressBar->isHidden();
+        progressBar->setParent(bar);
+        progressBar->setHidden(hidden);
     }
-    ProgressBar1->move(rect.topLeft());
-    bar->setPanelWidth(panel, ProgressBar1->width());
-    ProgressBar1->resize(ProgressBar1->width(), rect.height());
+    progressBar->move(rect.topLeft());
+    bar->setPanelWidth(panel, progressBar->width());
+    progressBar->resize(progressBar->width(), rect.height());
 }
 
 } // namespace kpxml

@@ -73,103 +73,107 @@ QPushButton *button(QWidget *parent, const char *name, int left, int top, int wi
 
 } // namespace
 
-void TForm1::createControls()
+void MainWindow::createControls()
 {
     setFont(windowFont(11));
 
-    Panel1 = place(new QFrame(this), "Panel1", 0, 0, ClientWidth, HeaderPanelHeight);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    QWidget *p = Panel1;
+    headerPanel = place(new QFrame(this), "headerPanel", 0, 0, ClientWidth, HeaderPanelHeight);
+    headerPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QWidget *p = headerPanel;
 
     // Created in the layout's order: later siblings are drawn above earlier ones, so a long error
     // line passes under the import and export buttons.
-    QLabel *label11 = label(p, "Label11", 448, 9, 84, 17, QStringLiteral("发票基本信息"));
-    label11->setFont(windowFont(14));
-    Label1 = place(new ClickableLabel(QStringLiteral("                         _"), p), "Label1",
-                   895, 15, 81, 13);
-    Label2 = label(p, "Label2", 4, 37, 60, 13, QStringLiteral("购方名称："));
-    ComboBox2 = combo(p, "ComboBox2", 62, 34, 219, 21, true);
-    ComboBox2->setLineEdit(new BuyerNameEdit(ComboBox2));
+    QLabel *headerTitle = label(p, "headerTitle", 448, 9, 84, 17, QStringLiteral("发票基本信息"));
+    headerTitle->setFont(windowFont(14));
+    indentSwitch = place(new ClickableLabel(QStringLiteral("                         _"), p),
+                         "indentSwitch", 895, 15, 81, 13);
+    buyerNameCaption = label(p, "buyerNameCaption", 4, 37, 60, 13, QStringLiteral("购方名称："));
+    buyerNameCombo = combo(p, "buyerNameCombo", 62, 34, 219, 21, true);
+    buyerNameCombo->setLineEdit(new BuyerNameEdit(buyerNameCombo));
     // Inline completion that keeps the listed name's exact letters, so a completed text is
     // exactly one of the names.
-    ComboBox2->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    ComboBox2->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    setFieldLook(ComboBox2);
-    label(p, "Label4", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
-    Edit4 = edit(p, "Edit4", 385, 34, 248, 21);
-    label(p, "Label7", 650, 37, 48, 13, QStringLiteral("复核人："));
-    Edit7 = edit(p, "Edit7", 696, 34, 121, 21);
-    label(p, "Label9", 832, 37, 96, 13, QStringLiteral("商品编码版本号："));
-    Edit9 = edit(p, "Edit9", 926, 34, 50, 21, QStringLiteral("1"));
-    label(p, "Label3", 4, 64, 60, 13, QStringLiteral("购方税号："));
-    Edit3 = edit(p, "Edit3", 62, 61, 219, 21);
-    label(p, "Label5", 303, 64, 84, 13, QStringLiteral("购方地址电话："));
-    Edit5 = edit(p, "Edit5", 385, 61, 248, 21);
-    label(p, "Label8", 650, 64, 48, 13, QStringLiteral("收款人："));
-    Edit8 = edit(p, "Edit8", 696, 61, 121, 21);
-    label(p, "Label10", 832, 64, 60, 13, QStringLiteral("含税标志："));
-    ComboBox1 = combo(
-        p, "ComboBox1", 895, 61, 81, 21, false,
+    buyerNameCombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    buyerNameCombo->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    setFieldLook(buyerNameCombo);
+    label(p, "bankAccountCaption", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
+    bankAccountEdit = edit(p, "bankAccountEdit", 385, 34, 248, 21);
+    label(p, "reviewerCaption", 650, 37, 48, 13, QStringLiteral("复核人："));
+    reviewerEdit = edit(p, "reviewerEdit", 696, 34, 121, 21);
+    label(p, "codeVersionCaption", 832, 37, 96, 13, QStringLiteral("商品编码版本号："));
+    codeVersionEdit = edit(p, "codeVersionEdit", 926, 34, 50, 21, QStringLiteral("1"));
+    label(p, "taxNumberCaption", 4, 64, 60, 13, QStringLiteral("购方税号："));
+    taxNumberEdit = edit(p, "taxNumberEdit", 62, 61, 219, 21);
+    label(p, "addressPhoneCaption", 303, 64, 84, 13, QStringLiteral("购方地址电话："));
+    addressPhoneEdit = edit(p, "addressPhoneEdit", 385, 61, 248, 21);
+    label(p, "payeeCaption", 650, 64, 48, 13, QStringLiteral("收款人："));
+    payeeEdit = edit(p, "payeeEdit", 696, 61, 121, 21);
+    label(p, "taxFlagCaption", 832, 64, 60, 13, QStringLiteral("含税标志："));
+    taxFlagCombo = combo(
+        p, "taxFlagCombo", 895, 61, 81, 21, false,
         {QStringLiteral("不含税税率"), QStringLiteral("含税税率"), QStringLiteral("差额税")}, 1);
-    label(p, "Label6", 4, 92, 57, 13, QStringLiteral("备       注："));
-    Edit6 = edit(p, "Edit6", 62, 88, 219, 21);
-    label(p, "Label12", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
-    ComboBox3 = combo(p, "ComboBox3", 405, 88, 72, 21, false, invoiceLimitItems(),
-                      DefaultInvoiceLimitIndex);
+    label(p, "remarksCaption", 4, 92, 57, 13, QStringLiteral("备       注："));
+    remarksEdit = edit(p, "remarksEdit", 62, 88, 219, 21);
+    label(p, "limitCaption", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
+    limitCombo = combo(p, "limitCombo", 405, 88, 72, 21, false, invoiceLimitItems(),
+                       DefaultInvoiceLimitIndex);
     // Not one of the original controls: it sits in the free space right of the limit, so that
     // nothing else moves.
-    CheckBox1 =
-        place(new QCheckBox(QStringLiteral("按每行税率计税"), p), "CheckBox1", 487, 90, 130, 17);
+    perLineRatesCheck = place(new QCheckBox(QStringLiteral("按每行税率计税"), p),
+                              "perLineRatesCheck", 487, 90, 130, 17);
     // The preview line, in the free space right of the check box and above the import button: the
     // invoices an export would write, or the rows that would stop it (a click shows the first).
-    Label15 = place(new ClickableLabel(QString(), p), "Label15", 650, 90, 326, 13);
-    Button3 = button(p, "Button3", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
-    Button7 = button(p, "Button7", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
-    Button4 = button(p, "Button4", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
-    label(p, "Label14", 303, 123, 60, 13, QStringLiteral("错误信息："));
-    Label13 = label(p, "Label13", 369, 123, 48, 13, QStringLiteral("错误信息"));
-    QPalette red = Label13->palette();
+    previewLine = place(new ClickableLabel(QString(), p), "previewLine", 650, 90, 326, 13);
+    saveBuyerButton = button(p, "saveBuyerButton", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
+    modifyBuyerButton =
+        button(p, "modifyBuyerButton", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
+    deleteBuyerButton =
+        button(p, "deleteBuyerButton", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
+    label(p, "errorCaption", 303, 123, 60, 13, QStringLiteral("错误信息："));
+    errorLine = label(p, "errorLine", 369, 123, 48, 13, QStringLiteral("错误信息"));
+    QPalette red = errorLine->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label13->setPalette(red);
+    errorLine->setPalette(red);
     // Where the output goes, in the free space left of the heading: the place shown (its full path
     // as tooltip) and a button to choose another, kept in kpxml.ini.
     label(p, "outputRootCaption", 4, 12, 60, 13, QStringLiteral("输出位置："));
     outputRootLabel = label(p, "outputRootLabel", 62, 12, 300, 13, QString());
     outputRootButton = button(p, "outputRootButton", 366, 8, 70, 21, QStringLiteral("更改…"));
-    Button1 = button(p, "Button1", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
-    Button2 = button(p, "Button2", 887, 104, 89, 32, QStringLiteral("数据导出"));
+    importButton = button(p, "importButton", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
+    exportButton = button(p, "exportButton", 887, 104, 89, 32, QStringLiteral("数据导出"));
 
     // Not one of the original controls: the output format, the invoice kind and the template,
     // on the heading's row where it is free.
     m_outputChoice = new OutputChoice(p);
 
-    Panel2 = place(new QLabel(QStringLiteral("销货清单预览"), this), "Panel2", 0, HeaderPanelHeight,
-                   ClientWidth, CaptionBarHeight);
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel2->setAlignment(Qt::AlignCenter);
-    Panel2->setFont(windowFont(12));
+    listCaption = place(new QLabel(QStringLiteral("销货清单预览"), this), "listCaption", 0,
+                        HeaderPanelHeight, ClientWidth, CaptionBarHeight);
+    listCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    listCaption->setAlignment(Qt::AlignCenter);
+    listCaption->setFont(windowFont(12));
 
     const int gridTop = HeaderPanelHeight + CaptionBarHeight;
-    StringGrid1 = place(new SalesGrid(m_salesList, this), "StringGrid1", 0, gridTop, ClientWidth,
-                        ClientHeight - gridTop - StatusBarHeight);
+    salesGrid = place(new SalesGrid(m_salesList, this), "salesGrid", 0, gridTop, ClientWidth,
+                      ClientHeight - gridTop - StatusBarHeight);
 
-    StatusBar1 = place(new StatusBar(this), "StatusBar1", 0, ClientHeight - StatusBarHeight,
-                       ClientWidth, StatusBarHeight);
-    StatusBar1->addPanel(180, QStringLiteral("V1.1(正式版)  2017-05-13"));
-    StatusBar1->addPanel(180, QStringLiteral("技术支持：kpxml 开发组"));
-    StatusBar1->addPanel(400);
-    StatusBar1->addPanel(200, {}, true);
-    ProgressBar1 = place(new QProgressBar(StatusBar1), "ProgressBar1", 760, 2, 253, 17);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
+    statusBar = place(new StatusBar(this), "statusBar", 0, ClientHeight - StatusBarHeight,
+                      ClientWidth, StatusBarHeight);
+    statusBar->addPanel(180, QStringLiteral("V1.1(正式版)  2017-05-13"));
+    statusBar->addPanel(180, QStringLiteral("技术支持：kpxml 开发组"));
+    statusBar->addPanel(400);
+    statusBar->addPanel(200, {}, true);
+    progressBar = place(new QProgressBar(statusBar), "progressBar", 760, 2, 253, 17);
+    progressBar->setTextVisible(false);
+    progressBar->setRange(0, 100);
+    progressBar->setValue(0);
 
     // Focus order inside the header panel, then the grid.
-    QList<QWidget *> order{Edit3,   Edit4,     Edit5,     Edit6,   Edit7,           Edit8,
-                           Edit9,   ComboBox1, Button1,   Button2, ComboBox2,       Button3,
-                           Button4, ComboBox3, CheckBox1, Button7, outputRootButton};
+    QList<QWidget *> order{taxNumberEdit,     bankAccountEdit, addressPhoneEdit,  remarksEdit,
+                           reviewerEdit,      payeeEdit,       codeVersionEdit,   taxFlagCombo,
+                           importButton,      exportButton,    buyerNameCombo,    saveBuyerButton,
+                           deleteBuyerButton, limitCombo,      perLineRatesCheck, modifyBuyerButton,
+                           outputRootButton};
     order += m_outputChoice->inputs();
-    order.append(StringGrid1);
+    order.append(salesGrid);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

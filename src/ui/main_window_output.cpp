@@ -26,55 +26,56 @@ namespace {
 constexpr int MessagePanel = 2;
 } // namespace
 
-OutputFormat TForm1::outputFormat() const
+OutputFormat MainWindow::outputFormat() const
 {
     return m_outputChoice->format();
 }
 
-void TForm1::outputFormatChanged()
+void MainWindow::outputFormatChanged()
 {
     enableXmlControls();
     // The last export's finding may not hold for the other output.
-    showErrorLine(Label13, {});
+    showErrorLine(errorLine, {});
     updatePreview();
 }
 
-void TForm1::enableXmlControls()
+void MainWindow::enableXmlControls()
 {
     // The rate mode, the tax flag and the code version belong to the XML files: the workbook takes
     // every line at its own rate and has no column for the other two. Greyed out, they keep their
     // values for the next XML export.
     const bool xml = outputFormat() == OutputFormat::InvoiceXml;
-    for (QWidget *control : QList<QWidget *>{CheckBox1, ComboBox1, Edit9})
+    for (QWidget *control : QList<QWidget *>{perLineRatesCheck, taxFlagCombo, codeVersionEdit})
         control->setEnabled(xml);
-    CheckBox1->setToolTip(xml ? QString() : QStringLiteral("数电批量开票总是按每行税率计税"));
+    perLineRatesCheck->setToolTip(xml ? QString()
+                                      : QStringLiteral("数电批量开票总是按每行税率计税"));
 }
 
-void TForm1::storeOutputFormat()
+void MainWindow::storeOutputFormat()
 {
     // Kept for the next start, like the rate mode: a clerk who issues on the platform does so
     // every day.
     if (!writeOutputFormat(m_places.settings, outputFormat()))
-        StatusBar1->setPanelText(MessagePanel,
-                                 QStringLiteral("无法保存设置文件%1，输出格式只在本次运行中有效")
-                                     .arg(kSettingsFileName));
+        statusBar->setPanelText(MessagePanel,
+                                QStringLiteral("无法保存设置文件%1，输出格式只在本次运行中有效")
+                                    .arg(kSettingsFileName));
 }
 
-void TForm1::einvoiceChoicesChanged()
+void MainWindow::einvoiceChoicesChanged()
 {
     if (!writeEinvoiceChoices(m_places.settings, m_outputChoice->einvoiceChoices()))
-        StatusBar1->setPanelText(
+        statusBar->setPanelText(
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，发票类型和模板只在本次运行中有效")
                 .arg(kSettingsFileName));
 }
 
-void TForm1::templateButtonClicked()
+void MainWindow::templateButtonClicked()
 {
     pickTemplate();
 }
 
-bool TForm1::pickTemplate()
+bool MainWindow::pickTemplate()
 {
     const QString path =
         m_fileDialog->openFileName(this, QStringLiteral("选择数电批量开票模板"),
@@ -94,9 +95,9 @@ bool TForm1::pickTemplate()
     return true;
 }
 
-void TForm1::exportEinvoiceWorkbook()
+void MainWindow::exportEinvoiceWorkbook()
 {
-    showErrorLine(Label13, {});
+    showErrorLine(errorLine, {});
     const QString chosen = m_outputChoice->templatePath();
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) {
         // The platform refuses outdated templates, so kpxml has none of its own: the clerk
@@ -113,7 +114,7 @@ void TForm1::exportEinvoiceWorkbook()
             return;
     }
 
-    WindowExportView view(Label13, Label2, ComboBox2, StringGrid1, dXMLDeftSvFlg);
+    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid, m_exportMode);
     einvoice::EinvoiceSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.templatePath = m_outputChoice->templatePath();

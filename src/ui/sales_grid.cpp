@@ -11,7 +11,7 @@
 
 namespace kpxml {
 
-SalesGrid::SalesGrid(const TSalesList &list, QWidget *parent)
+SalesGrid::SalesGrid(const SalesList &list, QWidget *parent)
     : QTableView(parent)
     , m_model(new SalesListModel(list, this))
 {

@@ -11,7 +11,7 @@ namespace kpxml {
 
 class ExportPreview;
 class SalesListModel;
-class TSalesList;
+class SalesList;
 
 // The sales list grid: one fixed header row (the list's row 0), no fixed column, columns 68 px
 // and rows 20 px by default, one rectangular range selection, columns resizable by dragging, no
@@ -25,7 +25,7 @@ public:
     static constexpr int DefaultColWidth = 68;
     static constexpr int DefaultRowHeight = 20;
 
-    explicit SalesGrid(const TSalesList &list, QWidget *parent = nullptr);
+    explicit SalesGrid(const SalesList &list, QWidget *parent = nullptr);
 
     SalesListModel *listModel() const { return m_model; }
 

@@ -13,7 +13,7 @@
 
 namespace kpxml {
 
-SalesListModel::SalesListModel(const TSalesList &list, QObject *parent)
+SalesListModel::SalesListModel(const SalesList &list, QObject *parent)
     : QAbstractTableModel(parent)
     , m_list(list)
 {
@@ -21,12 +21,12 @@ SalesListModel::SalesListModel(const TSalesList &list, QObject *parent)
 
 int SalesListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : std::max(0, m_list.RowCount() - 1);
+    return parent.isValid() ? 0 : std::max(0, m_list.rowCount() - 1);
 }
 
 int SalesListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_list.ColCount();
+    return parent.isValid() ? 0 : m_list.colCount();
 }
 
 namespace {

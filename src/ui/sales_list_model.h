@@ -9,7 +9,7 @@
 namespace kpxml {
 
 class ExportPreview;
-class TSalesList;
+class SalesList;
 
 // The grid's view of the sales list, read straight from it (no copy). Row 0 of the list, the
 // sheet's captions, is the horizontal header, so it stays in place while the items scroll like a
@@ -24,7 +24,7 @@ class SalesListModel final : public QAbstractTableModel
     Q_DISABLE_COPY_MOVE(SalesListModel)
 
 public:
-    explicit SalesListModel(const TSalesList &list, QObject *parent = nullptr);
+    explicit SalesListModel(const SalesList &list, QObject *parent = nullptr);
 
     static int toModelRow(int listRow) { return listRow - 1; }
 
@@ -52,7 +52,7 @@ public:
 private:
     QVariant previewData(int col, int listRow, int role) const;
 
-    const TSalesList &m_list;
+    const SalesList &m_list;
     std::shared_ptr<const ExportPreview> m_preview;
 };
 

@@ -11,10 +11,9 @@
 
 namespace kpxml {
 
-WindowBuyerView::WindowBuyerView(QComboBox *name, const std::array<QLineEdit *, 5> &fields,
-                                 QLabel *caption)
+WindowBuyerView::WindowBuyerView(QComboBox *name, const BuyerDetailEdits &edits, QLabel *caption)
     : m_name(name)
-    , m_fields(fields)
+    , m_edits(edits)
     , m_caption(caption)
 {
 }
@@ -50,24 +49,27 @@ void WindowBuyerView::replaceBuyerNames(const QStringList &names)
     m_name->setEditText(text);
 }
 
-QString WindowBuyerView::fieldText(BuyerField which) const
+BuyerDetails WindowBuyerView::buyerDetails() const
 {
-    return field(which)->text();
+    return {.taxNumber = m_edits.taxNumber->text(),
+            .bankAccount = m_edits.bankAccount->text(),
+            .addressPhone = m_edits.addressPhone->text(),
+            .reviewer = m_edits.reviewer->text(),
+            .payee = m_edits.payee->text()};
 }
 
-void WindowBuyerView::setFieldText(BuyerField which, const QString &text)
+void WindowBuyerView::setBuyerDetails(const BuyerDetails &details)
 {
-    field(which)->setText(text);
+    m_edits.taxNumber->setText(details.taxNumber);
+    m_edits.bankAccount->setText(details.bankAccount);
+    m_edits.addressPhone->setText(details.addressPhone);
+    m_edits.reviewer->setText(details.reviewer);
+    m_edits.payee->setText(details.payee);
 }
 
 void WindowBuyerView::setBuyerNameCaptionNormal()
 {
     setCaptionRed(m_caption, false);
-}
-
-QLineEdit *WindowBuyerView::field(BuyerField which) const
-{
-    return m_fields.at(static_cast<std::size_t>(which));
 }
 
 } // namespace kpxml

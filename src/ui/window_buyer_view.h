@@ -4,35 +4,40 @@
 
 #include "buyers/buyer_commands.h"
 
-#include <array>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
 
 namespace kpxml {
 
-// The buyer commands' access to the header: the name combo ComboBox2, the five buyer fields
-// Edit3, Edit4, Edit5, Edit7, Edit8 and the buyer-name caption Label2.
+// The header's edits of the buyer's details, one per field of BuyerDetails.
+struct BuyerDetailEdits
+{
+    QLineEdit *taxNumber = nullptr;
+    QLineEdit *bankAccount = nullptr;
+    QLineEdit *addressPhone = nullptr;
+    QLineEdit *reviewer = nullptr;
+    QLineEdit *payee = nullptr;
+};
+
+// The buyer commands' access to the header: the buyer-name combo, the edits of the buyer's
+// details and the buyer-name caption.
 class WindowBuyerView final : public BuyerView
 {
 public:
-    // fields in the order of BuyerField: Edit3, Edit4, Edit5, Edit7, Edit8.
-    WindowBuyerView(QComboBox *name, const std::array<QLineEdit *, 5> &fields, QLabel *caption);
+    WindowBuyerView(QComboBox *name, const BuyerDetailEdits &edits, QLabel *caption);
 
     QString buyerName() const override;
     void setBuyerName(const QString &text) override;
     QStringList buyerNames() const override;
     void replaceBuyerNames(const QStringList &names) override;
-    QString fieldText(BuyerField field) const override;
-    void setFieldText(BuyerField field, const QString &text) override;
+    BuyerDetails buyerDetails() const override;
+    void setBuyerDetails(const BuyerDetails &details) override;
     void setBuyerNameCaptionNormal() override;
 
 private:
-    QLineEdit *field(BuyerField which) const;
-
     QComboBox *m_name;
-    std::array<QLineEdit *, 5> m_fields;
+    BuyerDetailEdits m_edits;
     QLabel *m_caption;
 };
 

@@ -25,12 +25,12 @@ void setCaptionRed(QLabel *caption, bool red)
 }
 
 WindowExportView::WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName,
-                                   SalesGrid *grid, bool &dXMLDeftSvFlg)
+                                   SalesGrid *grid, ExportMode &mode)
     : m_errorLine(errorLine)
     , m_buyerCaption(buyerCaption)
     , m_buyerName(buyerName)
     , m_grid(grid)
-    , m_dXMLDeftSvFlg(dXMLDeftSvFlg)
+    , m_mode(mode)
 {
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "export/export_command.h"
+#include "export/export_mode.h"
 
 class QComboBox;
 class QLabel;
@@ -17,20 +18,20 @@ class WindowExportView final : public ExportView
 {
 public:
     WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName, SalesGrid *grid,
-                     bool &dXMLDeftSvFlg);
+                     ExportMode &mode);
 
     void setErrorLine(const QString &text) override;
     void setBuyerCaptionRed(bool red) override;
     void focusBuyerName() override;
     void setCurrentCell(int col, int row) override;
-    void setExportMode(bool dXMLDeftSvFlg) override { m_dXMLDeftSvFlg = dXMLDeftSvFlg; }
+    void setExportMode(ExportMode mode) override { m_mode = mode; }
 
 private:
     QLabel *m_errorLine;
     QLabel *m_buyerCaption;
     QComboBox *m_buyerName;
     SalesGrid *m_grid;
-    bool &m_dXMLDeftSvFlg; // the window's export mode, changed as soon as the user chooses
+    ExportMode &m_mode; // the window's export mode, changed as soon as the user chooses
 };
 
 // Shared by the commands that touch the same marks.

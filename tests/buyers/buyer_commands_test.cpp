@@ -6,65 +6,24 @@
 #include "model/error.h"
 #include "model/text_rules.h"
 #include "register_fixture.h"
+#include "support/fake_buyer_view.h"
 #include "support/recording_messenger.h"
 
-#include <QMap>
 #include <QTest>
 
 using namespace kpxml;
 using namespace Qt::StringLiterals;
+using kpxml::test::FakeBuyerView;
 using kpxml::test::RecordingMessenger;
 using kpxml::test::RegisterFixture;
 
 namespace {
 
-// The window as the commands see it.
-class FakeBuyerView final : public BuyerView
-{
-public:
-    QString text;
-    QStringList items;
-    int reloads = 0;
-    QMap<BuyerField, QString> fields;
-    bool label2Red = true;
-
-    QString buyerName() const override { return text; }
-    void setBuyerName(const QString &value) override { text = value; }
-    QStringList buyerNames() const override { return items; }
-    void replaceBuyerNames(const QStringList &names) override
-    {
-        items = names;
-        ++reloads;
-    }
-    QString fieldText(BuyerField field) const override { return fields.value(field); }
-    void setFieldText(BuyerField field, const QString &value) override { fields[field] = value; }
-    void setBuyerNameCaptionNormal() override { label2Red = false; }
-
-    // The five fields in the order tax number, bank account, address, reviewer, payee.
-    QStringList shownFields() const
-    {
-        QStringList out;
-        for (BuyerField field : {BuyerField::TaxNumber, BuyerField::BankAccount,
-                                 BuyerField::AddressPhone, BuyerField::Reviewer, BuyerField::Payee})
-            out.append(fields.value(field));
-        return out;
-    }
-    void type(const QString &name, const QStringList &five)
-    {
-        text = name;
-        const BuyerField order[] = {BuyerField::TaxNumber, BuyerField::BankAccount,
-                                    BuyerField::AddressPhone, BuyerField::Reviewer,
-                                    BuyerField::Payee};
-        for (int i = 0; i < 5; ++i)
-            fields[order[i]] = five.value(i);
-    }
-};
-
 // A register, the view and the editor, started as the program starts: register open, list loaded.
 struct Window
 {
     RegisterFixture fixture;
-    TBuyerDatabase database;
+    BuyerDatabase database;
     FakeBuyerView view;
     RecordingMessenger messenger;
     BuyerEditor editor{view, database, messenger};
@@ -76,7 +35,7 @@ struct Window
                                         "Fhr, Skr) VALUES (?, ?, ?, ?, ?, ?)"),
                          {r.value(0), r.value(1), r.value(2), r.value(3), r.value(4), r.value(5)});
         }
-        if (!database.OpenDatabase(fixture.location()))
+        if (!database.open(fixture.location()))
             qFatal("register did not open");
         editor.reloadBuyerNames();
     }
@@ -103,10 +62,10 @@ private slots:
     void testFreshItemsKeepsTypedText()
     {
         Window w({kB, kA, kB});
-        w.view.text = QStringLiteral("正在输入");
+        w.view.name = QStringLiteral("正在输入");
         w.editor.reloadBuyerNames();
-        QCOMPARE(w.view.items, (QStringList{kB[0], kA[0], kB[0]}));
-        QCOMPARE(w.view.text, QStringLiteral("正在输入"));
+        QCOMPARE(w.view.names, (QStringList{kB[0], kA[0], kB[0]}));
+        QCOMPARE(w.view.name, QStringLiteral("正在输入"));
     }
 
     void testPickFillsFieldsAndRemembersId()
@@ -114,9 +73,9 @@ private slots:
         Window w({kA, kB});
         w.view.type(QStringLiteral(" 乙公司\t"), {u"x"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s});
         w.editor.pickBuyer();
-        QCOMPARE(w.view.shownFields(), kB.mid(1));
-        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("2"));
-        QVERIFY(!w.view.label2Red);
+        QCOMPARE(w.view.shownDetails(), kB.mid(1));
+        QCOMPARE(w.editor.pickedId(), QStringLiteral("2"));
+        QVERIFY(!w.view.captionRed);
         QCOMPARE(w.messenger.texts(), QStringList());
     }
 
@@ -125,22 +84,22 @@ private slots:
     void testPickOfUnknownNameEmptiesFields()
     {
         Window w({kA});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
-        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
-        w.view.text = QStringLiteral("甲公司 有限");
+        QCOMPARE(w.editor.pickedId(), QStringLiteral("1"));
+        w.view.name = QStringLiteral("甲公司 有限");
         w.editor.pickBuyer();
-        QCOMPARE(w.view.shownFields(), QStringList(5, QString()));
-        QCOMPARE(w.editor.gGfInfoNo(), QString());
+        QCOMPARE(w.view.shownDetails(), QStringList(5, QString()));
+        QCOMPARE(w.editor.pickedId(), QString());
     }
 
     void testPickOfNameStoredTwiceTakesFirst()
     {
         Window w({kB, {kA[0], u"first"_s}, {kA[0], u"second"_s}});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
-        QCOMPARE(w.view.fields.value(BuyerField::TaxNumber), QStringLiteral("first"));
-        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("2"));
+        QCOMPARE(w.view.details.taxNumber, QStringLiteral("first"));
+        QCOMPARE(w.editor.pickedId(), QStringLiteral("2"));
     }
 
     void testSaveRequiresFourFields_data()
@@ -182,10 +141,10 @@ private slots:
         w.editor.saveNewBuyer();
         QCOMPARE(w.fixture.dump(),
                  (QStringList{u"1|乙公司|TB|BB|DB|FB|SB"_s, u"2|甲公司\u3000|TA|BA|DA||"_s}));
-        QCOMPARE(w.view.items, (QStringList{kB[0], QStringLiteral("甲公司\u3000")}));
-        QCOMPARE(w.view.text, QStringLiteral("  甲公司\u3000 "));
-        QCOMPARE(w.view.fields.value(BuyerField::BankAccount), QStringLiteral("BA\t"));
-        QCOMPARE(w.editor.gGfInfoNo(), QString());
+        QCOMPARE(w.view.names, (QStringList{kB[0], QStringLiteral("甲公司\u3000")}));
+        QCOMPARE(w.view.name, QStringLiteral("  甲公司\u3000 "));
+        QCOMPARE(w.view.details.bankAccount, QStringLiteral("BA\t"));
+        QCOMPARE(w.editor.pickedId(), QString());
         QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息保存 none ok: 保存成功！"_s});
     }
 
@@ -219,7 +178,7 @@ private slots:
         } else {
             QCOMPARE(w.messenger.texts(), QStringList{u"保存成功！"_s});
             QCOMPARE(w.fixture.dump().size(), 2);
-            QCOMPARE(w.view.items, (QStringList{stored, trimmed(typed)}));
+            QCOMPARE(w.view.names, (QStringList{stored, trimmed(typed)}));
         }
     }
 
@@ -236,9 +195,9 @@ private slots:
     void testModifyWithBlankNameDoesNothing()
     {
         Window w({kA});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
-        w.view.text = QStringLiteral(" \t");
+        w.view.name = QStringLiteral(" \t");
         const QStringList before = w.fixture.dump();
         w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(), before);
@@ -250,29 +209,29 @@ private slots:
     void testPickTypeModifyRenamesPickedRecord()
     {
         Window w({kA, kB});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
         w.view.type(QStringLiteral(" 乙公司 "), {u"T9 "_s, {}, u"D9"_s});
         w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(),
                  (QStringList{u"1|乙公司|T9||D9||"_s, u"2|乙公司|TB|BB|DB|FB|SB"_s}));
         QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息更新 none ok: 更改成功！"_s});
-        QCOMPARE(w.view.items, (QStringList{kA[0], kB[0]}));
+        QCOMPARE(w.view.names, (QStringList{kA[0], kB[0]}));
         QCOMPARE(w.view.reloads, 1);
 
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
-        QCOMPARE(w.view.shownFields(), QStringList(5, QString()));
-        QCOMPARE(w.editor.gGfInfoNo(), QString());
+        QCOMPARE(w.view.shownDetails(), QStringList(5, QString()));
+        QCOMPARE(w.editor.pickedId(), QString());
     }
 
     void testModifyAfterPickedRecordWasDeleted()
     {
         Window w({kA, kB});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
         w.editor.deleteBuyersOfName();
-        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
+        QCOMPARE(w.editor.pickedId(), QStringLiteral("1"));
         w.messenger.shown.clear();
         w.view.type(QStringLiteral("丙公司"), kA.mid(1));
         w.editor.modifyPickedBuyer();
@@ -285,15 +244,15 @@ private slots:
     void testDeleteNameStoredTwice()
     {
         Window w({kA, kB, kA});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
-        w.view.text = QStringLiteral("\t甲公司 ");
+        w.view.name = QStringLiteral("\t甲公司 ");
         w.editor.deleteBuyersOfName();
         QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
-        QCOMPARE(w.view.items, QStringList{kB[0]});
-        QCOMPARE(w.view.text, QString());
-        QCOMPARE(w.view.shownFields(), kA.mid(1));
-        QCOMPARE(w.editor.gGfInfoNo(), QStringLiteral("1"));
+        QCOMPARE(w.view.names, QStringList{kB[0]});
+        QCOMPARE(w.view.name, QString());
+        QCOMPARE(w.view.shownDetails(), kA.mid(1));
+        QCOMPARE(w.editor.pickedId(), QStringLiteral("1"));
         QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息删除 none ok: 删除成功！"_s});
     }
 
@@ -309,11 +268,11 @@ private slots:
     {
         QFETCH(QString, typed);
         Window w({kA, {u"abc"_s}});
-        w.view.text = typed;
+        w.view.name = typed;
         const QStringList before = w.fixture.dump();
         w.editor.deleteBuyersOfName();
         QCOMPARE(w.fixture.dump(), before);
-        QCOMPARE(w.view.text, typed);
+        QCOMPARE(w.view.name, typed);
         QCOMPARE(w.view.reloads, 1);
         QCOMPARE(w.messenger.texts(), QStringList());
     }
@@ -333,7 +292,7 @@ private slots:
         QFETCH(QString, refused);
         QFETCH(int, button);
         Window w({kA});
-        w.view.text = kA[0];
+        w.view.name = kA[0];
         w.editor.pickBuyer();
         w.view.type(button == 3 ? kB[0] : kA[0], kB.mid(1));
         w.fixture.refuse(refused);
@@ -353,7 +312,7 @@ private slots:
         QCOMPARE(w.fixture.dump(), before);
         QCOMPARE(w.messenger.texts(), QStringList());
         QCOMPARE(w.view.reloads, 1);
-        QCOMPARE(w.view.text, button == 3 ? kB[0] : kA[0]);
+        QCOMPARE(w.view.name, button == 3 ? kB[0] : kA[0]);
     }
 };
 

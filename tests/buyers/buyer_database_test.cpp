@@ -18,21 +18,21 @@ using kpxml::test::RegisterFixture;
 
 namespace {
 
-TBuyerRecord buyer(const QString &name, const QString &taxNumber = QStringLiteral("91110000X"))
+BuyerRecord buyer(const QString &name, const QString &taxNumber = QStringLiteral("91110000X"))
 {
-    TBuyerRecord record;
-    record.Gfmc = name;
-    record.Gfsh = taxNumber;
-    record.Gfyhzh = QStringLiteral("工商银行 6222 0000");
-    record.Gfdzdh = QStringLiteral("北京市海淀区 010-12345678");
-    record.Fhr = QStringLiteral("李四");
-    record.Skr = QStringLiteral("王五");
+    BuyerRecord record;
+    record.name = name;
+    record.details.taxNumber = taxNumber;
+    record.details.bankAccount = QStringLiteral("工商银行 6222 0000");
+    record.details.addressPhone = QStringLiteral("北京市海淀区 010-12345678");
+    record.details.reviewer = QStringLiteral("李四");
+    record.details.payee = QStringLiteral("王五");
     return record;
 }
 
-TBuyerRecord withId(TBuyerRecord record, const QString &id)
+BuyerRecord withId(BuyerRecord record, const QString &id)
 {
-    record.ID = id;
+    record.id = id;
     return record;
 }
 
@@ -47,8 +47,8 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<RegisterFixture>();
-        m_db = std::make_unique<TBuyerDatabase>();
-        const OpenResult opened = m_db->OpenDatabase(m_fixture->location());
+        m_db = std::make_unique<BuyerDatabase>();
+        const OpenResult opened = m_db->open(m_fixture->location());
         QVERIFY2(opened, qPrintable(opened.reason));
     }
     void cleanup()
@@ -59,32 +59,32 @@ private slots:
 
     void testEmptyRegister()
     {
-        QCOMPARE(db().ListBuyerNames(), QStringList());
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("甲公司")), TBuyerRecord());
-        QCOMPARE(db().CountBuyersByName(QStringLiteral("甲公司")), 0);
-        QVERIFY(!db().UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("甲公司"))));
-        db().DeleteBuyersByName(QStringLiteral("甲公司"));
+        QCOMPARE(db().buyerNames(), QStringList());
+        QCOMPARE(db().findByName(QStringLiteral("甲公司")), BuyerRecord());
+        QCOMPARE(db().countByName(QStringLiteral("甲公司")), 0);
+        QVERIFY(!db().updateById(QStringLiteral("1"), buyer(QStringLiteral("甲公司"))));
+        db().deleteByName(QStringLiteral("甲公司"));
         QCOMPARE(fixture().dump(), QStringList());
     }
 
     // Every text comes back exactly, including the full-width space that trimming keeps.
     void testAppendThenFind()
     {
-        TBuyerRecord record = buyer(QStringLiteral("\u3000北京某某科技有限公司"));
-        record.ID = QStringLiteral("999"); // ignored: the store numbers records itself
-        db().AppendBuyer(record);
-        QCOMPARE(db().FindBuyerByName(record.Gfmc), withId(record, QStringLiteral("1")));
-        QCOMPARE(db().ListBuyerNames(), QStringList{record.Gfmc});
+        BuyerRecord record = buyer(QStringLiteral("\u3000北京某某科技有限公司"));
+        record.id = QStringLiteral("999"); // ignored: the store numbers records itself
+        db().append(record);
+        QCOMPARE(db().findByName(record.name), withId(record, QStringLiteral("1")));
+        QCOMPARE(db().buyerNames(), QStringList{record.name});
     }
 
     // Empty optional fields are stored as empty text, not NULL, and read back empty.
     void testEmptyFieldsStoredAsEmptyText()
     {
-        TBuyerRecord record;
-        record.Gfmc = QStringLiteral("甲");
-        db().AppendBuyer(record);
+        BuyerRecord record;
+        record.name = QStringLiteral("甲");
+        db().append(record);
         QCOMPARE(fixture().dump(), QStringList{QStringLiteral("1|甲|||||")});
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("甲")), withId(record, QStringLiteral("1")));
+        QCOMPARE(db().findByName(QStringLiteral("甲")), withId(record, QStringLiteral("1")));
     }
 
     // Values put there by another program: NULL reads as empty text, blanks are kept.
@@ -94,13 +94,13 @@ private slots:
             fixture().exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES (?, ?)"),
                            {QStringLiteral(" 乙 "), QStringLiteral("tax ")}),
             QString());
-        QCOMPARE(db().ListBuyerNames(), QStringList{QStringLiteral(" 乙 ")});
-        TBuyerRecord expected;
-        expected.ID = QStringLiteral("1");
-        expected.Gfmc = QStringLiteral(" 乙 ");
-        expected.Gfsh = QStringLiteral("tax ");
-        QCOMPARE(db().FindBuyerByName(QStringLiteral(" 乙 ")), expected);
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("乙")), TBuyerRecord());
+        QCOMPARE(db().buyerNames(), QStringList{QStringLiteral(" 乙 ")});
+        BuyerRecord expected;
+        expected.id = QStringLiteral("1");
+        expected.name = QStringLiteral(" 乙 ");
+        expected.details.taxNumber = QStringLiteral("tax ");
+        QCOMPARE(db().findByName(QStringLiteral(" 乙 ")), expected);
+        QCOMPARE(db().findByName(QStringLiteral("乙")), BuyerRecord());
     }
 
     void testHostileNames_data()
@@ -119,53 +119,53 @@ private slots:
     void testHostileNames()
     {
         QFETCH(QString, name);
-        db().AppendBuyer(buyer(QStringLiteral("保留")));
-        db().AppendBuyer(buyer(name, QStringLiteral("T2")));
+        db().append(buyer(QStringLiteral("保留")));
+        db().append(buyer(name, QStringLiteral("T2")));
 
-        QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("保留"), name}));
-        QCOMPARE(db().FindBuyerByName(name),
+        QCOMPARE(db().buyerNames(), (QStringList{QStringLiteral("保留"), name}));
+        QCOMPARE(db().findByName(name),
                  withId(buyer(name, QStringLiteral("T2")), QStringLiteral("2")));
-        QCOMPARE(db().CountBuyersByName(name), 1);
-        QVERIFY(db().UpdateBuyerById(QStringLiteral("2"), buyer(name, QStringLiteral("T3"))));
-        QCOMPARE(db().FindBuyerByName(name).Gfsh, QStringLiteral("T3"));
-        db().DeleteBuyersByName(name);
-        QCOMPARE(db().ListBuyerNames(), QStringList{QStringLiteral("保留")});
+        QCOMPARE(db().countByName(name), 1);
+        QVERIFY(db().updateById(QStringLiteral("2"), buyer(name, QStringLiteral("T3"))));
+        QCOMPARE(db().findByName(name).details.taxNumber, QStringLiteral("T3"));
+        db().deleteByName(name);
+        QCOMPARE(db().buyerNames(), QStringList{QStringLiteral("保留")});
     }
 
     // Names are not unique: find takes the first added, count and delete take them all.
     void testTwoRecordsOfOneName()
     {
-        db().AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("first")));
-        db().AppendBuyer(buyer(QStringLiteral("乙")));
-        db().AppendBuyer(buyer(QStringLiteral("甲"), QStringLiteral("second")));
+        db().append(buyer(QStringLiteral("甲"), QStringLiteral("first")));
+        db().append(buyer(QStringLiteral("乙")));
+        db().append(buyer(QStringLiteral("甲"), QStringLiteral("second")));
 
-        QCOMPARE(db().ListBuyerNames(),
+        QCOMPARE(db().buyerNames(),
                  (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("甲")}));
-        const TBuyerRecord found = db().FindBuyerByName(QStringLiteral("甲"));
-        QCOMPARE(found.ID, QStringLiteral("1"));
-        QCOMPARE(found.Gfsh, QStringLiteral("first"));
-        QCOMPARE(db().CountBuyersByName(QStringLiteral("甲")), 2);
+        const BuyerRecord found = db().findByName(QStringLiteral("甲"));
+        QCOMPARE(found.id, QStringLiteral("1"));
+        QCOMPARE(found.details.taxNumber, QStringLiteral("first"));
+        QCOMPARE(db().countByName(QStringLiteral("甲")), 2);
         // Equality is exact: letter case and blanks make another name.
-        db().AppendBuyer(buyer(QStringLiteral("Abc")));
-        QCOMPARE(db().CountBuyersByName(QStringLiteral("abc")), 0);
-        QCOMPARE(db().CountBuyersByName(QStringLiteral("Abc ")), 0);
+        db().append(buyer(QStringLiteral("Abc")));
+        QCOMPARE(db().countByName(QStringLiteral("abc")), 0);
+        QCOMPARE(db().countByName(QStringLiteral("Abc ")), 0);
 
-        db().DeleteBuyersByName(QStringLiteral("甲"));
-        QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("乙"), QStringLiteral("Abc")}));
+        db().deleteByName(QStringLiteral("甲"));
+        QCOMPARE(db().buyerNames(), (QStringList{QStringLiteral("乙"), QStringLiteral("Abc")}));
     }
 
     void testUpdateChangesOnlyThatRecord()
     {
-        db().AppendBuyer(buyer(QStringLiteral("甲")));
-        db().AppendBuyer(buyer(QStringLiteral("乙")));
-        TBuyerRecord changed;
-        changed.Gfmc = QStringLiteral("丙");
-        changed.Gfsh = QStringLiteral("T9");
-        QVERIFY(db().UpdateBuyerById(QStringLiteral("1"), changed));
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("丙")), withId(changed, QStringLiteral("1")));
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("乙")),
+        db().append(buyer(QStringLiteral("甲")));
+        db().append(buyer(QStringLiteral("乙")));
+        BuyerRecord changed;
+        changed.name = QStringLiteral("丙");
+        changed.details.taxNumber = QStringLiteral("T9");
+        QVERIFY(db().updateById(QStringLiteral("1"), changed));
+        QCOMPARE(db().findByName(QStringLiteral("丙")), withId(changed, QStringLiteral("1")));
+        QCOMPARE(db().findByName(QStringLiteral("乙")),
                  withId(buyer(QStringLiteral("乙")), QStringLiteral("2")));
-        QCOMPARE(db().ListBuyerNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
+        QCOMPARE(db().buyerNames(), (QStringList{QStringLiteral("丙"), QStringLiteral("乙")}));
     }
 
     void testUpdateOfNoRecord_data()
@@ -181,11 +181,11 @@ private slots:
     void testUpdateOfNoRecord()
     {
         QFETCH(QString, id);
-        db().AppendBuyer(buyer(QStringLiteral("甲")));
-        db().DeleteBuyersByName(QStringLiteral("甲"));
-        db().AppendBuyer(buyer(QStringLiteral("乙")));
+        db().append(buyer(QStringLiteral("甲")));
+        db().deleteByName(QStringLiteral("甲"));
+        db().append(buyer(QStringLiteral("乙")));
         const QStringList before = fixture().dump();
-        QVERIFY(!db().UpdateBuyerById(id, buyer(QStringLiteral("丙"))));
+        QVERIFY(!db().updateById(id, buyer(QStringLiteral("丙"))));
         QCOMPARE(fixture().dump(), before);
     }
 
@@ -194,18 +194,18 @@ private slots:
     void testOrderAndIdsAcrossDeletes()
     {
         for (const char16_t *name : {u"丙", u"甲", u"乙"})
-            db().AppendBuyer(buyer(QString::fromUtf16(name)));
-        db().DeleteBuyersByName(QStringLiteral("乙"));
-        db().AppendBuyer(buyer(QStringLiteral("丁")));
-        QCOMPARE(db().ListBuyerNames(),
+            db().append(buyer(QString::fromUtf16(name)));
+        db().deleteByName(QStringLiteral("乙"));
+        db().append(buyer(QStringLiteral("丁")));
+        QCOMPARE(db().buyerNames(),
                  (QStringList{QStringLiteral("丙"), QStringLiteral("甲"), QStringLiteral("丁")}));
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("丁")).ID, QStringLiteral("4"));
+        QCOMPARE(db().findByName(QStringLiteral("丁")).id, QStringLiteral("4"));
 
         for (const char16_t *name : {u"丙", u"甲", u"丁"})
-            db().DeleteBuyersByName(QString::fromUtf16(name));
-        db().AppendBuyer(buyer(QStringLiteral("戊")));
-        QCOMPARE(db().FindBuyerByName(QStringLiteral("戊")).ID, QStringLiteral("5"));
-        QVERIFY(!db().UpdateBuyerById(QStringLiteral("4"), buyer(QStringLiteral("己"))));
+            db().deleteByName(QString::fromUtf16(name));
+        db().append(buyer(QStringLiteral("戊")));
+        QCOMPARE(db().findByName(QStringLiteral("戊")).id, QStringLiteral("5"));
+        QVERIFY(!db().updateById(QStringLiteral("4"), buyer(QStringLiteral("己"))));
     }
 
     void testStoreFailureThrowsAndChangesNothing_data()
@@ -222,17 +222,17 @@ private slots:
     {
         QFETCH(QString, refused);
         QFETCH(int, operation);
-        db().AppendBuyer(buyer(QStringLiteral("甲")));
+        db().append(buyer(QStringLiteral("甲")));
         fixture().refuse(refused);
         const QStringList before = fixture().dump();
         try {
             if (operation == 0)
-                db().AppendBuyer(buyer(QStringLiteral("乙")));
+                db().append(buyer(QStringLiteral("乙")));
             else if (operation == 1)
-                (void)db().UpdateBuyerById(QStringLiteral("1"),
-                                           buyer(QStringLiteral("乙"))); // throws
+                (void)db().updateById(QStringLiteral("1"),
+                                      buyer(QStringLiteral("乙"))); // throws
             else
-                db().DeleteBuyersByName(QStringLiteral("甲"));
+                db().deleteByName(QStringLiteral("甲"));
             QFAIL("no error raised");
         } catch (const Error &error) {
             QVERIFY2(error.message().contains(QStringLiteral("refused by test")),
@@ -257,19 +257,19 @@ private slots:
         if (fixture().onServer())
             QSKIP("a register file locked by another program; the server test has its locks");
         QFETCH(int, operation);
-        db().AppendBuyer(buyer(QStringLiteral("甲")));
+        db().append(buyer(QStringLiteral("甲")));
         const QStringList before = fixture().dump();
         RegisterLocation location = fixture().location();
         location.lockWait = std::chrono::seconds(1);
-        TBuyerDatabase waiting;
-        QVERIFY(waiting.OpenDatabase(location));
+        BuyerDatabase waiting;
+        QVERIFY(waiting.open(location));
         const auto change = [&] {
             if (operation == 0)
-                QVERIFY(waiting.AppendNewBuyer(buyer(QStringLiteral("乙"))));
+                QVERIFY(waiting.appendIfNew(buyer(QStringLiteral("乙"))));
             else if (operation == 1)
-                QVERIFY(waiting.UpdateBuyerById(QStringLiteral("1"), buyer(QStringLiteral("乙"))));
+                QVERIFY(waiting.updateById(QStringLiteral("1"), buyer(QStringLiteral("乙"))));
             else
-                waiting.DeleteBuyersByName(QStringLiteral("甲"));
+                waiting.deleteByName(QStringLiteral("甲"));
         };
 
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
@@ -312,11 +312,11 @@ private slots:
     void testReadFailureThrows()
     {
         QCOMPARE(fixture().exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
-        QVERIFY_THROWS_EXCEPTION(Error, db().ListBuyerNames());
-        QVERIFY_THROWS_EXCEPTION(Error, db().FindBuyerByName(QStringLiteral("甲")));
-        QVERIFY_THROWS_EXCEPTION(Error, db().CountBuyersByName(QStringLiteral("甲")));
+        QVERIFY_THROWS_EXCEPTION(Error, db().buyerNames());
+        QVERIFY_THROWS_EXCEPTION(Error, db().findByName(QStringLiteral("甲")));
+        QVERIFY_THROWS_EXCEPTION(Error, db().countByName(QStringLiteral("甲")));
         try {
-            db().ListBuyerNames();
+            db().buyerNames();
         } catch (const Error &error) {
             QVERIFY2(error.message().contains(QStringLiteral("CustomerInfo"), Qt::CaseInsensitive),
                      qPrintable(error.message()));
@@ -325,18 +325,18 @@ private slots:
 
     void testUnopenedRegisterThrows()
     {
-        TBuyerDatabase unopened;
+        BuyerDatabase unopened;
         QVERIFY(!unopened.isOpen());
-        QVERIFY_THROWS_EXCEPTION(Error, unopened.ListBuyerNames());
-        QVERIFY_THROWS_EXCEPTION(Error, unopened.AppendBuyer(buyer(QStringLiteral("甲"))));
+        QVERIFY_THROWS_EXCEPTION(Error, unopened.buyerNames());
+        QVERIFY_THROWS_EXCEPTION(Error, unopened.append(buyer(QStringLiteral("甲"))));
     }
 
 private:
     RegisterFixture &fixture() { return *m_fixture; }
-    TBuyerDatabase &db() { return *m_db; }
+    BuyerDatabase &db() { return *m_db; }
 
     std::unique_ptr<RegisterFixture> m_fixture;
-    std::unique_ptr<TBuyerDatabase> m_db;
+    std::unique_ptr<BuyerDatabase> m_db;
 };
 
 QTEST_GUILESS_MAIN(BuyerDatabaseTest)

@@ -108,8 +108,8 @@ private slots:
         const QStringList filesBefore = listing(dir.path());
         const QByteArray bytesBefore = contents(path);
 
-        TBuyerDatabase db;
-        const OpenResult opened = db.OpenDatabase(path);
+        BuyerDatabase db;
+        const OpenResult opened = db.open(path);
         QVERIFY(!opened);
         QVERIFY(!db.isOpen());
         QVERIFY(!opened.reason.isEmpty());
@@ -136,19 +136,19 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(folder));
         const QString path = registerPath(ProgramFolder(dir.path() + QLatin1Char('/') + folder));
         {
-            TBuyerDatabase db;
-            QVERIFY2(!db.OpenDatabase(path), "opened a register that is not there");
+            BuyerDatabase db;
+            QVERIFY2(!db.open(path), "opened a register that is not there");
         }
         QCOMPARE(listing(dir.path()), QStringList{folder});
 
         createEmptyRegister(path);
-        TBuyerDatabase db;
-        const OpenResult opened = db.OpenDatabase(path);
+        BuyerDatabase db;
+        const OpenResult opened = db.open(path);
         QVERIFY2(opened, qPrintable(opened.reason));
-        TBuyerRecord record;
-        record.Gfmc = QStringLiteral("甲");
-        db.AppendBuyer(record);
-        QCOMPARE(db.CountBuyersByName(QStringLiteral("甲")), 1);
+        BuyerRecord record;
+        record.name = QStringLiteral("甲");
+        db.append(record);
+        QCOMPARE(db.countByName(QStringLiteral("甲")), 1);
         QCOMPARE(listing(dir.path()), (QStringList{folder, folder + QStringLiteral("/DBInfo.db")}));
     }
 
@@ -161,10 +161,10 @@ private slots:
         QCOMPARE(listing(dir.path()), QStringList{QStringLiteral("DBInfo.db")});
         QVERIFY(QFile::permissions(path).testFlag(QFileDevice::ReadOther));
 
-        TBuyerDatabase db;
-        const OpenResult opened = db.OpenDatabase(path);
+        BuyerDatabase db;
+        const OpenResult opened = db.open(path);
         QVERIFY2(opened, qPrintable(opened.reason));
-        QCOMPARE(db.ListBuyerNames(), QStringList());
+        QCOMPARE(db.buyerNames(), QStringList());
     }
 
     void testCreateRefusesWhatIsThere_data()
@@ -184,11 +184,11 @@ private slots:
         const QString path = registerPath(ProgramFolder(dir.path()));
         if (kind == u"register") {
             createEmptyRegister(path);
-            TBuyerDatabase db;
-            QVERIFY(db.OpenDatabase(path));
-            TBuyerRecord record;
-            record.Gfmc = QStringLiteral("甲");
-            db.AppendBuyer(record);
+            BuyerDatabase db;
+            QVERIFY(db.open(path));
+            BuyerRecord record;
+            record.name = QStringLiteral("甲");
+            db.append(record);
         } else if (kind == u"text") {
             QVERIFY(writeFile(path, "keep me"));
         } else if (kind == u"empty") {
@@ -225,7 +225,7 @@ private slots:
     {
         QTemporaryDir dir;
         const ProgramFolder appPath(dir.path());
-        TBuyerDatabase db;
+        BuyerDatabase db;
         RecordingMessenger messenger;
         const OpenResult opened =
             openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger);
@@ -242,7 +242,7 @@ private slots:
     void testStartupWithRegister()
     {
         RegisterFixture fixture;
-        TBuyerDatabase db;
+        BuyerDatabase db;
         RecordingMessenger messenger;
         QVERIFY(openRegisterAtStartup(db, RegisterLocation::file(fixture.path()), messenger));
         QVERIFY(db.isOpen());
@@ -250,24 +250,24 @@ private slots:
     }
 
     // Each register holds a connection of its own and gives it back when destroyed; a second
-    // OpenDatabase moves the same connection to another file.
+    // open moves the same connection to another file.
     void testConnectionsBelongToTheirRegister()
     {
         RegisterFixture first;
         RegisterFixture second;
         const QStringList connectionsBefore = QSqlDatabase::connectionNames();
         {
-            TBuyerDatabase a;
-            TBuyerDatabase b;
-            QVERIFY(a.OpenDatabase(first.path()));
-            QVERIFY(b.OpenDatabase(second.path()));
-            TBuyerRecord record;
-            record.Gfmc = QStringLiteral("甲");
-            a.AppendBuyer(record);
-            QCOMPARE(b.ListBuyerNames(), QStringList());
-            QVERIFY(b.OpenDatabase(first.path()));
-            QCOMPARE(b.ListBuyerNames(), QStringList{QStringLiteral("甲")});
-            QVERIFY(!b.OpenDatabase(first.folder() + QStringLiteral("/absent.db")));
+            BuyerDatabase a;
+            BuyerDatabase b;
+            QVERIFY(a.open(first.path()));
+            QVERIFY(b.open(second.path()));
+            BuyerRecord record;
+            record.name = QStringLiteral("甲");
+            a.append(record);
+            QCOMPARE(b.buyerNames(), QStringList());
+            QVERIFY(b.open(first.path()));
+            QCOMPARE(b.buyerNames(), QStringList{QStringLiteral("甲")});
+            QVERIFY(!b.open(first.folder() + QStringLiteral("/absent.db")));
             QVERIFY(!b.isOpen());
         }
         QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);

@@ -7,12 +7,12 @@
 #include "buyers/register_file.h"
 #include "model/error.h"
 #include "register_fixture.h"
+#include "support/fake_buyer_view.h"
 #include "support/recording_messenger.h"
 #include "support/scratch_server.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMap>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -27,6 +27,7 @@
 
 using namespace kpxml;
 using namespace Qt::StringLiterals;
+using kpxml::test::FakeBuyerView;
 using kpxml::test::RecordingMessenger;
 using kpxml::test::RegisterFixture;
 
@@ -34,28 +35,11 @@ namespace {
 
 const QString kConnectionMessage = u"数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！"_s;
 
-// One clerk's window as the buyer commands see it.
-class ClerkView final : public BuyerView
-{
-public:
-    QString name;
-    QMap<BuyerField, QString> fields;
-    QStringList names;
-
-    QString buyerName() const override { return name; }
-    void setBuyerName(const QString &text) override { name = text; }
-    QStringList buyerNames() const override { return names; }
-    void replaceBuyerNames(const QStringList &list) override { names = list; }
-    QString fieldText(BuyerField field) const override { return fields.value(field); }
-    void setFieldText(BuyerField field, const QString &text) override { fields[field] = text; }
-    void setBuyerNameCaptionNormal() override { }
-};
-
 // A clerk: a register connection of its own, a window and the messages shown to the clerk.
 struct Clerk
 {
-    TBuyerDatabase database;
-    ClerkView view;
+    BuyerDatabase database;
+    FakeBuyerView view;
     RecordingMessenger messenger;
     BuyerEditor editor{view, database, messenger};
     QString failure; // the store's error that ended a command
@@ -63,11 +47,11 @@ struct Clerk
 
     explicit Clerk(const RegisterLocation &location)
     {
-        if (const OpenResult opened = database.OpenDatabase(location); !opened)
+        if (const OpenResult opened = database.open(location); !opened)
             qFatal("register did not open: %s", qPrintable(opened.reason));
-        view.fields = {{BuyerField::TaxNumber, u"T"_s},
-                       {BuyerField::BankAccount, u"B"_s},
-                       {BuyerField::AddressPhone, u"D"_s}};
+        view.details.taxNumber = u"T"_s;
+        view.details.bankAccount = u"B"_s;
+        view.details.addressPhone = u"D"_s;
     }
     void save(const QString &buyer)
     {
@@ -358,7 +342,7 @@ private slots:
         clerk.save(u"甲公司"_s);
         clerk.view.name = u"甲公司"_s;
         clerk.editor.pickBuyer();
-        QCOMPARE(clerk.editor.gGfInfoNo(), u"1"_s);
+        QCOMPARE(clerk.editor.pickedId(), u"1"_s);
         QCOMPARE(fixture.exec(u"DELETE FROM CustomerInfo"_s), QString());
         clerk.messenger.shown.clear();
         clerk.view.name = u"甲公司 新"_s;
@@ -568,7 +552,7 @@ private slots:
         QFETCH(QString, connection);
         QFETCH(QString, reason);
         RegisterFixture fixture; // a register does exist, in another database than asked for
-        TBuyerDatabase database;
+        BuyerDatabase database;
         RecordingMessenger messenger;
         const OpenResult opened =
             openRegisterAtStartup(database, RegisterLocation::server(connection), messenger);
@@ -600,9 +584,8 @@ private slots:
         const QByteArray previous = qgetenv("PGPASSFILE");
         qputenv("PGPASSFILE", passwordFile.toUtf8());
         {
-            TBuyerDatabase withoutFile;
-            const OpenResult opened =
-                withoutFile.OpenDatabase(RegisterLocation::server(connection));
+            BuyerDatabase withoutFile;
+            const OpenResult opened = withoutFile.open(RegisterLocation::server(connection));
             QVERIFY(!opened);
             QVERIFY2(opened.reason.contains(u"password"_s), qPrintable(opened.reason));
         }
@@ -645,14 +628,13 @@ private slots:
     void testAppendAllIntoEmpty()
     {
         RegisterFixture fixture;
-        TBuyerDatabase database;
-        QVERIFY(database.OpenDatabase(fixture.location()));
-        const QList<TBuyerRecord> records = {
-            {{}, u"乙"_s, u"T1"_s, {}, {}, {}, {}},
-            {{}, u"甲"_s, u"T2"_s, u"B"_s, u"D"_s, u"F"_s, u"S"_s}};
-        QVERIFY(database.AppendAllIntoEmpty(records));
+        BuyerDatabase database;
+        QVERIFY(database.open(fixture.location()));
+        const QList<BuyerRecord> records = {{{}, u"乙"_s, u"T1"_s, {}, {}, {}, {}},
+                                            {{}, u"甲"_s, u"T2"_s, u"B"_s, u"D"_s, u"F"_s, u"S"_s}};
+        QVERIFY(database.appendAllIntoEmpty(records));
         QCOMPARE(fixture.dump(), (QStringList{u"1|乙|T1||||"_s, u"2|甲|T2|B|D|F|S"_s}));
-        QVERIFY(!database.AppendAllIntoEmpty(records));
+        QVERIFY(!database.appendAllIntoEmpty(records));
         QCOMPARE(fixture.dump().size(), 2);
     }
 };

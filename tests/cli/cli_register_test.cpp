@@ -266,9 +266,9 @@ private slots:
         const QString filePath = program.filePath(u"DBInfo.db"_s);
         createEmptyRegister(filePath);
         {
-            TBuyerDatabase file;
-            QVERIFY(file.OpenDatabase(filePath));
-            file.AppendBuyer({{}, u"甲公司"_s, u"FILE-TAX"_s, u"B"_s, u"D"_s, {}, {}});
+            BuyerDatabase file;
+            QVERIFY(file.open(filePath));
+            file.append({{}, u"甲公司"_s, u"FILE-TAX"_s, u"B"_s, u"D"_s, {}, {}});
         }
         RegisterFixture server(RegisterFixture::BackEnd::Server);
         QCOMPARE(server.exec(u"INSERT INTO CustomerInfo (Gfmc, Gfsh, Gfyhzh, Gfdzdh) "

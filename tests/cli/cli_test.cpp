@@ -98,11 +98,11 @@ private:
     void storeBuyer()
     {
         QCOMPARE(run({QStringLiteral("init-db")}).exitCode, 0);
-        TBuyerDatabase database;
-        QVERIFY(database.OpenDatabase(registerPath()));
-        database.AppendBuyer({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"),
-                              QStringLiteral("工行 6222"), QStringLiteral("广州 020-1"),
-                              QStringLiteral("复核甲"), QStringLiteral("收款乙")});
+        BuyerDatabase database;
+        QVERIFY(database.open(registerPath()));
+        database.append({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"),
+                         QStringLiteral("工行 6222"), QStringLiteral("广州 020-1"),
+                         QStringLiteral("复核甲"), QStringLiteral("收款乙")});
     }
 
 private slots:
@@ -125,18 +125,18 @@ private slots:
         const Run r = run({QStringLiteral("read"), sample()});
         QCOMPARE(r.exitCode, 0);
         const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
-        TSalesList list;
+        SalesList list;
         SilentImportView view;
         const ImportResult expected = runImport(sample(), list, view, nullptr);
-        QCOMPARE(o.value(u"rowCount").toInt(), list.RowCount());
-        QCOMPARE(o.value(u"colCount").toInt(), list.ColCount());
+        QCOMPARE(o.value(u"rowCount").toInt(), list.rowCount());
+        QCOMPARE(o.value(u"colCount").toInt(), list.colCount());
         QCOMPARE(o.value(u"status").toString(), expected.statusText);
         const QJsonArray rows = o.value(u"cells").toArray();
-        QCOMPARE(rows.size(), list.RowCount());
-        for (int row = 0; row < list.RowCount(); ++row) {
+        QCOMPARE(rows.size(), list.rowCount());
+        for (int row = 0; row < list.rowCount(); ++row) {
             const QJsonArray cells = rows.at(row).toArray();
-            QCOMPARE(cells.size(), list.ColCount());
-            for (int col = 0; col < list.ColCount(); ++col)
+            QCOMPARE(cells.size(), list.colCount());
+            for (int col = 0; col < list.colCount(); ++col)
                 QCOMPARE(cells.at(col).toString(), list.cell(col, row));
         }
 
@@ -176,12 +176,12 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out.startsWith(QStringLiteral("导出状态：导出成功！\n文件存放路径：")));
 
-        TSalesList list;
+        SalesList list;
         SilentImportView importView;
         runImport(sample(), list, importView, nullptr);
-        TInvoiceHeader header;
+        InvoiceHeader header;
         header.buyerName = QStringLiteral(" 甲公司 ");
-        header.taxNumber = QStringLiteral("91110000");
+        header.buyer.taxNumber = QStringLiteral("91110000");
         header.remarks = QStringLiteral("备注&<>");
         header.limitText = QStringLiteral("10000");
         header.taxFlag = 2;
@@ -316,10 +316,10 @@ private slots:
     {
         const Run r = run({QStringLiteral("init-db")});
         QCOMPARE(r.exitCode, 0);
-        TBuyerDatabase database;
-        const OpenResult opened = database.OpenDatabase(registerPath());
+        BuyerDatabase database;
+        const OpenResult opened = database.open(registerPath());
         QVERIFY2(opened, qPrintable(opened.reason));
-        QCOMPARE(database.ListBuyerNames(), QStringList());
+        QCOMPARE(database.buyerNames(), QStringList());
     }
 
     void testInitDbKeepsAnExistingRegister()

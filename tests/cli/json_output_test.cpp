@@ -15,9 +15,9 @@ namespace {
 
 using Rows = QList<QStringList>;
 
-TSalesList listOf(const Rows &rows)
+SalesList listOf(const Rows &rows)
 {
-    TSalesList list;
+    SalesList list;
     list.resetTo(rows.isEmpty() ? 0 : int(rows.first().size()), int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c)
@@ -124,7 +124,7 @@ private slots:
         const QString quoted = u"发票\""_qs.repeated(100);
         const int rows = 500;
         const int cols = 13;
-        TSalesList list;
+        SalesList list;
         list.resetTo(cols, rows);
         const std::uint32_t plainAt = list.addSharedText(plain);
         const std::uint32_t quotedAt = list.addSharedText(quoted);
@@ -169,7 +169,7 @@ private slots:
         QFETCH(qint64, accept);
 
         const QString text = u"x"_qs.repeated(1000);
-        TSalesList list;
+        SalesList list;
         list.resetTo(13, 100);
         const std::uint32_t at = list.addSharedText(text);
         for (int r = 0; r < 100; ++r) {

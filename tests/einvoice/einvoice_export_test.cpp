@@ -41,7 +41,7 @@ QStringList goodsRow(const QString &name, const QString &amount, const QString &
 }
 
 // `count` rows of 11.30 at 13 % (10.00 without tax): under the limit 10000 an invoice holds 999.
-TSalesList listOf(int count)
+SalesList listOf(int count)
 {
     QList<QStringList> rows{test::captionRow()};
     for (int i = 1; i <= count; ++i)
@@ -49,13 +49,13 @@ TSalesList listOf(int count)
     return test::makeList(rows);
 }
 
-TInvoiceHeader header()
+InvoiceHeader header()
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = u"甲公司"_s;
-    h.taxNumber = u"91110108MA01ABCD2X"_s;
-    h.addressPhone = u"北京市海淀区中关村大街1号 010-62345678"_s;
-    h.bankAccount = u"中国工商银行北京海淀支行 0200001234567890123"_s;
+    h.buyer.taxNumber = u"91110108MA01ABCD2X"_s;
+    h.buyer.addressPhone = u"北京市海淀区中关村大街1号 010-62345678"_s;
+    h.buyer.bankAccount = u"中国工商银行北京海淀支行 0200001234567890123"_s;
     h.limitText = u"10000"_s;
     return h;
 }
@@ -112,7 +112,7 @@ private slots:
     void testNeverOverwritesAnEarlierExport();
 
 private:
-    void run(Run &r, const TSalesList &list, const TInvoiceHeader &h, EinvoiceSettings settings,
+    void run(Run &r, const SalesList &list, const InvoiceHeader &h, EinvoiceSettings settings,
              const QDateTime &at = At)
     {
         settings.outputRoot = ProgramFolder(m_root->path());
@@ -135,7 +135,7 @@ void EinvoiceExportTest::testRowsReadBack()
 {
     QStringList policy = goodsRow(u"咨询服务"_s, u"530"_s, u"6%"_s);
     policy += {QString(), u"1"_s, QString(), u"免税"_s, u"30"_s};
-    const TSalesList list =
+    const SalesList list =
         test::makeList({test::captionRow(), goodsRow(u"钢管"_s, u"1130.5"_s, u"13%"_s),
                         goodsRow(u"大米"_s, u"109"_s, u"9%"_s), policy});
     Run r;
@@ -228,14 +228,14 @@ void EinvoiceExportTest::testRefusalsWriteNothing_data()
 void EinvoiceExportTest::testRefusalsWriteNothing()
 {
     QFETCH(QList<QStringList>, rows);
-    const TSalesList list = test::makeList(rows);
+    const SalesList list = test::makeList(rows);
     QFETCH(QString, taxNumber);
     QFETCH(int, kind);
     QFETCH(QString, templateName);
     QFETCH(QString, message);
     QFETCH(int, markedRow);
-    TInvoiceHeader h = header();
-    h.taxNumber = taxNumber;
+    InvoiceHeader h = header();
+    h.buyer.taxNumber = taxNumber;
     EinvoiceSettings settings = platform(static_cast<InvoiceKind>(kind));
     if (templateName.isEmpty())
         settings.templatePath.clear();

@@ -71,16 +71,16 @@ QStringList goodsRow(const QString &name, const QString &quantity, const QString
             u"1090511"_s, QString(), QString(), QString(), QString(), QString()};
 }
 
-TInvoiceHeader fullHeader()
+InvoiceHeader fullHeader()
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = u" 甲公司 "_s;
-    h.taxNumber = u"91110108MA01ABCD2X"_s;
-    h.addressPhone = u"北京市海淀区中关村大街1号 010-62345678"_s;
-    h.bankAccount = u"中国工商银行北京海淀支行 0200001234567890123"_s;
+    h.buyer.taxNumber = u"91110108MA01ABCD2X"_s;
+    h.buyer.addressPhone = u"北京市海淀区中关村大街1号 010-62345678"_s;
+    h.buyer.bankAccount = u"中国工商银行北京海淀支行 0200001234567890123"_s;
     h.remarks = u"合同号 HT-2026-01"_s;
-    h.payee = u"王五"_s;
-    h.reviewer = u"李四"_s;
+    h.buyer.payee = u"王五"_s;
+    h.buyer.reviewer = u"李四"_s;
     return h;
 }
 
@@ -113,7 +113,7 @@ void EinvoiceRowsTest::testInvoicesAndLines()
     third[Column::PolicyFlag] = u"1"_s;
     third[Column::PolicyText] = u"免税"_s;
     third[Column::Discount] = u"100.5"_s;
-    const TSalesList list = test::makeList({
+    const SalesList list = test::makeList({
         test::captionRow(),
         goodsRow(u"钢管"_s, u"2.50"_s, u"10.1234567890123"_s, u"2500.31"_s, u"13%"_s),
         goodsRow(u"螺丝"_s, u"100"_s, u"0.5"_s, u"50"_s, u"0.09"_s),
@@ -209,7 +209,7 @@ void EinvoiceRowsTest::testLineRefusals()
     if (col == Column::PolicyText)
         changed[Column::PolicyFlag] = u"1"_s;
     changed[col] = value;
-    const TSalesList list = test::makeList(
+    const SalesList list = test::makeList(
         {test::captionRow(), goodsRow(u"螺丝"_s, u"1"_s, u"10"_s, u"10"_s, u"13%"_s), changed});
     const Columns columns;
     const InvoiceSplit split{1, {2}, {}};
@@ -251,11 +251,11 @@ void EinvoiceRowsTest::testHeaderRefusals()
     QFETCH(QString, payee);
     QFETCH(bool, withPayeeColumn);
     QFETCH(QString, message);
-    const TSalesList list = test::makeList(
+    const SalesList list = test::makeList(
         {test::captionRow(), goodsRow(u"螺丝"_s, u"1"_s, u"10"_s, u"10"_s, u"13%"_s)});
-    TInvoiceHeader header = fullHeader();
+    InvoiceHeader header = fullHeader();
     header.remarks = remarks;
-    header.payee = payee;
+    header.buyer.payee = payee;
     const Columns columns;
     Layout layout = columns.layout();
     if (!withPayeeColumn)

@@ -45,8 +45,8 @@ public:
     {
         log(QStringLiteral("cell %1,%2").arg(col).arg(row));
     }
-    void setExportMode(bool batch) override { dXMLDeftSvFlg = batch; }
-    std::optional<bool> dXMLDeftSvFlg; // the mode the user chose; empty: no mode question
+    void setExportMode(ExportMode chosen) override { mode = chosen; }
+    std::optional<ExportMode> mode; // the mode the user chose; empty: no mode question
 
 private:
     void log(const QString &event)
@@ -87,9 +87,9 @@ QStringList flagRow(const QString &amount, const QString &policy, const QString 
     return row;
 }
 
-TInvoiceHeader header(const QString &buyer, const QString &limit = QStringLiteral("10000"))
+InvoiceHeader header(const QString &buyer, const QString &limit = QStringLiteral("10000"))
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = buyer;
     h.limitText = limit;
     return h;
@@ -114,7 +114,7 @@ struct Run
     ExportResult result;
 
     QString programDir() const { return dir.filePath(QStringLiteral("prog")); }
-    void exportList(const TSalesList &list, const TInvoiceHeader &h, const Clock &clock,
+    void exportList(const SalesList &list, const InvoiceHeader &h, const Clock &clock,
                     QList<RecordingMessenger::Reply> answers = {})
     {
         messenger.answers = answers;
@@ -246,7 +246,7 @@ void ExportCommandTest::testCheckFailures()
     QCOMPARE(run.messenger.described(), messages);
     QCOMPARE(run.view.events, events);
     QVERIFY(!run.result.completed);
-    QVERIFY(!run.view.dXMLDeftSvFlg); // no mode question, so the mode of the last export holds
+    QVERIFY(!run.view.mode); // no mode question, so the mode of the last export holds
     QVERIFY(QDir(run.dir.path()).isEmpty());
 }
 
@@ -255,7 +255,7 @@ void ExportCommandTest::testBoundaryValuesPass()
     QStringList padded = captionRow();
     for (QString &caption : padded)
         caption = QStringLiteral(" ") + caption + QStringLiteral("\t");
-    const TSalesList list = makeList(
+    const SalesList list = makeList(
         {padded, flagRow(QStringLiteral("11699.99"), QStringLiteral("1"), QStringLiteral("3")),
          flagRow(QStringLiteral("1"), QStringLiteral("-1"), QStringLiteral("0")),
          flagRow(QStringLiteral("1"), QStringLiteral(" "), QStringLiteral("-7"))});
@@ -298,7 +298,7 @@ void ExportCommandTest::testNumberThatDoesNotParse()
     QFETCH(int, filesWritten);
 
     QStringList item = flagRow(QStringLiteral("5000"), QString(), QString());
-    TSalesList list = makeList({captionRow(), item, item, item});
+    SalesList list = makeList({captionRow(), item, item, item});
     list.setCell(col, row, text);
     Run run;
     try {
@@ -318,7 +318,7 @@ void ExportCommandTest::testNumberThatDoesNotParse()
 void ExportCommandTest::testWorkedExample()
 {
     const QString item = QStringLiteral("5000");
-    const TSalesList list =
+    const SalesList list =
         makeList({captionRow(), itemRow(QStringLiteral("甲"), item),
                   itemRow(QStringLiteral("乙"), item), itemRow(QStringLiteral("丙"), item)});
     Run run;
@@ -334,7 +334,7 @@ void ExportCommandTest::testWorkedExample()
                           QStringLiteral("第2份发票共1条数据，总金额(不含税)为：4273.50427元")})}));
     QCOMPARE(run.view.events,
              (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal")}));
-    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
+    QCOMPARE(run.view.mode, std::optional(ExportMode::Manual));
     QVERIFY(run.result.completed);
     QCOMPARE(run.result.folder, folder);
 
@@ -357,13 +357,13 @@ void ExportCommandTest::testWorkedExample()
 
 void ExportCommandTest::testAutomaticThenManual()
 {
-    const TSalesList list =
+    const SalesList list =
         makeList({captionRow(), itemRow(QStringLiteral("甲"), QStringLiteral("5850"))});
     const ScriptedClock clock({May23});
     const QString name = QStringLiteral("甲公司-201705231405第1页共1页.xml");
     Run run;
     run.exportList(list, header(QStringLiteral("甲公司")), clock, batchExport());
-    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(true));
+    QCOMPARE(run.view.mode, std::optional(ExportMode::BatchImport));
     const QString batch = run.programDir() + QStringLiteral("/开票软件自动导入数据/");
     QCOMPARE(run.result.files, QStringList{batch + QStringLiteral("DataIN/") + name});
     QVERIFY(QFileInfo(batch + QStringLiteral("DataOut")).isDir());
@@ -374,7 +374,7 @@ void ExportCommandTest::testAutomaticThenManual()
 
     run.messenger.shown.clear();
     run.exportList(list, header(QStringLiteral("甲公司")), clock, manualExport());
-    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
+    QCOMPARE(run.view.mode, std::optional(ExportMode::Manual));
     QCOMPARE(run.result.files,
              QStringList{run.programDir()
                          + QStringLiteral("/开票软件手工导入数据/甲公司/2017年05月23日/") + name});
@@ -401,7 +401,7 @@ void ExportCommandTest::testFailureOnSecondOfThreeFiles()
 {
     // Invoices: row 1; rows 2 and 3; row 4. The second file is written after midnight, and a
     // plain file stands where its day folder must be.
-    const TSalesList list =
+    const SalesList list =
         makeList({captionRow(), itemRow(QStringLiteral("甲"), QStringLiteral("4000")),
                   itemRow(QStringLiteral("乙"), QStringLiteral("8000")),
                   itemRow(QStringLiteral("丙"), QStringLiteral("3000")),
@@ -423,7 +423,7 @@ void ExportCommandTest::testFailureOnSecondOfThreeFiles()
                  qUtf8Printable(e.message()));
     }
     QCOMPARE(run.messenger.described(), (QStringList{Confirm, ModeQuestion}));
-    QVERIFY(run.view.dXMLDeftSvFlg == std::optional(false));
+    QCOMPARE(run.view.mode, std::optional(ExportMode::Manual));
     const QString first =
         folder + QStringLiteral("2017年05月23日/甲公司-201705231405第1页共3页.xml");
     QCOMPARE(filesUnder(folder),
@@ -481,7 +481,7 @@ void ExportCommandTest::testBuyerNameOfDotsRefused()
 void ExportCommandTest::testCommaDecimalLocale()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const TSalesList list =
+    const SalesList list =
         makeList({captionRow(), itemRow(QStringLiteral("甲"), QStringLiteral("5850")),
                   itemRow(QStringLiteral("乙"), QStringLiteral("5850,5"))});
     Run run;
@@ -531,7 +531,7 @@ void ExportCommandTest::testPerLineRateRefusals()
 
     QStringList good = itemRow(QStringLiteral("货物"), QStringLiteral("113"));
     good << QStringLiteral("13%") << QStringLiteral("1060201070000000000");
-    TSalesList list = makeList({captionRow(), good, good, good});
+    SalesList list = makeList({captionRow(), good, good, good});
     list.setCell(col, 2, text);
     Run run;
     run.taxMode = TaxMode::PerLineRates;
@@ -560,8 +560,8 @@ void ExportCommandTest::testPerLineRateSummary()
         row.append(QString::fromUtf8(rate));
         return row;
     };
-    const TSalesList list = makeList({captionRow(), rated("甲", "3000", "13%"),
-                                      rated("乙", "6000", "0.06"), rated("丙", "5450", "9%")});
+    const SalesList list = makeList({captionRow(), rated("甲", "3000", "13%"),
+                                     rated("乙", "6000", "0.06"), rated("丙", "5450", "9%")});
     Run run;
     run.taxMode = TaxMode::PerLineRates;
     run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), batchExport());

@@ -24,9 +24,9 @@
 namespace kpxml::test {
 
 // Row 0 is the caption row; every row may be shorter than the widest one.
-inline TSalesList makeList(const QList<QStringList> &rows)
+inline SalesList makeList(const QList<QStringList> &rows)
 {
-    TSalesList list;
+    SalesList list;
     qsizetype cols = 0;
     for (const QStringList &row : rows)
         cols = std::max(cols, row.size());

@@ -27,7 +27,7 @@ QString rowName(int row)
 }
 
 // A list of item rows named 货物1, 货物2, ... with these amounts (and a rate of 13%).
-TSalesList listOf(const QStringList &amounts)
+SalesList listOf(const QStringList &amounts)
 {
     QList<QStringList> rows{captionRow()};
     for (qsizetype i = 0; i < amounts.size(); ++i) {
@@ -38,9 +38,9 @@ TSalesList listOf(const QStringList &amounts)
     return makeList(rows);
 }
 
-TInvoiceHeader header(const QString &limit)
+InvoiceHeader header(const QString &limit)
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = QStringLiteral("甲公司");
     h.limitText = limit;
     return h;
@@ -55,7 +55,7 @@ QByteArray readFile(const QString &path)
 // One whole export into a fresh folder, answered Yes throughout.
 struct Export
 {
-    Export(const TSalesList &list, const QString &limit, TaxMode mode)
+    Export(const SalesList &list, const QString &limit, TaxMode mode)
     {
         ExportSettings settings;
         settings.outputRoot = ProgramFolder(dir.path());
@@ -138,7 +138,7 @@ void ExportPreviewTest::testInvoicesAreTheExportsFiles()
     QFETCH(TaxMode, mode);
     QFETCH(QStringList, amounts);
 
-    const TSalesList list = listOf(amounts);
+    const SalesList list = listOf(amounts);
     const ExportPreview preview = previewExport(list, header(limit), mode);
     const Export run(list, limit, mode);
     QVERIFY2(run.result.completed, qPrintable(run.stopMessage()));
@@ -225,7 +225,7 @@ void ExportPreviewTest::testMarksCarryTheExportsMessage()
     QFETCH(QString, text);
     QFETCH(int, invoices);
 
-    TSalesList list = listOf({QStringLiteral("100"), QStringLiteral("200")});
+    SalesList list = listOf({QStringLiteral("100"), QStringLiteral("200")});
     list.setColCount(ReadColumnCount);
     list.setCell(col, row, text);
     const QString limit = QStringLiteral("10000");
@@ -245,8 +245,8 @@ void ExportPreviewTest::testMarksCarryTheExportsMessage()
                       : QStringLiteral("有1行需要修改，第一处：第%1行").arg(row));
     QCOMPARE(QPoint(preview.firstFaultColumn(), preview.firstFaultRow()), QPoint(col, row));
     // Nothing else is marked.
-    for (int r = 0; r < list.RowCount(); ++r)
-        for (int c = 0; c < list.ColCount(); ++c)
+    for (int r = 0; r < list.rowCount(); ++r)
+        for (int c = 0; c < list.colCount(); ++c)
             QCOMPARE(preview.findingAt(c, r) != nullptr, c == col && r == row);
 }
 
@@ -275,9 +275,9 @@ void ExportPreviewTest::testFaultsCountedByRow()
     QVERIFY(preview.invoices().empty());
 
     // Nothing imported: nothing to show. A blank buyer name is not the grid's business.
-    TInvoiceHeader noBuyer = header(QStringLiteral("10000"));
+    InvoiceHeader noBuyer = header(QStringLiteral("10000"));
     noBuyer.buyerName = QStringLiteral(" ");
-    QCOMPARE(previewExport(TSalesList(), noBuyer, TaxMode::Factor).summaryLine(), QString());
+    QCOMPARE(previewExport(SalesList(), noBuyer, TaxMode::Factor).summaryLine(), QString());
     QCOMPARE(previewExport(listOf({QStringLiteral("1")}), noBuyer, TaxMode::Factor).summaryLine(),
              QStringLiteral("预计生成1张发票"));
 }

@@ -22,9 +22,9 @@ QStringList rated(const QString &amount, const QString &rate, const QString &cod
     return row;
 }
 
-TInvoiceHeader header(const QString &buyer = QStringLiteral("甲公司"))
+InvoiceHeader header(const QString &buyer = QStringLiteral("甲公司"))
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = buyer;
     h.limitText = QStringLiteral("10000");
     return h;
@@ -33,7 +33,7 @@ TInvoiceHeader header(const QString &buyer = QStringLiteral("甲公司"))
 QStringList totals(const InvoiceSplit &split)
 {
     QStringList out;
-    for (const double sum : split.FloatSumArr)
+    for (const double sum : split.totals)
         out.append(format5(sum));
     return out;
 }
@@ -117,8 +117,8 @@ void ExportReviewTest::testSplitUnderEachMode()
     QVERIFY(review.findings.empty());
     QVERIFY(review.split);
     const InvoiceSplit &split = *review.split;
-    QCOMPARE(split.IntTotalPage, static_cast<int>(invoiceRows.size()));
-    QCOMPARE(QList<int>(split.IntXmlRow.begin(), split.IntXmlRow.end()), invoiceRows);
+    QCOMPARE(split.invoiceCount, static_cast<int>(invoiceRows.size()));
+    QCOMPARE(QList<int>(split.rowsPerInvoice.begin(), split.rowsPerInvoice.end()), invoiceRows);
     QCOMPARE(totals(split), invoiceTotals);
 }
 
@@ -130,7 +130,7 @@ void ExportReviewTest::testEveryRowsFirstFinding()
     while (flagged.size() < 10)
         flagged.append(QString());
     flagged[9] = QStringLiteral("2");
-    const TSalesList list = makeList({
+    const SalesList list = makeList({
         captionRow(),
         rated(QStringLiteral("100"), QStringLiteral("13.5%")),
         rated(QStringLiteral("100"), QStringLiteral("9%"), QStringLiteral("1060201070000000000")),

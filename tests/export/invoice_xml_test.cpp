@@ -18,20 +18,20 @@ using namespace kpxml::test;
 
 namespace {
 
-TInvoiceHeader fixtureHeader()
+InvoiceHeader fixtureHeader()
 {
-    TInvoiceHeader h;
+    InvoiceHeader h;
     h.buyerName = QStringLiteral("  甲公司 ");
-    h.taxNumber = QStringLiteral("91110000123456789X");
-    h.bankAccount = QStringLiteral("工商银行 6222 0000");
-    h.addressPhone = QStringLiteral("北京市海淀区 010-12345678\t");
-    h.reviewer = QStringLiteral("李四");
-    h.payee = QStringLiteral("王五");
+    h.buyer.taxNumber = QStringLiteral("91110000123456789X");
+    h.buyer.bankAccount = QStringLiteral("工商银行 6222 0000");
+    h.buyer.addressPhone = QStringLiteral("北京市海淀区 010-12345678\t");
+    h.buyer.reviewer = QStringLiteral("李四");
+    h.buyer.payee = QStringLiteral("王五");
     return h;
 }
 
 // Rows 2 to 4 make invoice 2 of 3; rows 1 and 5 must not appear in it.
-TSalesList fixtureList()
+SalesList fixtureList()
 {
     QStringList row4{QStringLiteral("笑脸😀"),
                      QStringLiteral("a\x01"
@@ -189,7 +189,7 @@ void InvoiceXmlTest::testCharactersXmlCannotCarry()
     QFETCH(QString, cell);
     QFETCH(QByteArray, written);
     QFETCH(QString, readBack);
-    const TSalesList list = makeList({captionRow(), itemRow(cell, QStringLiteral("1"))});
+    const SalesList list = makeList({captionRow(), itemRow(cell, QStringLiteral("1"))});
     const QByteArray bytes = invoiceDocument(list, fixtureHeader(), InvoicePage{1, 1, 1, 1}, false);
     QVERIFY2(bytes.contains(written), bytes.constData());
     QCOMPARE(valuesOf(leafTexts(bytes), QStringLiteral("Spmc")), QStringList{readBack});
@@ -198,7 +198,7 @@ void InvoiceXmlTest::testCharactersXmlCannotCarry()
 void InvoiceXmlTest::testCommaDecimalLocale()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    const TSalesList list =
+    const SalesList list =
         makeList({captionRow(),
                   {QStringLiteral("螺丝"), QString(), QString(), QStringLiteral("2,50"),
                    QStringLiteral("117"), QStringLiteral("11699,99")}});
@@ -215,12 +215,12 @@ void InvoiceXmlTest::testPriceThatDoesNotParse()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    TSalesList list = fixtureList();
+    SalesList list = fixtureList();
     list.setCell(4, 3, QStringLiteral(" 8O "));
     const ScriptedClock clock({at(2017, 5, 23, 14, 5)});
     try {
-        XmlDocCreat(list, fixtureHeader(), FixturePage, dir.filePath(QStringLiteral("out")), false,
-                    false, clock);
+        writeInvoiceFile(list, fixtureHeader(), FixturePage, dir.filePath(QStringLiteral("out")),
+                         ExportMode::Manual, false, clock);
         QFAIL("no error");
     } catch (const ConversionError &e) {
         QCOMPARE(e.message(), QStringLiteral("第3行第5列（单价(含税)）：“8O”不是有效的数字"));
@@ -230,18 +230,20 @@ void InvoiceXmlTest::testPriceThatDoesNotParse()
 
 void InvoiceXmlTest::testFolderAndFileName_data()
 {
-    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<ExportMode>("mode");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("clockReads");
     // Manual mode reads the clock again for the day folder, so a file written across midnight
     // carries the earlier minute in its name and the later day as its folder.
-    QTest::newRow("manual") << false << "out/2017年05月24日/甲公司-201705232359第2页共3页.xml" << 2;
-    QTest::newRow("automatic") << true << "out/甲公司-201705232359第2页共3页.xml" << 1;
+    QTest::newRow("manual") << ExportMode::Manual
+                            << "out/2017年05月24日/甲公司-201705232359第2页共3页.xml" << 2;
+    QTest::newRow("batch import") << ExportMode::BatchImport
+                                  << "out/甲公司-201705232359第2页共3页.xml" << 1;
 }
 
 void InvoiceXmlTest::testFolderAndFileName()
 {
-    QFETCH(bool, automatic);
+    QFETCH(ExportMode, mode);
     QFETCH(QString, expected);
     QFETCH(int, clockReads);
 
@@ -255,8 +257,8 @@ void InvoiceXmlTest::testFolderAndFileName()
     old.close();
 
     const ScriptedClock clock({at(2017, 5, 23, 23, 59), at(2017, 5, 24, 0, 0)});
-    const QString path = XmlDocCreat(fixtureList(), fixtureHeader(), FixturePage,
-                                     dir.filePath(QStringLiteral("out")), automatic, false, clock);
+    const QString path = writeInvoiceFile(fixtureList(), fixtureHeader(), FixturePage,
+                                          dir.filePath(QStringLiteral("out")), mode, false, clock);
     QCOMPARE(path, dir.filePath(expected));
     QCOMPARE(clock.reads(), clockReads);
     QCOMPARE(filesUnder(dir.path()), QStringList{expected});
@@ -293,8 +295,8 @@ void InvoiceXmlTest::testFailedSaveLeavesNoFile()
 
     const ScriptedClock clock({at(2017, 5, 23, 14, 5)});
     try {
-        XmlDocCreat(fixtureList(), fixtureHeader(), FixturePage,
-                    dir.filePath(QStringLiteral("out")), false, false, clock);
+        writeInvoiceFile(fixtureList(), fixtureHeader(), FixturePage,
+                         dir.filePath(QStringLiteral("out")), ExportMode::Manual, false, clock);
         QFAIL("no error");
     } catch (const Error &e) {
         const QString file = QDir::toNativeSeparators(
@@ -348,7 +350,7 @@ void InvoiceXmlTest::testAmountsAtEachRowsRate()
         je.append(QString::fromUtf16(c.je));
         slv.append(QString::fromUtf16(c.slv));
     }
-    const TSalesList list = makeList(rows);
+    const SalesList list = makeList(rows);
     const InvoicePage page{1, 1, static_cast<int>(std::size(cases)), 1};
     const QStringList leaves =
         leafTexts(invoiceDocument(list, fixtureHeader(), page, false, TaxMode::PerLineRates));

@@ -54,7 +54,7 @@ void SplitTest::testFill_data()
 
     using D = std::vector<double>;
     using I = std::vector<int>;
-    // Limit item "10000": FloatLimt 11700.
+    // Limit item "10000": 11700 with tax.
     QTest::newRow("two rows, one invoice") << D{3000, 4000} << 11700.0 << I{2} << D{7000};
     QTest::newRow("just below the limit") << D{11699.99} << 11700.0 << I{1} << D{11699.99};
     QTest::newRow("third row opens invoice 2")
@@ -81,9 +81,9 @@ void SplitTest::testFill()
     QFETCH(std::vector<double>, sums);
 
     const InvoiceSplit split = splitInvoices(amounts, limit);
-    QCOMPARE(split.IntTotalPage, static_cast<int>(rows.size()));
-    QCOMPARE(split.IntXmlRow, rows);
-    QCOMPARE(split.FloatSumArr, sums);
+    QCOMPARE(split.invoiceCount, static_cast<int>(rows.size()));
+    QCOMPARE(split.rowsPerInvoice, rows);
+    QCOMPARE(split.totals, sums);
 }
 
 void SplitTest::testRowAtLimitFitsNoInvoice()

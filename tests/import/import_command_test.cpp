@@ -166,15 +166,15 @@ void ImportCommandTest::testCountsAndSizes()
     QFETCH(QString, lastCaption);
     QFETCH(QString, lastName);
 
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     RecordingMessenger messenger;
     const ImportResult result = runImport(fixture(file), list, view, &messenger);
 
     QCOMPARE(result.rowCount, rows);
     QCOMPARE(result.colCount, cols);
-    QCOMPARE(list.RowCount(), rows);
-    QCOMPARE(list.ColCount(), cols);
+    QCOMPARE(list.rowCount(), rows);
+    QCOMPARE(list.colCount(), cols);
     QCOMPARE(list.cell(cols - 1, 0), lastCaption);
     QCOMPARE(list.cell(0, rows - 1), lastName);
     QCOMPARE(view.widths, cols >= 13 ? Widths13 : QList<int>());
@@ -196,7 +196,7 @@ void ImportCommandTest::testCountsAndSizes()
 
 void ImportCommandTest::testCellTextsOfEveryKind()
 {
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     const ImportResult result =
         runImport(fixture(QStringLiteral("types_xw.xlsx")), list, view, nullptr);
@@ -234,7 +234,7 @@ void ImportCommandTest::testCellTextsOfEveryKind()
 
 void ImportCommandTest::testSummaryTexts()
 {
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     RecordingMessenger messenger;
     const ImportResult result =
@@ -258,17 +258,17 @@ void ImportCommandTest::testSummaryTexts()
 
 void ImportCommandTest::testSmallerListReplacesLarger()
 {
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     runImport(fixture(QStringLiteral("large_xw.xlsx")), list, view, nullptr);
-    QCOMPARE(list.RowCount(), 30);
-    QCOMPARE(list.ColCount(), 20);
+    QCOMPARE(list.rowCount(), 30);
+    QCOMPARE(list.colCount(), 20);
     QCOMPARE(view.widths, Widths13);
 
     RecordingView second;
     runImport(fixture(QStringLiteral("cols10_xw.xlsx")), list, second, nullptr);
-    QCOMPARE(list.RowCount(), 4);
-    QCOMPARE(list.ColCount(), 10);
+    QCOMPARE(list.rowCount(), 4);
+    QCOMPARE(list.colCount(), 10);
     QCOMPARE(second.widthCalls, 0);
     QCOMPARE(list.cell(0, 3), QStringLiteral("品3"));
     QCOMPARE(list.cell(10, 1), QString());
@@ -312,7 +312,7 @@ void ImportCommandTest::testFailuresStopAtTheCell()
     QFETCH(int, failRow);
     QFETCH(int, failCol);
 
-    TSalesList list;
+    SalesList list;
     runImport(fixture(QStringLiteral("large_xw.xlsx")), list, *std::make_unique<RecordingView>(),
               nullptr);
 
@@ -329,8 +329,8 @@ void ImportCommandTest::testFailuresStopAtTheCell()
     QVERIFY(messenger.shown.isEmpty());
     QCOMPARE(view.lastStatus(), status);
     // The list keeps its new size, the cells copied so far and nothing else.
-    QCOMPARE(list.RowCount(), rows);
-    QCOMPARE(list.ColCount(), 13);
+    QCOMPARE(list.rowCount(), rows);
+    QCOMPARE(list.colCount(), 13);
     QCOMPARE(list.cell(0, 1), QStringLiteral("甲"));
     QVERIFY(!list.cell(0, failRow).isEmpty());
     QCOMPARE(list.cell(failCol + 1, failRow), QString());
@@ -364,7 +364,7 @@ void ImportCommandTest::testUnreadableFileLeavesListAlone()
         f.write(content);
     }
 
-    TSalesList list;
+    SalesList list;
     runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, *std::make_unique<RecordingView>(),
               nullptr);
     RecordingView view;
@@ -375,7 +375,7 @@ void ImportCommandTest::testUnreadableFileLeavesListAlone()
         QVERIFY2(e.message().contains(QDir::toNativeSeparators(path)), qPrintable(e.message()));
         QVERIFY2(e.message().contains(messagePart), qPrintable(e.message()));
     }
-    QCOMPARE(list.RowCount(), 3);
+    QCOMPARE(list.rowCount(), 3);
     QCOMPARE(list.cell(0, 2), QStringLiteral("乙"));
     QVERIFY(view.statuses.isEmpty());
     QCOMPARE(view.resets, 0);
@@ -391,7 +391,7 @@ void ImportCommandTest::testOversizedFileIsRefusedUnread()
     QVERIFY(f.resize(qint64(512) * 1024 * 1024 + 1)); // sparse: costs no disk
     f.close();
 
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     try {
         runImport(path, list, view, nullptr);
@@ -407,7 +407,7 @@ void ImportCommandTest::testNoEarlierCellSurvivesAFailure()
 {
     // An earlier list whose first cell is blank does not count as present, but its other cells
     // must not stand beside a half-copied new list either.
-    TSalesList list;
+    SalesList list;
     list.setCell(0, 0, u" ");
     list.setCell(7, 4, u"旧的");
     RecordingView view;
@@ -430,7 +430,7 @@ void ImportCommandTest::testHugeClaimedSizeIsRefused()
         sheet.addText(r, 0, CellKind::Text, text);
     sheet.finish();
 
-    TSalesList list;
+    SalesList list;
     list.setCell(0, 0, u"名称");
     RecordingView view;
     try {
@@ -441,7 +441,7 @@ void ImportCommandTest::testHugeClaimedSizeIsRefused()
                  QStringLiteral("工作表“Sheet1”有20000行、1000列，共20000000个单元格，"
                                 "超过了程序能导入的16777216个单元格。"));
     }
-    QCOMPARE(list.RowCount(), TSalesList::InitialRowCount);
+    QCOMPARE(list.rowCount(), SalesList::InitialRowCount);
     QCOMPARE(list.cell(0, 0), QStringLiteral("名称"));
 }
 
@@ -458,7 +458,7 @@ void ImportCommandTest::testTotalBeyondDoubleStops()
     }
     sheet.finish();
 
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     try {
         importSheet(sheet, list, view, nullptr);
@@ -490,7 +490,7 @@ void ImportCommandTest::testTotalAtEachRowsRate()
     sheet.addText(3, 6, CellKind::Text, sheet.addText(u"九"));
     sheet.finish();
 
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     RecordingMessenger messenger;
     const ImportResult result = importSheet(sheet, list, view, &messenger, TaxMode::PerLineRates);
@@ -508,7 +508,7 @@ void ImportCommandTest::testTotalAtEachRowsRate()
             "\r请核对！"));
 
     // The same sheet under the factor: the Part's summary, rates not read.
-    TSalesList again;
+    SalesList again;
     const ImportResult byFactor = importSheet(sheet, again, view, nullptr);
     QCOMPARE(byFactor.unreadableRates, 0);
     QCOMPARE(byFactor.statusText,
@@ -532,7 +532,7 @@ void ImportCommandTest::testLongSharedTextIsKeptOnce()
     QFETCH(QString, file);
     QFETCH(int, rows);
     QFETCH(int, length);
-    TSalesList list;
+    SalesList list;
     RecordingView view;
     const ImportResult result = runImport(fixture(file), list, view, nullptr);
     QCOMPARE(result.rowCount, rows);
@@ -559,7 +559,7 @@ void ImportCommandTest::testCancelledReadLeavesListAlone()
     // The reader stops with the cancellation itself, not with an error about the file that the
     // window would show, and nothing of the list changes.
     QFETCH(QString, file);
-    TSalesList list;
+    SalesList list;
     RecordingView first;
     runImport(fixture(QStringLiteral("amounts_xw.xlsx")), list, first, nullptr);
     RecordingMessenger messenger;
@@ -567,7 +567,7 @@ void ImportCommandTest::testCancelledReadLeavesListAlone()
     QVERIFY_THROWS_EXCEPTION(ImportCancelled, runImport(fixture(file), list, view, &messenger));
     QVERIFY(!view.copied);
     QVERIFY(messenger.shown.isEmpty());
-    QCOMPARE(list.RowCount(), 3);
+    QCOMPARE(list.rowCount(), 3);
     QCOMPARE(list.cell(0, 2), QStringLiteral("乙"));
 }
 

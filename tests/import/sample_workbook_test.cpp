@@ -49,7 +49,7 @@ QString samplePath(const QString &suffix)
     return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.") + suffix;
 }
 
-ImportResult importSample(const QString &suffix, TSalesList &list, RecordingMessenger &messenger)
+ImportResult importSample(const QString &suffix, SalesList &list, RecordingMessenger &messenger)
 {
     StatusView view;
     return runImport(samplePath(suffix), list, view, &messenger);
@@ -81,7 +81,7 @@ void SampleWorkbookTest::testImportShowsOnlyTheSummary()
 {
     QFETCH(QString, suffix);
     RecordingMessenger messenger;
-    TSalesList list;
+    SalesList list;
     StatusView view;
     const ImportResult result = runImport(samplePath(suffix), list, view, &messenger);
 
@@ -123,14 +123,14 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
 {
     QFETCH(QString, suffix);
     RecordingMessenger importMessages;
-    TSalesList list;
+    SalesList list;
     const ImportResult imported = importSample(suffix, list, importMessages);
     QCOMPARE(imported.rowCount, 4);
     QCOMPARE(imported.colCount, 13);
 
-    TInvoiceHeader header;
+    InvoiceHeader header;
     header.buyerName = QStringLiteral("甲公司");
-    header.taxNumber = QStringLiteral("91110000000000000X");
+    header.buyer.taxNumber = QStringLiteral("91110000000000000X");
     header.limitText = QStringLiteral("10000");
 
     QTemporaryDir dir;
@@ -172,7 +172,7 @@ void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate_data()
 void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
 {
     QFETCH(QString, suffix);
-    TSalesList list;
+    SalesList list;
     StatusView importView;
     const ImportResult imported =
         runImport(QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.") + suffix, list,
@@ -182,7 +182,7 @@ void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
     QCOMPARE(imported.statusText,
              QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
 
-    TInvoiceHeader header;
+    InvoiceHeader header;
     header.buyerName = QStringLiteral("甲公司");
     header.limitText = QStringLiteral("10000");
     QTemporaryDir dir;

@@ -13,16 +13,16 @@ class SalesListTest : public QObject
 private slots:
     void testCreatedEmpty()
     {
-        TSalesList list;
-        QCOMPARE(list.ColCount(), 30);
-        QCOMPARE(list.RowCount(), 500);
+        SalesList list;
+        QCOMPARE(list.colCount(), 30);
+        QCOMPARE(list.rowCount(), 500);
         QVERIFY(!list.isPresent());
         QCOMPARE(list.cell(29, 499), QString());
     }
 
     void testReadOutsideIsEmpty()
     {
-        TSalesList list;
+        SalesList list;
         list.setCell(0, 0, u"名称");
         QCOMPARE(list.cell(-1, 0), QString());
         QCOMPARE(list.cell(30, 0), QString());
@@ -34,7 +34,7 @@ private slots:
     // A cell of an earlier, larger list never shows through after a shrink and a regrowth.
     void testShrinkForgetsCells()
     {
-        TSalesList list;
+        SalesList list;
         list.setCell(12, 3, u"旧");
         list.setCell(1, 1, u"keep");
         list.setRowCount(3);
@@ -60,14 +60,14 @@ private slots:
     {
         QFETCH(QString, a1);
         QFETCH(bool, present);
-        TSalesList list;
+        SalesList list;
         list.setCell(0, 0, a1);
         QCOMPARE(list.isPresent(), present);
     }
 
     void testOverwriteAndClear()
     {
-        TSalesList list;
+        SalesList list;
         list.setRowCount(2000);
         list.setColCount(13);
         for (int round = 0; round < 3; ++round)
@@ -78,17 +78,17 @@ private slots:
         list.setCell(5, 7, QString());
         QCOMPARE(list.cell(5, 7), QString());
         list.clear();
-        QCOMPARE(list.RowCount(), 2000);
+        QCOMPARE(list.rowCount(), 2000);
         QCOMPARE(list.cell(5, 1999), QString());
     }
 
     void testResetTo()
     {
-        TSalesList list;
+        SalesList list;
         list.setCell(2, 3, u"旧");
         list.resetTo(13, 4);
-        QCOMPARE(list.ColCount(), 13);
-        QCOMPARE(list.RowCount(), 4);
+        QCOMPARE(list.colCount(), 13);
+        QCOMPARE(list.rowCount(), 4);
         QCOMPARE(list.cell(2, 3), QString());
         list.setCell(12, 3, u"新");
         QCOMPARE(list.cell(12, 3), QStringLiteral("新"));
@@ -98,7 +98,7 @@ private slots:
     {
         // Cells share parts of one text; then enough overwrites to make the list compact its
         // texts. The shared cells keep their texts and the shared text is still kept once.
-        TSalesList list;
+        SalesList list;
         list.resetTo(13, 2000);
         const QString shared = QStringLiteral("共享的长文本").repeated(1000);
         const std::uint32_t at = list.addSharedText(shared);
@@ -128,7 +128,7 @@ private slots:
         const QString words = QStringLiteral("名称型号单位").repeated(500);
         auto store =
             std::make_shared<LargeVector<char16_t>>(words.utf16(), words.utf16() + words.size());
-        TSalesList list;
+        SalesList list;
         list.resetTo(13, 2000);
         const std::uint32_t at = list.shareTexts(store);
         const char16_t *const kept = store->data();
@@ -163,7 +163,7 @@ private slots:
 
     void testUntrimmedTexts()
     {
-        TSalesList list;
+        SalesList list;
         list.setCell(3, 1, u" 12.50 ");
         QCOMPARE(list.cell(3, 1), QStringLiteral(" 12.50 "));
     }

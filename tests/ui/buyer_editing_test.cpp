@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The buyer register as the user works it: ComboBox2, the five buyer fields and the three buttons.
+// The buyer register as the user works it: buyerNameCombo, the five buyer fields and the three buttons.
 #include "widget_test_main.h"
 #include "window_fixture.h"
 
@@ -16,7 +16,7 @@ using namespace kpxml::test;
 
 namespace {
 
-TBuyerRecord buyer(const QString &name, const QString &tag)
+BuyerRecord buyer(const QString &name, const QString &tag)
 {
     return {{},
             name,
@@ -27,7 +27,8 @@ TBuyerRecord buyer(const QString &name, const QString &tag)
             tag + QStringLiteral("收款")};
 }
 
-const char *const BuyerFields[] = {"Edit3", "Edit4", "Edit5", "Edit7", "Edit8"};
+const char *const BuyerFields[] = {"taxNumberEdit", "bankAccountEdit", "addressPhoneEdit",
+                                   "reviewerEdit", "payeeEdit"};
 
 } // namespace
 
@@ -50,7 +51,7 @@ private slots:
 private:
     static QStringList comboItems(const WindowFixture &w)
     {
-        auto *combo = w.widget<QComboBox>("ComboBox2");
+        auto *combo = w.widget<QComboBox>("buyerNameCombo");
         QStringList items;
         for (int i = 0; i < combo->count(); ++i)
             items.append(combo->itemText(i));
@@ -65,14 +66,14 @@ private:
     }
     static void fill(WindowFixture &w, const QString &name, const QStringList &fields)
     {
-        w.widget<QComboBox>("ComboBox2")->setEditText(name);
+        w.widget<QComboBox>("buyerNameCombo")->setEditText(name);
         for (int i = 0; i < 5; ++i)
             w.widget<QLineEdit>(BuyerFields[i])->setText(fields.value(i));
     }
     // A pick from the drop-down list, as the mouse makes it.
     static void pick(WindowFixture &w, const QString &name)
     {
-        auto *combo = w.widget<QComboBox>("ComboBox2");
+        auto *combo = w.widget<QComboBox>("buyerNameCombo");
         const int index = combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
         QVERIFY(index >= 0);
         combo->setCurrentIndex(index);
@@ -90,7 +91,7 @@ void BuyerEditingTest::testStartListsStoredNames()
     QCOMPARE(comboItems(w),
              QStringList(
                  {QStringLiteral("乙公司"), QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
-    QCOMPARE(w.widget<QComboBox>("ComboBox2")->currentText(), QString());
+    QCOMPARE(w.widget<QComboBox>("buyerNameCombo")->currentText(), QString());
     QCOMPARE(fieldTexts(w), QStringList(5, QString()));
 }
 
@@ -98,9 +99,9 @@ void BuyerEditingTest::testPickFillsFieldsAndClearsRedCaption()
 {
     WindowFixture w({buyer(QStringLiteral("甲公司"), QStringLiteral("甲")),
                      buyer(QStringLiteral("乙公司"), QStringLiteral("乙"))});
-    w.widget<QLineEdit>("Edit6")->setText(QStringLiteral("备注不动"));
-    w.click("Button2"); // confirmed with an empty name: the caption turns red
-    auto *caption = w.widget<QLabel>("Label2");
+    w.widget<QLineEdit>("remarksEdit")->setText(QStringLiteral("备注不动"));
+    w.click("exportButton"); // confirmed with an empty name: the caption turns red
+    auto *caption = w.widget<QLabel>("buyerNameCaption");
     QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     pick(w, QStringLiteral("乙公司"));
@@ -108,7 +109,7 @@ void BuyerEditingTest::testPickFillsFieldsAndClearsRedCaption()
         fieldTexts(w),
         QStringList({QStringLiteral("乙税号"), QStringLiteral("乙账号"), QStringLiteral("乙地址"),
                      QStringLiteral("乙复核"), QStringLiteral("乙收款")}));
-    QCOMPARE(w.widget<QLineEdit>("Edit6")->text(), QStringLiteral("备注不动"));
+    QCOMPARE(w.widget<QLineEdit>("remarksEdit")->text(), QStringLiteral("备注不动"));
     QVERIFY(caption->palette().color(QPalette::WindowText) != QColor(Qt::red));
 }
 
@@ -119,7 +120,7 @@ void BuyerEditingTest::testTypeAheadCompletionIsAPick()
     w.form->show();
     w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
-    auto *combo = w.widget<QComboBox>("ComboBox2");
+    auto *combo = w.widget<QComboBox>("buyerNameCombo");
     combo->setFocus();
     QTRY_VERIFY(combo->hasFocus());
 
@@ -173,18 +174,18 @@ void BuyerEditingTest::testSave()
 
     WindowFixture w({buyer(QStringLiteral("abc"), QStringLiteral("小写"))});
     fill(w, name, fields);
-    w.click("Button3");
+    w.click("saveBuyerButton");
 
     QCOMPARE(w.messenger.texts(), QStringList{message});
     QCOMPARE(w.storedNames(), namesAfter);
     // The list is reloaded after a save; the typed name stays in the combo.
     QCOMPARE(comboItems(w), namesAfter);
-    QCOMPARE(w.widget<QComboBox>("ComboBox2")->currentText(), name);
+    QCOMPARE(w.widget<QComboBox>("buyerNameCombo")->currentText(), name);
     if (message == u"保存成功！") {
         QCOMPARE(w.messenger.shown.first().title, QStringLiteral("发票信息保存"));
-        const TBuyerRecord stored = w.storedBuyer(namesAfter.last());
-        QCOMPARE(stored.Gfsh, QStringLiteral("税号")); // trimmed, as typed
-        QCOMPARE(stored.Fhr, QString());
+        const BuyerRecord stored = w.storedBuyer(namesAfter.last());
+        QCOMPARE(stored.details.taxNumber, QStringLiteral("税号")); // trimmed, as typed
+        QCOMPARE(stored.details.reviewer, QString());
     }
 }
 
@@ -207,7 +208,7 @@ void BuyerEditingTest::testSaveWaitsForLockWithWindowAnswering()
     });
     fill(w, QStringLiteral("丙公司"),
          {QStringLiteral("税号"), QStringLiteral("账号"), QStringLiteral("地址")});
-    w.click("Button3");
+    w.click("saveBuyerButton");
     QVERIFY(letGo);
     QCOMPARE(w.messenger.texts(), QStringList{QStringLiteral("保存成功！")});
     QCOMPARE(w.storedNames(), QStringList{QStringLiteral("丙公司")});
@@ -221,20 +222,20 @@ void BuyerEditingTest::testModifyTargetsLastPick()
                      buyer(QStringLiteral("乙公司"), QStringLiteral("乙"))});
     pick(w, QStringLiteral("甲公司"));
     // Type a name no listed name begins with, and change one field.
-    w.widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral(" 丁公司 "));
-    w.widget<QLineEdit>("Edit4")->setText(QStringLiteral("新账号"));
-    w.click("Button7");
+    w.widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral(" 丁公司 "));
+    w.widget<QLineEdit>("bankAccountEdit")->setText(QStringLiteral("新账号"));
+    w.click("modifyBuyerButton");
 
     QCOMPARE(w.messenger.shown.size(), 1);
     QCOMPARE(w.messenger.shown.first().text, QStringLiteral("更改成功！"));
     QCOMPARE(w.messenger.shown.first().title, QStringLiteral("发票信息更新"));
     QCOMPARE(w.storedNames(), QStringList({QStringLiteral("丁公司"), QStringLiteral("乙公司")}));
-    QCOMPARE(w.storedBuyer(QStringLiteral("丁公司")).Gfyhzh, QStringLiteral("新账号"));
+    QCOMPARE(w.storedBuyer(QStringLiteral("丁公司")).details.bankAccount, QStringLiteral("新账号"));
     // The list is not reloaded: picking the stale name matches nothing and empties the fields.
     QCOMPARE(comboItems(w).first(), QStringLiteral("甲公司"));
     pick(w, QStringLiteral("甲公司"));
     QCOMPARE(fieldTexts(w), QStringList(5, QString()));
-    w.click("Button7");
+    w.click("modifyBuyerButton");
     QCOMPARE(w.messenger.shown.size(), 1); // nothing found to change: no message
     QCOMPARE(w.storedNames(), QStringList({QStringLiteral("丁公司"), QStringLiteral("乙公司")}));
 }
@@ -243,9 +244,9 @@ void BuyerEditingTest::testModifyBeforeAnyPickDoesNothing()
 {
     WindowFixture w({buyer(QStringLiteral("甲公司"), QStringLiteral("甲"))});
     fill(w, QStringLiteral("甲公司"), {QStringLiteral("改")});
-    w.click("Button7");
+    w.click("modifyBuyerButton");
     QVERIFY(w.messenger.shown.isEmpty());
-    QCOMPARE(w.storedBuyer(QStringLiteral("甲公司")).Gfsh, QStringLiteral("甲税号"));
+    QCOMPARE(w.storedBuyer(QStringLiteral("甲公司")).details.taxNumber, QStringLiteral("甲税号"));
 }
 
 void BuyerEditingTest::testDelete_data()
@@ -275,13 +276,13 @@ void BuyerEditingTest::testDelete()
                      buyer(QStringLiteral("乙公司"), QStringLiteral("乙")),
                      buyer(QStringLiteral("甲公司"), QStringLiteral("甲2"))});
     fill(w, name, {QStringLiteral("留下")});
-    w.click("Button4");
+    w.click("deleteBuyerButton");
 
     QCOMPARE(w.messenger.texts(), messages);
     QCOMPARE(w.storedNames(), namesAfter);
     QCOMPARE(comboItems(w), namesAfter);
-    QCOMPARE(w.widget<QComboBox>("ComboBox2")->currentText(), textAfter);
-    QCOMPARE(w.widget<QLineEdit>("Edit3")->text(), QStringLiteral("留下"));
+    QCOMPARE(w.widget<QComboBox>("buyerNameCombo")->currentText(), textAfter);
+    QCOMPARE(w.widget<QLineEdit>("taxNumberEdit")->text(), QStringLiteral("留下"));
 }
 
 KPXML_WIDGET_TEST_MAIN(BuyerEditingTest)

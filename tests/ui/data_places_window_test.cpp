@@ -63,13 +63,14 @@ private:
         m_w->form.reset();
         const DataPlaces places = installedPlaces();
         const ProgramSettings settings = readSettings(places.settings);
-        FormServices services{installedFolder(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        MainWindowServices services{installedFolder(), &m_w->messenger, &m_w->clock,
+                                    &m_w->fileDialog};
         services.places = places;
         services.chosenOutputRoot = settings.outputRoot;
-        m_w->form = std::make_unique<TForm1>(services);
+        m_w->form = std::make_unique<MainWindow>(services);
     }
 
-    int gridRows() const { return m_w->form->salesList().RowCount(); }
+    int gridRows() const { return m_w->form->salesList().rowCount(); }
 
 private slots:
     void init()
@@ -127,8 +128,8 @@ private slots:
 
         m_w->form.reset();
         QTemporaryDir bare;
-        m_w->form = std::make_unique<TForm1>(
-            FormServices{bare.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
+        m_w->form = std::make_unique<MainWindow>(
+            MainWindowServices{bare.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
         QVERIFY(!m_w->form->started());
         QCOMPARE(m_w->messenger.texts(), QStringList{registerConnectionMessage()});
         QCOMPARE(entriesOf(bare.path()), QStringList());
@@ -157,10 +158,10 @@ private slots:
         QCOMPARE(m_w->form->outputRoot(), chosen);
         QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), chosen);
         m_w->fileDialog.answer = samplePath();
-        m_w->click("Button1");
-        m_w->widget<QComboBox>("ComboBox2")->setEditText(u"甲公司"_s);
+        m_w->click("importButton");
+        m_w->widget<QComboBox>("buyerNameCombo")->setEditText(u"甲公司"_s);
         m_w->messenger.shown.clear();
-        m_w->click("Button2");
+        m_w->click("exportButton");
         QDirIterator files(chosen + u"/开票软件手工导入数据/甲公司"_s, {u"*.xml"_s}, QDir::Files,
                            QDirIterator::Subdirectories);
         QVERIFY2(files.hasNext(), qPrintable(m_w->messenger.texts().join(u'\n')));
@@ -178,7 +179,7 @@ private slots:
         }
         startInstalled();
         QCOMPARE(m_w->form->outputRoot(), home() + u"/共享发票"_s);
-        m_w->click("CheckBox1");
+        m_w->click("perLineRatesCheck");
         startInstalled();
         QCOMPARE(m_w->form->outputRoot(), home() + u"/共享发票"_s);
         QCOMPARE(readSettings(installedPlaces().settings).perLineRates, true);
@@ -222,7 +223,7 @@ private slots:
         QVERIFY(rowsByArgument > 1);
         m_w->messenger.shown.clear();
         m_w->fileDialog.answer = samplePath();
-        m_w->click("Button1");
+        m_w->click("importButton");
         QCOMPARE(byArgument, m_w->messenger.texts());
         QCOMPARE(statusByArgument, m_w->statusText());
         QCOMPARE(rowsByArgument, gridRows());

@@ -30,9 +30,9 @@ QString templateFixture(const char *name)
 
 // A list of one header row and rows of (amount including tax, rate), each one piece at that
 // price and a 19-digit code.
-void fillList(TForm1 &form, const QList<QStringList> &rows)
+void fillList(MainWindow &form, const QList<QStringList> &rows)
 {
-    TSalesList &list = form.salesList();
+    SalesList &list = form.salesList();
     list.resetTo(ReadColumnCount, static_cast<int>(rows.size()) + 1);
     for (int c = 0; c < ReadColumnCount; ++c)
         list.setCell(c, 0, columnCaption(c));
@@ -74,17 +74,18 @@ private:
     QComboBox *formatCombo() const { return m_w->widget<QComboBox>("outputFormatCombo"); }
     QComboBox *kindCombo() const { return m_w->widget<QComboBox>("invoiceKindCombo"); }
     QPushButton *templateButton() const { return m_w->widget<QPushButton>("templateButton"); }
-    QString previewLine() const { return m_w->widget<QLabel>("Label15")->text(); }
+    QString previewLine() const { return m_w->widget<QLabel>("previewLine")->text(); }
     // A new start over the same program folder, reading kpxml.ini as the program's start-up does.
     void restart()
     {
         m_w->form.reset();
         const ProgramSettings settings = readSettings(m_w->settingsFile());
-        FormServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        MainWindowServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock,
+                                    &m_w->fileDialog};
         services.perLineRates = settings.perLineRates;
         services.outputFormat = settings.outputFormat;
         services.einvoice = settings.einvoice;
-        m_w->form = std::make_unique<TForm1>(services);
+        m_w->form = std::make_unique<MainWindow>(services);
     }
 
     std::unique_ptr<WindowFixture> m_w;
@@ -94,7 +95,7 @@ private:
 // captions whole.
 void EinvoiceOutputTest::testControlsInFreeRoom()
 {
-    const QWidget *panel = m_w->widget<QWidget>("Panel1");
+    const QWidget *panel = m_w->widget<QWidget>("headerPanel");
     for (const char *name : {"outputFormatCombo", "invoiceKindCombo", "templateButton"}) {
         const QWidget *w = m_w->widget<QWidget>(name);
         QCOMPARE(w->parentWidget(), panel);
@@ -120,17 +121,17 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     QVERIFY(kindCombo()->isEnabled());
     QVERIFY(templateButton()->isEnabled());
     // The workbook takes every line at its own rate: the rate mode is out of use.
-    QVERIFY(!m_w->widget<QCheckBox>("CheckBox1")->isEnabled());
+    QVERIFY(!m_w->widget<QCheckBox>("perLineRatesCheck")->isEnabled());
     chooseNext(kindCombo());
     QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
 
     fillList(*m_w->form,
              {{QStringLiteral("2260"), QStringLiteral("13%")},
               {QStringLiteral("1090"), QStringLiteral("9%")}});
-    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
-    m_w->widget<QLineEdit>("Edit3")->setText(QStringLiteral("91110105MA0000000X"));
-    m_w->widget<QLineEdit>("Edit5")->setText(
-        QStringLiteral("北京市海淀区中关村大街1号 010-62345678"));
+    m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
+    m_w->widget<QLineEdit>("taxNumberEdit")->setText(QStringLiteral("91110105MA0000000X"));
+    m_w->widget<QLineEdit>("addressPhoneEdit")
+        ->setText(QStringLiteral("北京市海淀区中关村大街1号 010-62345678"));
 
     // The template is the clerk's download, anywhere, under any name.
     const QString chosen = m_w->dir.filePath(QStringLiteral("下载/平台模板,2026.xlsx"));
@@ -139,7 +140,7 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     m_w->fileDialog.answer = chosen;
 
     // No template yet: the clerk is told where to get it, picks it, and the export goes on.
-    m_w->click("Button2");
+    m_w->click("exportButton");
     const auto &shown = m_w->messenger.shown;
     QVERIFY(shown.size() >= 2);
     QCOMPARE(shown[0].title, QStringLiteral("导出提示"));
@@ -157,7 +158,7 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     const QString summary = shown.last().text;
     QVERIFY2(summary.contains(written[0]), qPrintable(summary));
     QVERIFY2(summary.contains(QStringLiteral("（增值税专用发票）")), qPrintable(summary));
-    QCOMPARE(m_w->widget<QLabel>("Label13")->text(), QString());
+    QCOMPARE(m_w->widget<QLabel>("errorLine")->text(), QString());
 
     // Everything chosen holds after a restart, and the next export needs no picking.
     restart();
@@ -165,8 +166,8 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
     QCOMPARE(templateButton()->text(), QStringLiteral("平台模板,2026.xlsx"));
     QVERIFY(templateButton()->toolTip().contains(QDir::toNativeSeparators(chosen)));
-    QVERIFY(!m_w->widget<QCheckBox>("CheckBox1")->isEnabled());
-    m_w->click("Button2");
+    QVERIFY(!m_w->widget<QCheckBox>("perLineRatesCheck")->isEnabled());
+    m_w->click("exportButton");
     QCOMPARE(m_w->fileDialog.titles.size(), 1);
 
     // Back to the XML: that holds too, and the XML export is the one the button runs.
@@ -174,7 +175,7 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     restart();
     QCOMPARE(formatCombo()->currentText(), QStringLiteral("开票软件XML"));
     QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
-    QVERIFY(m_w->widget<QCheckBox>("CheckBox1")->isEnabled());
+    QVERIFY(m_w->widget<QCheckBox>("perLineRatesCheck")->isEnabled());
 }
 
 void EinvoiceOutputTest::testTemplateRefusedWhenPicked_data()
@@ -217,7 +218,7 @@ void EinvoiceOutputTest::testPreviewFollowsTheOutput()
 {
     // Limit 10000 without tax. At 1.17 the two rows (11600 with tax) fit under 11700; at 13 %
     // they are 10265.49 without tax, over the limit: two invoices.
-    m_w->widget<QComboBox>("ComboBox3")->setCurrentIndex(0);
+    m_w->widget<QComboBox>("limitCombo")->setCurrentIndex(0);
     fillList(*m_w->form,
              {{QStringLiteral("5800"), QStringLiteral("13%")},
               {QStringLiteral("5800"), QStringLiteral("13%")}});

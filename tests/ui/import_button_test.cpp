@@ -97,13 +97,13 @@ private:
 void ImportButtonTest::testImportFillsGridAndShowsSummary()
 {
     m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
 
     QCOMPARE(m_w->fileDialog.titles, QStringList{QStringLiteral("xls选择")});
     QCOMPARE(m_w->fileDialog.filters,
              QStringList{QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)")});
 
-    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    auto *grid = m_w->widget<SalesGrid>("salesGrid");
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->columnCount(), 13);
     QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("名称"));
@@ -116,7 +116,7 @@ void ImportButtonTest::testImportFillsGridAndShowsSummary()
              QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
     QCOMPARE(m_w->messenger.shown.size(), 1);
     QCOMPARE(m_w->messenger.shown.first().title, QStringLiteral("导入提示"));
-    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QVERIFY(m_w->widget<QProgressBar>("progressBar")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -134,8 +134,8 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
                           MessageButtons) override
         {
             titles.append(title);
-            controlsEnabled = widgetNamed<QWidget>(*form, "Button2")->isEnabled()
-                && widgetNamed<QWidget>(*form, "Edit3")->isEnabled();
+            controlsEnabled = widgetNamed<QWidget>(*form, "exportButton")->isEnabled()
+                && widgetNamed<QWidget>(*form, "taxNumberEdit")->isEnabled();
             busyCursor = QApplication::overrideCursor() != nullptr;
             return Answer::Ok;
         }
@@ -146,9 +146,9 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
     SamplingMessenger sampler;
     ScriptedFileDialog dialog;
     dialog.answer = importFixture("amounts_xw.xlsx");
-    TForm1 form(FormServices{m_w->dir.path(), &sampler, &m_w->clock, &dialog});
+    MainWindow form(MainWindowServices{m_w->dir.path(), &sampler, &m_w->clock, &dialog});
     sampler.form = &form;
-    clickWidget(form, "Button1");
+    clickWidget(form, "importButton");
     QCOMPARE(sampler.titles, QStringList{QStringLiteral("导入提示")});
     QVERIFY(sampler.controlsEnabled);
     QVERIFY(!sampler.busyCursor);
@@ -156,9 +156,9 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
 
 void ImportButtonTest::testBusyGuardRestoresWhateverHappens()
 {
-    auto *button = m_w->widget<QPushButton>("Button2");
-    auto *field = m_w->widget<QComboBox>("ComboBox2");
-    auto *alreadyOff = m_w->widget<QPushButton>("Button7");
+    auto *button = m_w->widget<QPushButton>("exportButton");
+    auto *field = m_w->widget<QComboBox>("buyerNameCombo");
+    auto *alreadyOff = m_w->widget<QPushButton>("modifyBuyerButton");
     alreadyOff->setEnabled(false);
     try {
         const BusyGuard busy({button, field, alreadyOff});
@@ -178,61 +178,62 @@ void ImportButtonTest::testCancelOnlyResetsTheMarks()
 {
     // An export that failed its buyer check leaves the caption red and the error line empty;
     // an over-limit one writes the error line. Set both marks, then cancel an import.
-    auto *errorLine = m_w->widget<QLabel>("Label13");
-    auto *caption = m_w->widget<QLabel>("Label2");
+    auto *errorLine = m_w->widget<QLabel>("errorLine");
+    auto *caption = m_w->widget<QLabel>("buyerNameCaption");
     errorLine->setText(QStringLiteral("第1行的金额超过发票限额"));
     QPalette red = caption->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     caption->setPalette(red);
-    m_w->widget<StatusBar>("StatusBar1")->setPanelText(2, QStringLiteral("已单击4次"));
+    m_w->widget<StatusBar>("statusBar")->setPanelText(2, QStringLiteral("已单击4次"));
     m_w->fileDialog.answer.clear();
 
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(errorLine->text(), QString());
     QCOMPARE(caption->palette().color(QPalette::WindowText),
-             m_w->widget<QWidget>("Panel1")->palette().color(QPalette::WindowText));
+             m_w->widget<QWidget>("headerPanel")->palette().color(QPalette::WindowText));
     QCOMPARE(m_w->statusText(), QString());
-    QCOMPARE(m_w->widget<SalesGrid>("StringGrid1")->model()->rowCount(), 499);
+    QCOMPARE(m_w->widget<SalesGrid>("salesGrid")->model()->rowCount(), 499);
     QVERIFY(m_w->messenger.shown.isEmpty());
 }
 
 void ImportButtonTest::testFailedImportShowsErrorAndRestoresWindow()
 {
     m_w->fileDialog.answer = importFixture("bad_amount_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
 
     QCOMPARE(m_w->messenger.shown.size(), 1);
     QCOMPARE(m_w->messenger.shown.first().kind, RecordingMessenger::Kind::Error);
     QVERIFY2(m_w->messenger.shown.first().text.contains(QStringLiteral("12元")),
              qPrintable(m_w->messenger.shown.first().text));
     QCOMPARE(m_w->statusText(), QStringLiteral("正在导入第3行"));
-    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QVERIFY(m_w->widget<QProgressBar>("progressBar")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
-    for (const char *name : {"Button1", "Button2", "Button3", "ComboBox2", "Edit3", "ComboBox3"})
+    for (const char *name : {"importButton", "exportButton", "saveBuyerButton", "buyerNameCombo",
+                             "taxNumberEdit", "limitCombo"})
         QVERIFY2(m_w->widget<QWidget>(name)->isEnabled(), name);
 
     // A missing file: the error names it, the grid is unchanged.
-    const int rowsBefore = m_w->widget<SalesGrid>("StringGrid1")->model()->rowCount();
+    const int rowsBefore = m_w->widget<SalesGrid>("salesGrid")->model()->rowCount();
     m_w->fileDialog.answer = m_w->dir.path() + QStringLiteral("/没有这个文件.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(m_w->messenger.shown.last().kind, RecordingMessenger::Kind::Error);
     QVERIFY(m_w->messenger.shown.last().text.contains(QStringLiteral("没有这个文件.xlsx")));
-    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
-    QCOMPARE(m_w->widget<SalesGrid>("StringGrid1")->model()->rowCount(), rowsBefore);
+    QVERIFY(m_w->widget<QProgressBar>("progressBar")->isHidden());
+    QCOMPARE(m_w->widget<SalesGrid>("salesGrid")->model()->rowCount(), rowsBefore);
 }
 
 void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
 {
-    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    auto *grid = m_w->widget<SalesGrid>("salesGrid");
     m_w->fileDialog.answer = importFixture("cols20_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(grid->model()->columnCount(), 20);
     grid->setColumnWidth(15, 30); // the user drags a column narrower
     QCOMPARE(grid->columnWidth(13), 68);
 
     // 12 columns: the import sets no width, so every remaining column keeps its own.
     m_w->fileDialog.answer = importFixture("cols12_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(grid->model()->columnCount(), 12);
     QCOMPARE(grid->columnWidth(0), 113);
     QCOMPARE(grid->columnWidth(11), 80);
@@ -242,18 +243,18 @@ void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
 {
     // At the moment the reader opens the workbook the window must show the bar, hold the
     // commands and still show the earlier grid.
-    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
-    auto *bar = m_w->widget<QProgressBar>("ProgressBar1");
+    auto *grid = m_w->widget<SalesGrid>("salesGrid");
+    auto *bar = m_w->widget<QProgressBar>("progressBar");
     bool barShown = false, commandsHeld = false, gridUntouched = false;
     const QString pipe = m_w->dir.path() + QStringLiteral("/管道.xlsx");
     const PipeFeeder feeder(pipe, "amounts_xw.xlsx", [&] {
         barShown = !bar->isHidden();
-        commandsHeld = !m_w->widget<QWidget>("Button1")->isEnabled()
-            && !m_w->widget<QWidget>("Button2")->isEnabled();
+        commandsHeld = !m_w->widget<QWidget>("importButton")->isEnabled()
+            && !m_w->widget<QWidget>("exportButton")->isEnabled();
         gridUntouched = grid->model()->rowCount() == 499;
     });
     m_w->fileDialog.answer = pipe;
-    m_w->click("Button1");
+    m_w->click("importButton");
 
     QVERIFY(feeder.fed());
     QVERIFY(barShown);
@@ -263,7 +264,7 @@ void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
     QCOMPARE(m_w->statusText(),
              QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
     QVERIFY(bar->isHidden());
-    QVERIFY(m_w->widget<QWidget>("Button1")->isEnabled());
+    QVERIFY(m_w->widget<QWidget>("importButton")->isEnabled());
 }
 
 void ImportButtonTest::testClosingTheWindowGivesTheReadUp()
@@ -271,24 +272,24 @@ void ImportButtonTest::testClosingTheWindowGivesTheReadUp()
     // The user closes the window while the workbook is read: the import ends there, with no
     // summary and no error, the earlier grid unchanged and the window's state restored (the
     // click returns only once the reading thread has ended).
-    auto *grid = m_w->widget<SalesGrid>("StringGrid1");
+    auto *grid = m_w->widget<SalesGrid>("salesGrid");
     const QString pipe = m_w->dir.path() + QStringLiteral("/管道.xlsx");
     const PipeFeeder feeder(pipe, "amounts_xw.xlsx", [&] { m_w->form->close(); });
     m_w->fileDialog.answer = pipe;
-    m_w->click("Button1");
+    m_w->click("importButton");
 
     QVERIFY(feeder.fed());
     QVERIFY(m_w->messenger.shown.isEmpty());
     QCOMPARE(grid->model()->rowCount(), 499);
     QCOMPARE(m_w->statusText(), QString());
-    QVERIFY(m_w->widget<QProgressBar>("ProgressBar1")->isHidden());
+    QVERIFY(m_w->widget<QProgressBar>("progressBar")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
-    QVERIFY(m_w->widget<QWidget>("Button1")->isEnabled());
+    QVERIFY(m_w->widget<QWidget>("importButton")->isEnabled());
 
     // Shown again, the window imports as before.
     m_w->form->show();
     m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(m_w->messenger.shown.size(), 1);
 }

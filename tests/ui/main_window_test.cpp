@@ -44,15 +44,15 @@ public:
     void errorBox(const QString &text) override { errors.append(text); }
 };
 
-QString statusText(const TForm1 &form)
+QString statusText(const MainWindow &form)
 {
-    return form.findChild<StatusBar *>(QStringLiteral("StatusBar1"))->panelText(2);
+    return form.findChild<StatusBar *>(QStringLiteral("statusBar"))->panelText(2);
 }
 
 // Header row plus item rows whose amount column holds the given texts.
-void fillList(TForm1 &form, const QStringList &amounts)
+void fillList(MainWindow &form, const QStringList &amounts)
 {
-    TSalesList &list = form.salesList();
+    SalesList &list = form.salesList();
     list.setRowCount(static_cast<int>(amounts.size()) + 1);
     list.setColCount(ReadColumnCount);
     for (int c = 0; c < ReadColumnCount; ++c)
@@ -104,7 +104,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_appDir;
     RecordingMessenger m_messenger;
     FixedClock m_clock;
-    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void MainWindowTest::init()
@@ -112,7 +112,8 @@ void MainWindowTest::init()
     m_appDir = std::make_unique<QTemporaryDir>();
     createEmptyRegister(registerPath(ProgramFolder(m_appDir->path())));
     m_messenger = RecordingMessenger();
-    m_form = std::make_unique<TForm1>(FormServices{m_appDir->path(), &m_messenger, &m_clock});
+    m_form =
+        std::make_unique<MainWindow>(MainWindowServices{m_appDir->path(), &m_messenger, &m_clock});
 }
 
 void MainWindowTest::cleanup()
@@ -135,12 +136,12 @@ void MainWindowTest::testStartWithoutRegisterEnds()
     QFETCH(bool, onServer);
     QTemporaryDir bare;
     RecordingMessenger messenger;
-    FormServices services{bare.path(), &messenger, &m_clock};
+    MainWindowServices services{bare.path(), &messenger, &m_clock};
     if (onServer) {
         services.buyerRegister = RegisterLocation::server(
             QStringLiteral("host=%1/no-server dbname=kpxml").arg(bare.path()));
     }
-    TForm1 form(services);
+    MainWindow form(services);
     QVERIFY(!form.started());
     QCOMPARE(messenger.shown.size(), 1);
     QCOMPARE(messenger.shown.first().kind, RecordingMessenger::Kind::Plain);
@@ -149,6 +150,9 @@ void MainWindowTest::testStartWithoutRegisterEnds()
     QVERIFY(m_form->started());
 }
 
+// The required layout: each control's place and size in pixels, its caption and its items. The
+// window is not resizable and its users know it by heart, so these figures are the requirement,
+// not a record of what the code happens to do.
 void MainWindowTest::testLayout_data()
 {
     QTest::addColumn<QString>("name");
@@ -160,45 +164,45 @@ void MainWindowTest::testLayout_data()
                   const QStringList &items = {}) {
         QTest::newRow(name) << QString::fromLatin1(name) << QRect(x, y, w, h) << text << items;
     };
-    row("Panel1", 0, 0, 984, 153, {});
-    row("Panel2", 0, 153, 984, 30, QStringLiteral("销货清单预览"));
-    row("StringGrid1", 0, 183, 984, 404, {});
-    row("StatusBar1", 0, 587, 984, 19, {});
-    row("Label11", 448, 9, 84, 17, QStringLiteral("发票基本信息"));
-    row("Label1", 895, 15, 81, 13, QStringLiteral("                         _"));
-    row("Label2", 4, 37, 60, 13, QStringLiteral("购方名称："));
-    row("ComboBox2", 62, 34, 219, 21, {});
-    row("Label4", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
-    row("Edit4", 385, 34, 248, 21, {});
-    row("Label7", 650, 37, 48, 13, QStringLiteral("复核人："));
-    row("Edit7", 696, 34, 121, 21, {});
-    row("Label9", 832, 37, 96, 13, QStringLiteral("商品编码版本号："));
-    row("Edit9", 926, 34, 50, 21, QStringLiteral("1"));
-    row("Label3", 4, 64, 60, 13, QStringLiteral("购方税号："));
-    row("Edit3", 62, 61, 219, 21, {});
-    row("Label5", 303, 64, 84, 13, QStringLiteral("购方地址电话："));
-    row("Edit5", 385, 61, 248, 21, {});
-    row("Label8", 650, 64, 48, 13, QStringLiteral("收款人："));
-    row("Edit8", 696, 61, 121, 21, {});
-    row("Label10", 832, 64, 60, 13, QStringLiteral("含税标志："));
-    row("ComboBox1", 895, 61, 81, 21, QStringLiteral("含税税率"),
+    row("headerPanel", 0, 0, 984, 153, {});
+    row("listCaption", 0, 153, 984, 30, QStringLiteral("销货清单预览"));
+    row("salesGrid", 0, 183, 984, 404, {});
+    row("statusBar", 0, 587, 984, 19, {});
+    row("headerTitle", 448, 9, 84, 17, QStringLiteral("发票基本信息"));
+    row("indentSwitch", 895, 15, 81, 13, QStringLiteral("                         _"));
+    row("buyerNameCaption", 4, 37, 60, 13, QStringLiteral("购方名称："));
+    row("buyerNameCombo", 62, 34, 219, 21, {});
+    row("bankAccountCaption", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
+    row("bankAccountEdit", 385, 34, 248, 21, {});
+    row("reviewerCaption", 650, 37, 48, 13, QStringLiteral("复核人："));
+    row("reviewerEdit", 696, 34, 121, 21, {});
+    row("codeVersionCaption", 832, 37, 96, 13, QStringLiteral("商品编码版本号："));
+    row("codeVersionEdit", 926, 34, 50, 21, QStringLiteral("1"));
+    row("taxNumberCaption", 4, 64, 60, 13, QStringLiteral("购方税号："));
+    row("taxNumberEdit", 62, 61, 219, 21, {});
+    row("addressPhoneCaption", 303, 64, 84, 13, QStringLiteral("购方地址电话："));
+    row("addressPhoneEdit", 385, 61, 248, 21, {});
+    row("payeeCaption", 650, 64, 48, 13, QStringLiteral("收款人："));
+    row("payeeEdit", 696, 61, 121, 21, {});
+    row("taxFlagCaption", 832, 64, 60, 13, QStringLiteral("含税标志："));
+    row("taxFlagCombo", 895, 61, 81, 21, QStringLiteral("含税税率"),
         {QStringLiteral("不含税税率"), QStringLiteral("含税税率"), QStringLiteral("差额税")});
-    row("Label6", 4, 92, 57, 13, QStringLiteral("备       注："));
-    row("Edit6", 62, 88, 219, 21, {});
-    row("Label12", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
-    row("ComboBox3", 405, 88, 72, 21, QStringLiteral("100000"),
+    row("remarksCaption", 4, 92, 57, 13, QStringLiteral("备       注："));
+    row("remarksEdit", 62, 88, 219, 21, {});
+    row("limitCaption", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
+    row("limitCombo", 405, 88, 72, 21, QStringLiteral("100000"),
         {QStringLiteral("10000"), QStringLiteral("100000"), QStringLiteral("1000000"),
          QStringLiteral("10000000")});
-    row("Button3", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
-    row("Button7", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
-    row("Button4", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
-    row("Label14", 303, 123, 60, 13, QStringLiteral("错误信息："));
+    row("saveBuyerButton", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
+    row("modifyBuyerButton", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
+    row("deleteBuyerButton", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
+    row("errorCaption", 303, 123, 60, 13, QStringLiteral("错误信息："));
     // Sized to its text, which start-up clears.
-    row("Label13", 369, 123, 0, 13, {});
+    row("errorLine", 369, 123, 0, 13, {});
     // Added for the per-line rate mode, in free space right of the limit.
-    row("CheckBox1", 487, 90, 130, 17, QStringLiteral("按每行税率计税"));
-    row("Button1", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
-    row("Button2", 887, 104, 89, 32, QStringLiteral("数据导出"));
+    row("perLineRatesCheck", 487, 90, 130, 17, QStringLiteral("按每行税率计税"));
+    row("importButton", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
+    row("exportButton", 887, 104, 89, 32, QStringLiteral("数据导出"));
 }
 
 void MainWindowTest::testLayout()
@@ -211,10 +215,11 @@ void MainWindowTest::testLayout()
     QWidget *w = m_form->findChild<QWidget *>(name);
     QVERIFY(w);
     QCOMPARE(w->geometry(), geometry);
-    const bool inHeader = name.startsWith(u"Label") || name.startsWith(u"Edit")
-        || name.startsWith(u"ComboBox") || name.startsWith(u"Button")
-        || name.startsWith(u"CheckBox");
-    QCOMPARE(w->parentWidget()->objectName(), inHeader ? QStringLiteral("Panel1") : QString());
+    // The four parts of the window lie on it; every other control lies on the header panel.
+    const QStringList parts{QStringLiteral("headerPanel"), QStringLiteral("listCaption"),
+                            QStringLiteral("salesGrid"), QStringLiteral("statusBar")};
+    const bool inHeader = !parts.contains(name);
+    QCOMPARE(w->parentWidget()->objectName(), inHeader ? QStringLiteral("headerPanel") : QString());
 
     if (auto *label = qobject_cast<QLabel *>(w)) {
         QCOMPARE(label->text(), text);
@@ -238,7 +243,7 @@ void MainWindowTest::testLayout()
             actual.append(combo->itemText(i));
         QCOMPARE(actual, items);
         // The two lists allow no free text; the buyer name does.
-        QCOMPARE(combo->isEditable(), name == u"ComboBox2");
+        QCOMPARE(combo->isEditable(), name == u"buyerNameCombo");
     }
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w))
         QCOMPARE(w->palette().color(QPalette::Text), QColor(Qt::blue));
@@ -253,11 +258,11 @@ void MainWindowTest::testWindowFrame()
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_form->windowTitle().isEmpty());
-    QCOMPARE(m_form->appPath().path(), m_appDir->path());
-    QVERIFY(!m_form->exportsToBatchFolder());
-    QCOMPARE(widget<QLabel>("Label13")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(m_form->programFolder().path(), m_appDir->path());
+    QCOMPARE(m_form->exportMode(), ExportMode::Manual);
+    QCOMPARE(widget<QLabel>("errorLine")->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-    auto *grid = widget<SalesGrid>("StringGrid1");
+    auto *grid = widget<SalesGrid>("salesGrid");
     QCOMPARE(grid->model()->columnCount(), 30);
     QCOMPARE(grid->model()->rowCount(), 499); // list row 0 is the header
     QCOMPARE(grid->columnWidth(0), 68);
@@ -267,8 +272,8 @@ void MainWindowTest::testWindowFrame()
 
 void MainWindowTest::testStatusBarAndProgressPanel()
 {
-    auto *bar = widget<StatusBar>("StatusBar1");
-    auto *progress = widget<QProgressBar>("ProgressBar1");
+    auto *bar = widget<StatusBar>("statusBar");
+    auto *progress = widget<QProgressBar>("progressBar");
     QCOMPARE(bar->panelCount(), 4);
     QCOMPARE(bar->panelWidth(0), 180);
     QCOMPARE(bar->panelWidth(1), 180);
@@ -297,37 +302,23 @@ void MainWindowTest::testStatusBarAndProgressPanel()
 
 void MainWindowTest::testTabOrder()
 {
-    const QStringList expected{"Edit3",
-                               "Edit4",
-                               "Edit5",
-                               "Edit6",
-                               "Edit7",
-                               "Edit8",
-                               "Edit9",
-                               "ComboBox1",
-                               "Button1",
-                               "Button2",
-                               "ComboBox2",
-                               "Button3",
-                               "Button4",
-                               "ComboBox3",
-                               "CheckBox1",
-                               "Button7",
-                               "outputRootButton",
-                               "outputFormatCombo",
-                               "invoiceKindCombo",
-                               "templateButton",
-                               "StringGrid1",
-                               "Edit3"};
-    QStringList actual{QStringLiteral("Edit3")};
-    QWidget *w = widget<QWidget>("Edit3");
+    const QStringList expected{
+        "taxNumberEdit",     "bankAccountEdit",   "addressPhoneEdit",  "remarksEdit",
+        "reviewerEdit",      "payeeEdit",         "codeVersionEdit",   "taxFlagCombo",
+        "importButton",      "exportButton",      "buyerNameCombo",    "saveBuyerButton",
+        "deleteBuyerButton", "limitCombo",        "perLineRatesCheck", "modifyBuyerButton",
+        "outputRootButton",  "outputFormatCombo", "invoiceKindCombo",  "templateButton",
+        "salesGrid",         "taxNumberEdit"};
+    QStringList actual{QStringLiteral("taxNumberEdit")};
+    QWidget *w = widget<QWidget>("taxNumberEdit");
     do {
         w = w->nextInFocusChain();
         // The editable combo's line edit is the combo's own focus proxy, not a stop of its own.
         if ((w->focusPolicy() & Qt::TabFocus) && w->objectName().size() > 0
-            && (w->parentWidget() == m_form.get() || w->parentWidget()->objectName() == u"Panel1"))
+            && (w->parentWidget() == m_form.get()
+                || w->parentWidget()->objectName() == u"headerPanel"))
             actual.append(w->objectName());
-    } while (w->objectName() != u"Edit3");
+    } while (w->objectName() != u"taxNumberEdit");
     QCOMPARE(actual, expected);
 }
 
@@ -346,7 +337,7 @@ void MainWindowTest::testHiddenSwitchCycle()
                             {},
                             QStringLiteral("已单击4次")};
     for (int i = 0; i < texts.size(); ++i) {
-        click("Label1");
+        click("indentSwitch");
         QCOMPARE(statusText(*m_form), texts[i]);
         QCOMPARE(m_form->writesIndentedXml(), i == 5);
     }
@@ -355,22 +346,22 @@ void MainWindowTest::testHiddenSwitchCycle()
 void MainWindowTest::testLimitChangeClearsOnlyTheErrorLine()
 {
     fillList(*m_form, {QStringLiteral("5000"), QStringLiteral("200000")});
-    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
-    click("Button2");
+    widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
+    click("exportButton");
 
     const QString overLimit =
         QStringLiteral("第2行的金额超过发票限额，请更改发票清单或调整发票限额！");
     QCOMPARE(m_messenger.shown.last().title, QStringLiteral("单行金额超限提示"));
-    auto *errorLine = widget<QLabel>("Label13");
+    auto *errorLine = widget<QLabel>("errorLine");
     QCOMPARE(errorLine->text(), overLimit);
     // Widened to its whole text, whatever the font: the layout gives it only 48 pixels.
     QVERIFY(errorLine->width() >= errorLine->fontMetrics().horizontalAdvance(overLimit));
     QVERIFY(errorLine->width() > 48);
-    auto *grid = widget<SalesGrid>("StringGrid1");
+    auto *grid = widget<SalesGrid>("salesGrid");
     QCOMPARE(grid->currentCell(), QPoint(5, 2));
 
     const int shown = static_cast<int>(m_messenger.shown.size());
-    widget<QComboBox>("ComboBox3")->setCurrentIndex(2);
+    widget<QComboBox>("limitCombo")->setCurrentIndex(2);
     QCOMPARE(errorLine->text(), QString());
     QCOMPARE(grid->currentCell(), QPoint(5, 2));
     QCOMPARE(m_form->invoiceHeader().buyerName, QStringLiteral("甲公司"));
@@ -391,15 +382,15 @@ void MainWindowTest::testExportThroughButton()
     QFETCH(int, switchClicks);
     QFETCH(bool, indented);
     for (int i = 0; i < switchClicks; ++i)
-        click("Label1");
+        click("indentSwitch");
 
     // Three rows of 5000 under the limit 10000: two invoices (rows 1-2, then row 3).
     fillList(*m_form, {QStringLiteral("5000"), QStringLiteral("5000"), QStringLiteral("5000")});
-    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral(" 甲公司 "));
-    widget<QComboBox>("ComboBox3")->setCurrentIndex(0);
-    widget<QLineEdit>("Edit3")->setText(QStringLiteral("91110000123456789X"));
+    widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral(" 甲公司 "));
+    widget<QComboBox>("limitCombo")->setCurrentIndex(0);
+    widget<QLineEdit>("taxNumberEdit")->setText(QStringLiteral("91110000123456789X"));
     m_messenger.answers = kpxml::test::manualExport(); // confirmed, manual import
-    click("Button2");
+    click("exportButton");
 
     const QString folder = m_appDir->path() + QStringLiteral("/开票软件手工导入数据/甲公司");
     const QStringList files = filesUnder(folder);
@@ -410,7 +401,7 @@ void MainWindowTest::testExportThroughButton()
     QVERIFY(xml.contains("91110000123456789X"));
     QCOMPARE(xml.count('\n') > 4, indented);
 
-    QVERIFY(!m_form->exportsToBatchFolder());
+    QCOMPARE(m_form->exportMode(), ExportMode::Manual);
     const RecordingMessenger::Shown &summary = m_messenger.shown.last();
     QCOMPARE(summary.title, QStringLiteral("导出提示"));
     QCOMPARE(summary.icon, MessageIcon::None);
@@ -427,12 +418,13 @@ void MainWindowTest::testMissingBuyerMarksCaptionAndFocus()
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("  "));
-    click("Button2");
+    widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("  "));
+    click("exportButton");
 
     QCOMPARE(m_messenger.texts().last(), QStringLiteral("购方名称不能为空"));
-    QCOMPARE(widget<QLabel>("Label2")->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QTRY_VERIFY(widget<QComboBox>("ComboBox2")->hasFocus());
+    QCOMPARE(widget<QLabel>("buyerNameCaption")->palette().color(QPalette::WindowText),
+             QColor(Qt::red));
+    QTRY_VERIFY(widget<QComboBox>("buyerNameCombo")->hasFocus());
 }
 
 void MainWindowTest::testClosingEndsTheProgram()
@@ -470,24 +462,24 @@ void MainWindowTest::testErrorEscapingHandlerIsShown()
     QFETCH(QString, fragment);
 
     fillList(*m_form, {QStringLiteral("100"), amount});
-    widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
-    click("Button2");
+    widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
+    click("exportButton");
     QCOMPARE(m_messenger.shown.last().kind, RecordingMessenger::Kind::Error);
     QVERIFY2(m_messenger.shown.last().text.contains(fragment),
              qPrintable(m_messenger.shown.last().text));
     QVERIFY(!QDir(m_appDir->path() + QStringLiteral("/开票软件手工导入数据")).exists());
 
     // The window goes on: the next handler runs normally.
-    click("Label1");
-    click("Label1");
-    click("Label1");
-    click("Label1");
+    click("indentSwitch");
+    click("indentSwitch");
+    click("indentSwitch");
+    click("indentSwitch");
     QCOMPARE(statusText(*m_form), QStringLiteral("已单击4次"));
 
     // An error from below the command (here: the message seam itself) and one that is not ours.
     ThrowingMessenger throwing;
-    TForm1 form(FormServices{m_appDir->path(), &throwing, &m_clock});
-    clickWidget(form, "Button2");
+    MainWindow form(MainWindowServices{m_appDir->path(), &throwing, &m_clock});
+    clickWidget(form, "exportButton");
     form.runHandler([] { throw std::runtime_error("bad_alloc"); });
     QCOMPARE(throwing.errors,
              QStringList({QStringLiteral("磁盘已满"), QStringLiteral("bad_alloc")}));

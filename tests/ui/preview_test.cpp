@@ -25,9 +25,10 @@ using namespace kpxml::test;
 namespace {
 
 // Item rows with these amounts (the unit price equals the amount) at one rate.
-void fillList(TForm1 &form, const QStringList &amounts, const QString &rate = QStringLiteral("13%"))
+void fillList(MainWindow &form, const QStringList &amounts,
+              const QString &rate = QStringLiteral("13%"))
 {
-    TSalesList &list = form.salesList();
+    SalesList &list = form.salesList();
     list.resetTo(ReadColumnCount, static_cast<int>(amounts.size()) + 1);
     for (int c = 0; c < ReadColumnCount; ++c)
         list.setCell(c, 0, columnCaption(c));
@@ -97,15 +98,15 @@ private slots:
     void testDropWhileImportRunsIsIgnored();
 
 private:
-    SalesGrid *grid() const { return m_w->widget<SalesGrid>("StringGrid1"); }
-    QString line() const { return m_w->widget<ClickableLabel>("Label15")->text(); }
+    SalesGrid *grid() const { return m_w->widget<SalesGrid>("salesGrid"); }
+    QString line() const { return m_w->widget<ClickableLabel>("previewLine")->text(); }
     QVariant cellData(int col, int row, int role) const
     {
         return grid()->model()->index(SalesListModel::toModelRow(row), col).data(role);
     }
     void selectLimit(const char *limit) const
     {
-        auto *box = m_w->widget<QComboBox>("ComboBox3");
+        auto *box = m_w->widget<QComboBox>("limitCombo");
         box->setCurrentIndex(box->findText(QLatin1String(limit)));
     }
 
@@ -116,7 +117,7 @@ void PreviewTest::testImportShowsTheInvoices()
 {
     QCOMPARE(line(), QString());
     m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
 
     QCOMPARE(line(), QStringLiteral("预计生成1张发票"));
     QCOMPARE(shown(cellData(Column::Amount, 2, Qt::ToolTipRole)),
@@ -153,11 +154,11 @@ void PreviewTest::testLimitAndModeRecompute()
     QCOMPARE(cellData(Column::Name, 1, Qt::BackgroundRole), oneInvoice);
     QVERIFY(cellData(Column::Name, 3, Qt::BackgroundRole) != oneInvoice);
 
-    m_w->click("CheckBox1");
+    m_w->click("perLineRatesCheck");
     QCOMPARE(line(), QStringLiteral("预计生成4张发票"));
     QCOMPARE(shown(cellData(Column::Name, 3, Qt::ToolTipRole)),
              QStringLiteral("第3张发票（第3行至第3行，不含税合计 5500.00000元）"));
-    m_w->click("CheckBox1");
+    m_w->click("perLineRatesCheck");
     QCOMPARE(line(), QStringLiteral("预计生成2张发票"));
 
     // Worked out and shown without a message and without a file.
@@ -189,9 +190,9 @@ void PreviewTest::testFaultShowsTheExportsMessage()
     fillList(*m_w->form, {QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100")});
     m_w->form->salesList().setCell(col, row, text);
     m_w->form->salesListChanged();
-    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
 
-    m_w->click("Button2");
+    m_w->click("exportButton");
     QCOMPARE(m_w->messenger.shown.size(), 2); // the confirmation, then what stops the export
     const QString message = m_w->messenger.shown.last().text;
 
@@ -210,7 +211,7 @@ void PreviewTest::testFaultShowsTheExportsMessage()
     QCOMPARE(line(), QStringLiteral("有1行需要修改，第一处：第%1行").arg(row));
 
     grid()->setCurrentCell(0, 1);
-    m_w->click("Label15");
+    m_w->click("previewLine");
     QCOMPARE(grid()->currentCell(), QPoint(col, row));
 }
 
@@ -221,18 +222,18 @@ void PreviewTest::testDrop_data()
     QTest::addColumn<bool>("imported");
 
     const QString xlsx = QStringLiteral("amounts_xw.xlsx");
-    QTest::newRow("xlsx onto the window") << QStringList{xlsx} << QStringLiteral("Form1") << true;
-    QTest::newRow("xlsx onto the grid")
-        << QStringList{xlsx} << QStringLiteral("StringGrid1") << true;
-    QTest::newRow("xlsx onto an edit") << QStringList{xlsx} << QStringLiteral("Edit3") << true;
+    QTest::newRow("xlsx onto the window") << QStringList{xlsx} << QStringLiteral("window") << true;
+    QTest::newRow("xlsx onto the grid") << QStringList{xlsx} << QStringLiteral("salesGrid") << true;
+    QTest::newRow("xlsx onto an edit")
+        << QStringList{xlsx} << QStringLiteral("taxNumberEdit") << true;
     QTest::newRow("XLS in capitals")
-        << QStringList{QStringLiteral("清单.XLS")} << QStringLiteral("Form1") << true;
+        << QStringList{QStringLiteral("清单.XLS")} << QStringLiteral("window") << true;
     QTest::newRow("two workbooks")
-        << QStringList{xlsx, QStringLiteral("cols13_xw.xlsx")} << QStringLiteral("Form1") << false;
+        << QStringList{xlsx, QStringLiteral("cols13_xw.xlsx")} << QStringLiteral("window") << false;
     QTest::newRow("another file") << QStringList{QStringLiteral("清单.csv")}
-                                  << QStringLiteral("Edit3") << false;
+                                  << QStringLiteral("taxNumberEdit") << false;
     QTest::newRow("a folder") << QStringList{QStringLiteral("清单.xlsx/")}
-                              << QStringLiteral("Form1") << false;
+                              << QStringLiteral("window") << false;
 }
 
 void PreviewTest::testDrop()
@@ -253,10 +254,10 @@ void PreviewTest::testDrop()
                                 path));
         urls.append(QUrl::fromLocalFile(path));
     }
-    QWidget *target = onto == QStringLiteral("Form1")
+    QWidget *target = onto == QStringLiteral("window")
         ? m_w->form.get()
         : m_w->widget<QWidget>(onto.toLatin1().constData());
-    if (onto == QStringLiteral("StringGrid1"))
+    if (onto == QStringLiteral("salesGrid"))
         target = grid()->viewport();
     dropOn(target, urls);
 
@@ -264,7 +265,7 @@ void PreviewTest::testDrop()
         QCOMPARE(m_w->messenger.texts(),
                  QStringList{QStringLiteral("只能拖入一个Excel文件（.xls或.xlsx）")});
         QCOMPARE(m_w->messenger.shown.first().icon, MessageIcon::Warning);
-        QCOMPARE(grid()->model()->columnCount(), TSalesList::InitialColCount);
+        QCOMPARE(grid()->model()->columnCount(), SalesList::InitialColCount);
         return;
     }
     // What the import button does with the same file after its dialog.
@@ -274,12 +275,12 @@ void PreviewTest::testDrop()
     QVERIFY(!lineByDrop.isEmpty());
     m_w->messenger.shown.clear();
     m_w->fileDialog.answer = urls.front().toLocalFile();
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(byDrop.size(), 1);
     QCOMPARE(byDrop.first().text, m_w->messenger.shown.first().text);
     QCOMPARE(statusByDrop, m_w->statusText());
     QCOMPARE(lineByDrop, line());
-    QCOMPARE(m_w->widget<QLineEdit>("Edit3")->text(), QString());
+    QCOMPARE(m_w->widget<QLineEdit>("taxNumberEdit")->text(), QString());
 }
 
 void PreviewTest::testDropWhileImportRunsIsIgnored()
@@ -295,7 +296,7 @@ void PreviewTest::testDropWhileImportRunsIsIgnored()
             new QDropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier));
     };
     m_w->fileDialog.answer = importFixture("amounts_xw.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCoreApplication::processEvents();
 
     QCOMPARE(grid()->model()->columnCount(), 13);

@@ -21,9 +21,9 @@ using namespace kpxml::test;
 namespace {
 
 // A list of one header row and rows of (amount, rate); the unit price equals the amount.
-void fillList(TForm1 &form, const QList<QStringList> &rows)
+void fillList(MainWindow &form, const QList<QStringList> &rows)
 {
-    TSalesList &list = form.salesList();
+    SalesList &list = form.salesList();
     list.resetTo(ReadColumnCount, static_cast<int>(rows.size()) + 1);
     for (int c = 0; c < ReadColumnCount; ++c)
         list.setCell(c, 0, columnCaption(c));
@@ -69,14 +69,15 @@ private slots:
     void testImportTotalFollowsTheMode();
 
 private:
-    QCheckBox *checkBox() const { return m_w->widget<QCheckBox>("CheckBox1"); }
+    QCheckBox *checkBox() const { return m_w->widget<QCheckBox>("perLineRatesCheck"); }
     // A new start over the same program folder, reading kpxml.ini as the program's start-up does.
     void restart()
     {
         m_w->form.reset();
-        FormServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        MainWindowServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock,
+                                    &m_w->fileDialog};
         services.perLineRates = readSettings(m_w->settingsFile()).perLineRates;
-        m_w->form = std::make_unique<TForm1>(services);
+        m_w->form = std::make_unique<MainWindow>(services);
     }
 
     std::unique_ptr<WindowFixture> m_w;
@@ -87,14 +88,14 @@ void RateModeTest::testKeptAcrossStarts()
     QVERIFY(!checkBox()->isChecked());
     QVERIFY(!QFile::exists(m_w->settingsFile().readPath));
 
-    m_w->click("CheckBox1");
+    m_w->click("perLineRatesCheck");
     QVERIFY(checkBox()->isChecked());
     QVERIFY(readSettings(m_w->settingsFile()).perLineRates);
     restart();
     QVERIFY(checkBox()->isChecked());
     QCOMPARE(m_w->form->taxMode(), TaxMode::PerLineRates);
 
-    m_w->click("CheckBox1");
+    m_w->click("perLineRatesCheck");
     restart();
     QVERIFY(!checkBox()->isChecked());
     QCOMPARE(m_w->form->taxMode(), TaxMode::Factor);
@@ -103,48 +104,48 @@ void RateModeTest::testKeptAcrossStarts()
 void RateModeTest::testChangesTheNextExportNotTheLast()
 {
     fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}});
-    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
     const QString manual = m_w->dir.filePath(QStringLiteral("开票软件手工导入数据"));
     const QString automatic = m_w->dir.filePath(QStringLiteral("开票软件自动导入数据"));
 
     m_w->messenger.answers = manualExport();
-    m_w->click("Button2");
+    m_w->click("exportButton");
     QCOMPARE(amountsWithoutTax(manual), QStringList{QStringLiteral("96.581196581196579")});
 
-    m_w->click("CheckBox1");
+    m_w->click("perLineRatesCheck");
     QCOMPARE(amountsWithoutTax(manual), QStringList{QStringLiteral("96.581196581196579")});
     m_w->messenger.answers = batchExport();
-    m_w->click("Button2");
+    m_w->click("exportButton");
     QCOMPARE(amountsWithoutTax(automatic), QStringList{QStringLiteral("100.000000000000000")});
     QVERIFY(m_w->messenger.shown.last().text.contains(QStringLiteral("\r计税方式：按每行税率\r")));
 }
 
 void RateModeTest::testBadRateMarksTheCell()
 {
-    m_w->click("CheckBox1");
+    m_w->click("perLineRatesCheck");
     fillList(*m_w->form,
              {{QStringLiteral("113"), QStringLiteral("13%")},
               {QStringLiteral("113"), QStringLiteral("13.5%")}});
-    m_w->widget<QComboBox>("ComboBox2")->setEditText(QStringLiteral("甲公司"));
+    m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
     m_w->messenger.answers = {{Question::ConfirmExport, Answer::Yes}};
-    m_w->click("Button2");
+    m_w->click("exportButton");
 
     const QString message = m_w->messenger.shown.last().text;
     QVERIFY(message.startsWith(QStringLiteral("第2行的税率“13.5%”不是有效的增值税税率")));
-    QCOMPARE(m_w->widget<QLabel>("Label13")->text(), message);
-    QCOMPARE(m_w->widget<SalesGrid>("StringGrid1")->currentCell(), QPoint(Column::TaxRate, 2));
+    QCOMPARE(m_w->widget<QLabel>("errorLine")->text(), message);
+    QCOMPARE(m_w->widget<SalesGrid>("salesGrid")->currentCell(), QPoint(Column::TaxRate, 2));
     QCOMPARE(QDir(m_w->dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 }
 
 void RateModeTest::testImportTotalFollowsTheMode()
 {
     m_w->fileDialog.answer = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
-    m_w->click("Button1");
+    m_w->click("importButton");
     QCOMPARE(m_w->statusText(),
              QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));
 
-    m_w->click("CheckBox1");
-    m_w->click("Button1");
+    m_w->click("perLineRatesCheck");
+    m_w->click("importButton");
     // 2260 + 1130 at 13 %, 1090 at 9 %, 5300 at 6 %: 2000 + 1000 + 1000 + 5000 without tax.
     QCOMPARE(m_w->statusText(),
              QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));

@@ -22,7 +22,7 @@ private slots:
 
 void SalesGridTest::testListAddressing()
 {
-    TSalesList list;
+    SalesList list;
     list.setRowCount(3);
     list.setColCount(2);
     list.setCell(0, 0, u"名称");
@@ -68,7 +68,7 @@ void SalesGridTest::testCurrentCell()
     QFETCH(int, col);
     QFETCH(int, row);
     QFETCH(QPoint, current);
-    TSalesList list; // 30 x 500
+    SalesList list; // 30 x 500
     SalesGrid grid(list);
     grid.setCurrentCell(col, row);
     QCOMPARE(grid.currentCell(), current);
@@ -76,7 +76,7 @@ void SalesGridTest::testCurrentCell()
 
 void SalesGridTest::testLargeListEndsOnItsLastRow()
 {
-    TSalesList list;
+    SalesList list;
     list.setRowCount(100001);
     list.setColCount(13);
     list.setCell(0, 100000, u"最后一行");

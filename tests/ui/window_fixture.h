@@ -59,17 +59,18 @@ public:
 class WindowFixture
 {
 public:
-    explicit WindowFixture(const QList<TBuyerRecord> &buyers = {})
+    explicit WindowFixture(const QList<BuyerRecord> &buyers = {})
     {
         createEmptyRegister(registerPath(ProgramFolder(dir.path())));
         if (!buyers.isEmpty()) {
-            TBuyerDatabase db;
-            if (!db.OpenDatabase(registerPath(ProgramFolder(dir.path()))))
+            BuyerDatabase db;
+            if (!db.open(registerPath(ProgramFolder(dir.path()))))
                 qFatal("register does not open");
-            for (const TBuyerRecord &buyer : buyers)
-                db.AppendBuyer(buyer);
+            for (const BuyerRecord &buyer : buyers)
+                db.append(buyer);
         }
-        form = std::make_unique<TForm1>(FormServices{dir.path(), &messenger, &clock, &fileDialog});
+        form = std::make_unique<MainWindow>(
+            MainWindowServices{dir.path(), &messenger, &clock, &fileDialog});
     }
 
     template<typename T>
@@ -79,15 +80,12 @@ public:
     }
     void click(const char *name) { clickWidget(*form, name); }
     // The register as stored now, read through a connection of its own.
-    QStringList storedNames() const { return openRegister()->ListBuyerNames(); }
-    TBuyerRecord storedBuyer(const QString &name) const
+    QStringList storedNames() const { return openRegister()->buyerNames(); }
+    BuyerRecord storedBuyer(const QString &name) const { return openRegister()->findByName(name); }
+    std::unique_ptr<BuyerDatabase> openRegister() const
     {
-        return openRegister()->FindBuyerByName(name);
-    }
-    std::unique_ptr<TBuyerDatabase> openRegister() const
-    {
-        auto db = std::make_unique<TBuyerDatabase>();
-        if (!db->OpenDatabase(registerPath(ProgramFolder(dir.path()))))
+        auto db = std::make_unique<BuyerDatabase>();
+        if (!db->open(registerPath(ProgramFolder(dir.path()))))
             qFatal("register does not open");
         return db;
     }
@@ -97,13 +95,13 @@ public:
         const QString ini = dir.filePath(QStringLiteral("kpxml.ini"));
         return {ini, ini, {}};
     }
-    QString statusText() const { return widget<StatusBar>("StatusBar1")->panelText(2); }
+    QString statusText() const { return widget<StatusBar>("statusBar")->panelText(2); }
 
     QTemporaryDir dir;
     RecordingMessenger messenger;
     FixedClock clock;
     ScriptedFileDialog fileDialog;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace kpxml::test

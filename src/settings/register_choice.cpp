@@ -1,8 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buyers/register_location.h"
+#include "settings/register_choice.h"
 
-#include "buyers/register_file.h"
 #include "settings/program_settings.h"
 
 namespace kpxml {
