@@ -22,11 +22,21 @@ endif()
 
 # One test executable per test file, registered with CTest.
 function(kpxml_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE kpxml_common Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KPXML_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
         TIMEOUT 300)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    # The tests of the amounts run once more with the software 80-bit type: one target builds them.
+    if("amounts" IN_LIST ARG_LABELS)
+        if(NOT TARGET amount_tests)
+            add_custom_target(amount_tests)
+        endif()
+        add_dependencies(amount_tests ${name})
+    endif()
 endfunction()

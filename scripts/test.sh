@@ -28,9 +28,8 @@ ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
 # The amounts once more with Boost's software 80-bit type, which builds without an 80-bit long
 # double use: the same tables must give the same figures and the same invoice files.
 cmake --preset soft-extended >/dev/null
-soft_tests=(number_test tax_rate_test split_test export_review_test invoice_xml_test export_command_test)
-cmake --build --preset soft-extended --target "${soft_tests[@]}"
-ctest --test-dir build/soft-extended --output-on-failure -R "^($(IFS='|'; echo "${soft_tests[*]}"))\$"
+cmake --build --preset soft-extended --target amount_tests
+ctest --preset amounts
 
 # A short fuzzing run of each workbook reader and of the e-invoice template reader, byte by byte
 # and through its structure (libFuzzer under clang, with ASan and UBSan), seeded with the test
