@@ -11,6 +11,8 @@
 //
 // Make the workbooks with scripts/make_bench_workbooks.py; build in Release.
 
+#include "measured_run.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -26,58 +28,14 @@
 
 namespace {
 
-struct Run
-{
-    double cpuSeconds = 0;
-    long peakKb = 0;
-};
+using Run = bench::MeasuredRun;
 
-// Runs the command with its output thrown away; exits the benchmark when it fails.
 Run runOnce(const std::vector<std::string> &command)
 {
-    std::vector<char *> argv;
-    for (const std::string &a : command)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("import_ratio: fork");
-        std::exit(1);
-    }
-    if (pid == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            dup2(null, STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        std::fprintf(stderr, "import_ratio: cannot run %s: %s\n", argv[0], std::strerror(errno));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) {
-            std::perror("import_ratio: wait4");
-            std::exit(1);
-        }
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "import_ratio: %s %s failed\n", command[0].c_str(),
-                     command.back().c_str());
-        std::exit(1);
-    }
-    Run run;
-    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.peakKb = usage.ru_maxrss;
-    return run;
+    return bench::runMeasured("import_ratio", command, command.back());
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::median;
 
 bool endsWith(const std::string &s, const char *suffix)
 {
