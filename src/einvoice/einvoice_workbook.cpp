@@ -213,8 +213,9 @@ private:
     std::vector<QByteArray> m_styles;
 };
 
-// The sheet's part with the rows added: everything before the place of the new rows and
-// everything from </sheetData> on as in the template, and the used range set.
+// The sheet's part with the rows added: everything but the place of the new rows and the used
+// range as in the template. Both are elements of the worksheet itself, so the two places never
+// overlap, in whichever order a program wrote them.
 QByteArray filledSheetXml(const FilledSheet &sheet, const std::vector<SheetRow> &rows)
 {
     const SheetScan &scan = sheet.scan;
@@ -227,26 +228,39 @@ QByteArray filledSheetXml(const FilledSheet &sheet, const std::vector<SheetRow> 
         range += ':' + columnLetters(std::max(lastCol, 0)) + QByteArray::number(lastRow + 1);
     const QByteArray dimension = '<' + p + "dimension ref=\"" + range + "\"/>";
 
+    struct Edit
+    {
+        qsizetype begin, end; // the template's bytes that the edit replaces
+        bool rows;            // the new rows, or else the used range
+    };
+    std::array<Edit, 2> edits = {
+        Edit{scan.rowsEnd, scan.tailBegin, true},
+        scan.dimensionBegin >= 0 ? Edit{scan.dimensionBegin, scan.dimensionEnd, false}
+                                 : Edit{scan.dimensionInsertAt, scan.dimensionInsertAt, false},
+    };
+    if (edits[1].begin < edits[0].begin)
+        std::swap(edits[0], edits[1]);
+
     QByteArray out;
     out.reserve(sheet.xml.size() + static_cast<qsizetype>(rows.size()) * 400);
     const QByteArrayView source(sheet.xml);
-    if (scan.dimensionBegin >= 0 && scan.dimensionEnd <= scan.rowsEnd) {
-        out.append(source.first(scan.dimensionBegin))
-            .append(dimension)
-            .append(source.sliced(scan.dimensionEnd, scan.rowsEnd - scan.dimensionEnd));
-    } else {
-        out.append(source.first(scan.dimensionInsertAt))
-            .append(dimension)
-            .append(source.sliced(scan.dimensionInsertAt, scan.rowsEnd - scan.dimensionInsertAt));
+    qsizetype copied = 0;
+    for (const Edit &edit : edits) {
+        out.append(source.sliced(copied, edit.begin - copied));
+        copied = edit.end;
+        if (!edit.rows) {
+            out.append(dimension);
+            continue;
+        }
+        if (scan.sheetDataEmptyTag)
+            out.append('<' + p + "sheetData>");
+        RowWriter writer(sheet, out);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            writer.write(rows[i], FirstDataRow + static_cast<int>(i));
+        if (scan.sheetDataEmptyTag)
+            out.append("</" + p + "sheetData>");
     }
-    if (scan.sheetDataEmptyTag)
-        out.append('<' + p + "sheetData>");
-    RowWriter writer(sheet, out);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        writer.write(rows[i], FirstDataRow + static_cast<int>(i));
-    if (scan.sheetDataEmptyTag)
-        out.append("</" + p + "sheetData>");
-    out.append(source.sliced(scan.tailBegin));
+    out.append(source.sliced(copied));
     return out;
 }
 

@@ -67,9 +67,14 @@ public:
             } else if (is(local, "sheetData"))
                 startSheetData(span);
         }
-        if (is(local, "row") && m_inSheetData)
+        if (is(local, "row") && m_inSheetData) {
+            // The writer cuts the part between rows: a row inside another element would leave
+            // that element open.
+            if (m_depth != 3)
+                throw Error(QStringLiteral("工作表部件%1的行（row）嵌套在其他元素之内")
+                                .arg(xlsx::partLabel(m_part)));
             startRow(atts, span);
-        else if (is(local, "c") && m_inSheetData && m_inRow)
+        } else if (is(local, "c") && m_inSheetData && m_inRow)
             startCell(atts);
         else if (is(local, "col"))
             addColumnStyle(atts);
@@ -91,7 +96,8 @@ public:
         }
         if (m_depth == 1 && is(local, "dimension")) {
             m_out.dimensionEnd = std::max(span.end, m_dimensionStartEnd);
-        } else if (m_depth == 1 && is(local, "sheetPr")) {
+        } else if (m_depth == 1 && is(local, "sheetPr") && !m_sheetDataSeen) {
+            // A missing used range goes after the sheet's properties, before the rows.
             m_out.dimensionInsertAt = std::max(span.end, m_out.dimensionInsertAt);
         } else if (m_depth == 1 && is(local, "sheetData")) {
             endSheetData(span);
@@ -112,6 +118,7 @@ private:
     void startSheetData(TagSpan span)
     {
         m_inSheetData = true;
+        m_sheetDataSeen = true;
         m_sheetDataStart = span;
         // The prefix the part gives SpreadsheetML elements, for the rows the writer adds.
         const QByteArray tag = m_xml.mid(span.begin + 1, span.end - span.begin - 1);
@@ -322,6 +329,7 @@ private:
     qsizetype m_dimensionStartEnd = -1;
     TagSpan m_sheetDataStart;
     bool m_inSheetData = false;
+    bool m_sheetDataSeen = false;
     bool m_inRow = false;
     int m_row = -1;
     int m_col = -1;

@@ -245,6 +245,15 @@ void EinvoiceTemplateTest::testRefusals_data()
         << kpxml::test::withParts(platform, {{"xl/worksheets/sheet6.xml", nested}}) << QString()
         << "数电发票模板“%1”已损坏，无法读取：部件“/xl/worksheets/"
            "sheet6.xml”已损坏（元素嵌套超过64层）。请从电子发票服务平台重新下载批量开具模板。";
+    const QByteArray invoices = kpxml::test::partOf(platform, "xl/worksheets/sheet1.xml");
+    QTest::newRow("a row inside a row")
+        << kpxml::test::withParts(platform,
+                                  {{"xl/worksheets/sheet1.xml",
+                                    QByteArray(invoices).replace(
+                                        "</row></sheetData>", "<row r=\"5\"/></row></sheetData>")}})
+        << QString()
+        << "数电发票模板“%1”已损坏，无法读取：工作表部件“/xl/worksheets/sheet1.xml”的行（row）"
+           "嵌套在其他元素之内。请从电子发票服务平台重新下载批量开具模板。";
     QTest::newRow("not well-formed")
         << kpxml::test::withParts(platform, {{"xl/workbook.xml", "<workbook"}}) << QString()
         << "数电发票模板“%1”已损坏，无法读取：部件“/xl/workbook.xml”不是有效的XML（第1行：unclosed "

@@ -71,6 +71,8 @@ class EinvoiceWorkbookTest : public QObject
 
 private slots:
     void testFilledCopy();
+    void testOddPlacesStayWellFormed_data();
+    void testOddPlacesStayWellFormed();
     void testRefusalsLeaveNoFile_data();
     void testRefusalsLeaveNoFile();
 };
@@ -169,6 +171,50 @@ void EinvoiceWorkbookTest::testFilledCopy()
     const QString second = dir.filePath(u"数电批量开票文件2.xlsx"_qs);
     writeFilledWorkbook(t, rows, second);
     QCOMPARE(fileBytes(second), filled);
+}
+
+// Elements a spreadsheet program would not write where they stand are taken as they come, and the
+// filled copy still reads back: as a filled file, with the rows in place and one used range.
+void EinvoiceWorkbookTest::testOddPlacesStayWellFormed_data()
+{
+    QTest::addColumn<QByteArrayList>("edits"); // in the invoices sheet: what, by what, ...
+
+    const QByteArray dimension = "<dimension ref=\"A1\"/>";
+    const QByteArray margins = "<pageMargins";
+    QTest::newRow("sheetPr after the rows") << QByteArrayList{margins, "<sheetPr/>" + margins};
+    QTest::newRow("no used range") << QByteArrayList{dimension, ""};
+    QTest::newRow("no used range, sheetPr after the rows")
+        << QByteArrayList{dimension, "", margins, "<sheetPr/>" + margins};
+    QTest::newRow("the used range after the rows")
+        << QByteArrayList{dimension, "", margins, dimension + margins};
+}
+
+void EinvoiceWorkbookTest::testOddPlacesStayWellFormed()
+{
+    QFETCH(QByteArrayList, edits);
+    const QByteArray platform = fileBytes(templateFile("platform.xlsx"));
+    QByteArray sheet = kpxml::test::partOf(platform, InvoicesPart);
+    for (qsizetype i = 0; i + 1 < edits.size(); i += 2) {
+        QVERIFY(sheet.contains(edits[i]));
+        sheet.replace(edits[i], edits[i + 1]);
+    }
+    const Template t = Template::fromBytes(
+        kpxml::test::withParts(platform, {{InvoicesPart, sheet}}), u"t.xlsx"_qs);
+
+    FilledRows rows;
+    rows.invoices = {cells({{0, u"FP1"_qs}, {5, u"甲公司"_qs}})};
+    rows.lines = {cells({{0, u"FP1"_qs}, {1, u"复印纸"_qs}})};
+    const QByteArray filled = filledWorkbook(t, rows, u"数电.xlsx"_qs);
+    const QByteArray xml = kpxml::test::partOf(filled, InvoicesPart);
+    QCOMPARE(xml.count("<dimension "), 1);
+    QVERIFY(xml.contains("<dimension ref=\"A1:AM4\"/>"));
+    try {
+        Template::fromBytes(filled, u"数电.xlsx"_qs);
+        QFAIL("the filled copy reads back as a blank template");
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(u"第4行已有数据"_qs), qPrintable(e.message()));
+    }
+    QCOMPARE(text(*readSheet(filled), 3, 5), u"甲公司"_qs);
 }
 
 void EinvoiceWorkbookTest::testRefusalsLeaveNoFile_data()
