@@ -26,7 +26,7 @@ QString summaryText(const QString &folder, const InvoiceSplit &split, TaxMode mo
         QStringLiteral("文件数量：共计") + QString::number(split.invoiceCount) + u'份',
     };
     if (mode == TaxMode::PerLineRates)
-        lines.append(QStringLiteral("计税方式：按每行税率"));
+        lines.append(perLineRatesSummaryLine());
     lines.append(QStringLiteral("每份发票总金额如下："));
     for (int i = 1; i <= split.invoiceCount; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);

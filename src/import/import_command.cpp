@@ -225,7 +225,7 @@ ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, SalesList &
                               + QStringLiteral("元"),
                           QStringLiteral("含税总金额为：") + withTaxText + QStringLiteral("元")};
         if (taxMode == TaxMode::PerLineRates)
-            lines.append(QStringLiteral("计税方式：按每行税率"));
+            lines.append(perLineRatesSummaryLine());
         if (!unreadable.isEmpty())
             lines.append(unreadable + QStringLiteral("（导出时会指出这些行）"));
         lines.append(QStringLiteral("请核对！"));

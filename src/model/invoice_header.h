@@ -4,6 +4,7 @@
 
 #include "model/buyer_details.h"
 #include "model/invoice_limits.h"
+#include "model/tax_flag.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@ struct InvoiceHeader
     BuyerDetails buyer;
     QString remarks;                           // 备注
     QString codeVersion = QStringLiteral("1"); // the commodity code table's version
-    int taxFlag = 1;                           // the tax flag's item: 0, 1 or 2
+    int taxFlag = DefaultTaxFlag;              // an index into taxFlagItems()
     // The invoice limit without tax, as the limit box shows it.
     QString limitText = invoiceLimitItems().at(DefaultInvoiceLimitIndex);
 };

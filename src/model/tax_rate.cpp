@@ -113,6 +113,11 @@ QString acceptedTaxRatesText()
     return current.join(u'、') + QStringLiteral(" 及 ") + older.join(u'、');
 }
 
+QString perLineRatesSummaryLine()
+{
+    return QStringLiteral("计税方式：按每行税率");
+}
+
 QString slvText(TaxRate rate)
 {
     if (rate.permille == 0)

@@ -42,6 +42,9 @@ QString acceptedTaxRatesText();
 // and a full stop, "0.13", "0.09", "0.015"; zero is "0".
 QString slvText(TaxRate rate);
 
+// The line the import's and the export's summaries show when every row was taken at its own rate.
+QString perLineRatesSummaryLine();
+
 // 1 + rate, held as the extended value nearest to it (exactly 1 for a zero rate).
 Extended rateDivisor(TaxRate rate);
 

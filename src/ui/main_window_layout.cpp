@@ -5,6 +5,8 @@
 #include "ui/main_window.h"
 
 #include "model/invoice_limits.h"
+#include "model/program_version.h"
+#include "model/tax_flag.h"
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
 #include "ui/output_choice.h"
@@ -108,9 +110,7 @@ void MainWindow::createControls()
     label(p, "payeeCaption", 650, 64, 48, 13, QStringLiteral("收款人："));
     payeeEdit = edit(p, "payeeEdit", 696, 61, 121, 21);
     label(p, "taxFlagCaption", 832, 64, 60, 13, QStringLiteral("含税标志："));
-    taxFlagCombo = combo(
-        p, "taxFlagCombo", 895, 61, 81, 21, false,
-        {QStringLiteral("不含税税率"), QStringLiteral("含税税率"), QStringLiteral("差额税")}, 1);
+    taxFlagCombo = combo(p, "taxFlagCombo", 895, 61, 81, 21, false, taxFlagItems(), DefaultTaxFlag);
     label(p, "remarksCaption", 4, 92, 57, 13, QStringLiteral("备       注："));
     remarksEdit = edit(p, "remarksEdit", 62, 88, 219, 21);
     label(p, "limitCaption", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
@@ -157,7 +157,9 @@ void MainWindow::createControls()
 
     statusBar = place(new StatusBar(this), "statusBar", 0, ClientHeight - StatusBarHeight,
                       ClientWidth, StatusBarHeight);
-    statusBar->addPanel(180, QStringLiteral("V1.1(正式版)  2017-05-13"));
+    // The date is the one the first release showed beside its version, kept as users know it.
+    statusBar->addPanel(
+        180, u'V' + QLatin1StringView(ProgramVersion) + QStringLiteral("(正式版)  2017-05-13"));
     statusBar->addPanel(180, QStringLiteral("技术支持：kpxml 开发组"));
     statusBar->addPanel(400);
     statusBar->addPanel(200, {}, true);
