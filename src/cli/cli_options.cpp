@@ -3,19 +3,318 @@
 #include "cli/cli_options.h"
 
 #include "model/invoice_limits.h"
+#include "model/tax_flag.h"
 
-#include <QHash>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace kpxml::cli {
 
 namespace {
 
-// "10000、100000、1000000 或 10000000" for the usage error.
-QString limitChoices()
+// The arguments as read, before the checks that need all of them turn them into Options.
+struct Reading
 {
-    QStringList items = invoiceLimitItems();
+    Options options;
+    QString mode;        // export --mode
+    QString format;      // export --format
+    QString invoiceType; // export --invoice-type
+    QString taxFlag;     // export --tax-flag
+    bool rates = false;
+    bool factor = false;
+    bool buyerGiven = false; // an empty --buyer is given too: the export's check names it
+};
+
+// One option of a command: how it is written, what the usage says of it and what it sets.
+struct OptionRow
+{
+    QString name;      // "--buyer"
+    QString valueName; // "TEXT" in the usage; empty for a switch, which takes no value
+    // The usage's lines under the command, one per '\n'; a text that starts with '\n' starts
+    // under the help column. Empty when the command's synopsis names the option instead.
+    QString help;
+    void (*set)(Reading &, const QString &value); // a switch gets an empty value
+};
+
+struct CommandTable
+{
+    Command command;
+    QString name;         // as typed after kpxml-cli
+    QStringList synopses; // the usage's "kpxml-cli NAME ..." lines, after the name
+    QString description;  // the usage's lines under the synopses, one per '\n'
+    bool takesWorkbook;   // exactly one argument that is not an option; else none
+    QList<OptionRow> options;
+    // The checks that need every argument: the usage error, or empty when the options stand.
+    QString (*finish)(Reading &);
+};
+
+// "10000、100000、1000000 或 10000000", for the usage errors.
+QString choices(QStringList items)
+{
     const QString last = items.takeLast();
-    return items.join(u'、') + QStringLiteral(" 或 ") + last;
+    return items.isEmpty() ? last : items.join(u'、') + u" 或 "_s + last;
+}
+
+const QStringList &modeWords()
+{
+    static const QStringList words{u"manual"_s, u"auto"_s};
+    return words;
+}
+
+const QStringList &formatWords()
+{
+    static const QStringList words{u"xml"_s, u"einvoice"_s};
+    return words;
+}
+
+// The numbers --tax-flag takes: the index of each of the window's items.
+QStringList taxFlagNumbers()
+{
+    QStringList numbers;
+    for (qsizetype i = 0; i < taxFlagItems().size(); ++i)
+        numbers.append(QString::number(i));
+    return numbers;
+}
+
+OptionRow ratesOption(const QString &help = {})
+{
+    return {u"--rates"_s, {}, help, [](Reading &r, const QString &) { r.rates = true; }};
+}
+
+OptionRow factorOption(const QString &help = {})
+{
+    return {u"--factor"_s, {}, help, [](Reading &r, const QString &) { r.factor = true; }};
+}
+
+OptionRow registerOption(const QString &help = {})
+{
+    return {u"--register"_s, u"CONNECTION"_s, help,
+            [](Reading &r, const QString &v) { r.options.registerConnection = v; }};
+}
+
+// --rates or --factor, when one was given; read and export take them alike.
+QString takeTaxMode(Reading &r)
+{
+    if (r.rates && r.factor)
+        return u"--rates 和 --factor 只能选一个"_s;
+    if (r.rates)
+        r.options.taxMode = TaxMode::PerLineRates;
+    else if (r.factor)
+        r.options.taxMode = TaxMode::Factor;
+    return {};
+}
+
+QString finishExport(Reading &r)
+{
+    Options &o = r.options;
+    if (o.registerConnection && !o.fromRegister)
+        return u"--register 只能与 --from-register 一起使用"_s;
+    if (QString error = takeTaxMode(r); !error.isEmpty())
+        return error;
+    if (!r.buyerGiven)
+        return u"缺少 --buyer"_s;
+    if (r.format == formatWords().at(1)) {
+        o.format = ExportFormat::Einvoice;
+        if (o.templatePath.isEmpty())
+            return u"--format einvoice 需要 --template"_s;
+        if (!r.mode.isEmpty() || o.indented || r.factor)
+            return u"--format einvoice 不用 --mode、--indent 和 --factor（每行按其税率）"_s;
+        if (!r.invoiceType.isEmpty()) {
+            const std::optional<einvoice::InvoiceKind> kind =
+                einvoice::parseInvoiceKind(r.invoiceType);
+            if (!kind)
+                return u"--invoice-type 只能是 "_s + choices(einvoice::invoiceKindTexts());
+            o.invoiceKind = *kind;
+        }
+    } else if (!r.format.isEmpty() && r.format != formatWords().at(0)) {
+        return u"--format 只能是 "_s + choices(formatWords());
+    } else if (!o.templatePath.isEmpty() || !r.invoiceType.isEmpty()) {
+        return u"--template 和 --invoice-type 只能与 --format einvoice 一起使用"_s;
+    } else if (r.mode.isEmpty()) {
+        return u"缺少 --mode"_s;
+    } else if (const qsizetype word = modeWords().indexOf(r.mode); word >= 0) {
+        o.automaticMode = word == 1;
+    } else {
+        return u"--mode 只能是 "_s + choices(modeWords());
+    }
+    if (!invoiceLimitItems().contains(o.header.limitText))
+        return u"--limit 只能是 "_s + choices(invoiceLimitItems());
+    if (!r.taxFlag.isEmpty()) {
+        const qsizetype flag = taxFlagNumbers().indexOf(r.taxFlag);
+        if (flag < 0)
+            return u"--tax-flag 只能是 "_s + choices(taxFlagNumbers());
+        o.header.taxFlag = static_cast<int>(flag);
+    }
+    return {};
+}
+
+CommandTable readTable()
+{
+    return {Command::Read,
+            u"read"_s,
+            {u"WORKBOOK [--summary] [--rates|--factor]"_s},
+            u"读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。"_s,
+            true,
+            {
+                {u"--summary"_s,
+                 {},
+                 {},
+                 [](Reading &r, const QString &) { r.options.summaryOnly = true; }},
+                ratesOption(),
+                factorOption(),
+            },
+            takeTaxMode};
+}
+
+CommandTable exportTable()
+{
+    const QStringList limits = invoiceLimitItems();
+    const QStringList kinds = einvoice::invoiceKindTexts();
+    // Each setter writes one field; the checks after the last argument see them all together.
+    const QList<OptionRow> options{
+        {u"--buyer"_s,
+         u"TEXT"_s,
+         {},
+         [](Reading &r, const QString &v) {
+             r.options.header.buyerName = v;
+             r.buyerGiven = true;
+         }},
+        {u"--mode"_s, modeWords().join(u'|'), {}, [](Reading &r, const QString &v) { r.mode = v; }},
+        {u"--format"_s, formatWords().join(u'|'),
+         u"xml：开票软件的 XML 文件（默认）；einvoice：电子发票服务\n"
+         "平台的批量开具文件（数电发票），写入 --root 下的\n"
+         "“数电批量开票文件”，每行按其税率，不用 --mode"_s,
+         [](Reading &r, const QString &v) { r.format = v; }},
+        {u"--template"_s, u"FILE"_s, u"与 --format einvoice 一起：从平台下载的批量开具模板"_s,
+         [](Reading &r, const QString &v) { r.options.templatePath = v; }},
+        {u"--invoice-type"_s, kinds.join(u'|'),
+         u"\n与 --format einvoice 一起：发票类型（默认 %1）"_s.arg(kinds.constFirst()),
+         [](Reading &r, const QString &v) { r.invoiceType = v; }},
+        ratesOption(u"按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率"_s),
+        factorOption(u"按固定系数 1.17 计税（程序原有的方式）\n"
+                     "两者都不给时，按程序旁 kpxml.ini 中窗口的“按每行税率计税”设置\n"
+                     "（没有该文件时按固定系数）；read 命令同样适用"_s),
+        {u"--tax-number"_s, u"TEXT"_s, u"购方税号"_s,
+         [](Reading &r, const QString &v) { r.options.header.buyer.taxNumber = v; }},
+        {u"--bank-account"_s, u"TEXT"_s, u"购方银行帐号"_s,
+         [](Reading &r, const QString &v) { r.options.header.buyer.bankAccount = v; }},
+        {u"--address-phone"_s, u"TEXT"_s, u"购方地址电话"_s,
+         [](Reading &r, const QString &v) { r.options.header.buyer.addressPhone = v; }},
+        {u"--remarks"_s, u"TEXT"_s, u"备注"_s,
+         [](Reading &r, const QString &v) { r.options.header.remarks = v; }},
+        {u"--reviewer"_s, u"TEXT"_s, u"复核人"_s,
+         [](Reading &r, const QString &v) { r.options.header.buyer.reviewer = v; }},
+        {u"--payee"_s, u"TEXT"_s, u"收款人"_s,
+         [](Reading &r, const QString &v) { r.options.header.buyer.payee = v; }},
+        {u"--code-version"_s, u"TEXT"_s,
+         u"商品编码版本号（默认 %1）"_s.arg(InvoiceHeader().codeVersion),
+         [](Reading &r, const QString &v) { r.options.header.codeVersion = v; }},
+        {u"--tax-flag"_s, taxFlagNumbers().join(u'|'), u"含税标志（默认 %1）"_s.arg(DefaultTaxFlag),
+         [](Reading &r, const QString &v) { r.taxFlag = v; }},
+        {u"--limit"_s, limits.join(u'|'),
+         u"发票限额(不含税)（默认 %1）"_s.arg(limits.at(DefaultInvoiceLimitIndex)),
+         [](Reading &r, const QString &v) { r.options.header.limitText = v; }},
+        {u"--indent"_s,
+         {},
+         u"写缩进格式的 XML"_s,
+         [](Reading &r, const QString &) { r.options.indented = true; }},
+        {u"--from-register"_s,
+         {},
+         u"从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人"_s,
+         [](Reading &r, const QString &) { r.options.fromRegister = true; }},
+        {u"--root"_s, u"DIR"_s,
+         u"输出文件夹所在的目录（默认：kpxml.ini 中选定的输出位置；\n"
+         "未选定时为程序所在目录，安装版为文档文件夹下的 kpxml）"_s,
+         [](Reading &r, const QString &v) { r.options.root = v; }},
+        registerOption(u"与 --from-register 一起：使用数据库服务器上的购方信息库"_s),
+    };
+    return {Command::Export,
+            u"export"_s,
+            {u"WORKBOOK --buyer TEXT --mode manual|auto [选项]"_s,
+             u"WORKBOOK --format einvoice --template FILE --buyer TEXT [选项]"_s},
+            u"读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项："_s,
+            true,
+            options,
+            finishExport};
+}
+
+CommandTable initDbTable()
+{
+    return {
+        Command::InitDb,
+        u"init-db"_s,
+        {u"[--db PATH | --register CONNECTION]"_s},
+        u"在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 DBInfo.db）新建空的\n"
+        "购方信息库；已有文件时拒绝。用 --register 时在数据库服务器上新建购方信息表\n"
+        "CustomerInfo；已有该表时拒绝，不作任何改动。"_s,
+        false,
+        {
+            {u"--db"_s, u"PATH"_s, {}, [](Reading &r, const QString &v) { r.options.dbPath = v; }},
+            registerOption(),
+        },
+        [](Reading &r) {
+            if (r.options.registerConnection && !r.options.dbPath.isEmpty())
+                return u"--db 与 --register 只能选一个"_s;
+            return QString();
+        }};
+}
+
+CommandTable copyRegisterTable()
+{
+    return {
+        Command::CopyRegister,
+        u"copy-register"_s,
+        {u"--from DBInfo.db [--register CONNECTION]"_s},
+        u"把购方信息库文件中的全部记录按原顺序复制到空的购方信息库（默认：kpxml.ini 所选的）；\n"
+        "目标中已有记录时拒绝，不作任何改动。"_s,
+        false,
+        {
+            {u"--from"_s,
+             u"DBInfo.db"_s,
+             {},
+             [](Reading &r, const QString &v) { r.options.copyFrom = v; }},
+            registerOption(),
+        },
+        [](Reading &r) { return r.options.copyFrom.isEmpty() ? u"缺少 --from"_s : QString(); }};
+}
+
+// In the order the usage lists them.
+const QList<CommandTable> &commandTables()
+{
+    static const QList<CommandTable> tables{readTable(), exportTable(), initDbTable(),
+                                            copyRegisterTable()};
+    return tables;
+}
+
+const CommandTable *tableOf(Command command)
+{
+    const QList<CommandTable> &tables = commandTables();
+    const auto found = std::find_if(tables.begin(), tables.end(), [command](const CommandTable &t) {
+        return t.command == command;
+    });
+    return found == tables.end() ? nullptr : &*found;
+}
+
+// An option's help lines: its name and value at the options' indent, the help from the help
+// column on. A name that reaches the column is followed by two spaces instead.
+QString optionUsage(const OptionRow &row)
+{
+    constexpr qsizetype NameIndent = 8;
+    constexpr qsizetype HelpColumn = 30;
+    const QString named = row.valueName.isEmpty() ? row.name : row.name + u' ' + row.valueName;
+    const QStringList lines = row.help.split(u'\n');
+    QString text = QString(NameIndent, u' ') + named;
+    if (!lines.constFirst().isEmpty()) {
+        text += named.size() < HelpColumn - NameIndent
+            ? QString(HelpColumn - NameIndent - named.size(), u' ')
+            : u"  "_s;
+        text += lines.constFirst();
+    }
+    text += u'\n';
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        text += QString(HelpColumn, u' ') + lines.at(i) + u'\n';
+    return text;
 }
 
 ParseResult usageError(const QString &what)
@@ -25,238 +324,100 @@ ParseResult usageError(const QString &what)
 
 } // namespace
 
+QString commandUsage(Command command)
+{
+    const CommandTable *table = tableOf(command);
+    if (!table)
+        return {};
+    QString text;
+    for (const QString &synopsis : table->synopses)
+        text += u"  kpxml-cli "_s + table->name + u' ' + synopsis + u'\n';
+    for (const QString &line : table->description.split(u'\n'))
+        text += u"      "_s + line + u'\n';
+    for (const OptionRow &row : table->options) {
+        if (!row.help.isEmpty())
+            text += optionUsage(row);
+    }
+    return text;
+}
+
+QStringList optionNames(Command command)
+{
+    QStringList names;
+    if (const CommandTable *table = tableOf(command)) {
+        for (const OptionRow &row : table->options)
+            names.append(row.name);
+    }
+    return names;
+}
+
 QString usageText()
 {
-    return QStringLiteral(
-               "用法：\n"
-               "  kpxml-cli read WORKBOOK [--summary] [--rates|--factor]\n"
-               "      读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。\n"
-               "  kpxml-cli export WORKBOOK --buyer TEXT --mode manual|auto [选项]\n"
-               "  kpxml-cli export WORKBOOK --format einvoice --template FILE --buyer TEXT [选项]\n"
-               "      读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项：\n"
-               "        --format xml|einvoice xml：开票软件的 XML "
-               "文件（默认）；einvoice：电子发票服务\n"
-               "                              平台的批量开具文件（数电发票），写入 --root 下的\n"
-               "                              “数电批量开票文件”，每行按其税率，不用 --mode\n"
-               "        --template FILE       与 --format einvoice 一起：从平台下载的批量开具模板\n"
-               "        --invoice-type %3\n"
-               "                              与 --format einvoice 一起：发票类型（默认 %4）\n"
-               "        --rates               "
-               "按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率\n"
-               "        --factor              按固定系数 1.17 计税（程序原有的方式）\n"
-               "                              两者都不给时，按程序旁 kpxml.ini "
-               "中窗口的“按每行税率计税”设置\n"
-               "                              （没有该文件时按固定系数）；read 命令同样适用\n"
-               "        --tax-number TEXT     购方税号\n"
-               "        --bank-account TEXT   购方银行帐号\n"
-               "        --address-phone TEXT  购方地址电话\n"
-               "        --remarks TEXT        备注\n"
-               "        --reviewer TEXT       复核人\n"
-               "        --payee TEXT          收款人\n"
-               "        --code-version TEXT   商品编码版本号（默认 1）\n"
-               "        --tax-flag 0|1|2      含税标志（默认 1）\n"
-               "        --limit %1  发票限额(不含税)（默认 %2）\n"
-               "        --indent              写缩进格式的 XML\n"
-               "        --from-register       "
-               "从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人\n"
-               "        --root DIR            输出文件夹所在的目录（默认：kpxml.ini "
-               "中选定的输出位置；\n"
-               "                              未选定时为程序所在目录，安装版为文档文件夹下的 "
-               "kpxml）\n"
-               "        --register CONNECTION 与 --from-register "
-               "一起：使用数据库服务器上的购方信息库\n"
-               "  kpxml-cli init-db [--db PATH | --register CONNECTION]\n"
-               "      在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 "
-               "DBInfo.db）新建空的\n"
-               "      购方信息库；已有文件时拒绝。用 --register 时在数据库服务器上新建购方信息表\n"
-               "      CustomerInfo；已有该表时拒绝，不作任何改动。\n"
-               "  kpxml-cli copy-register --from DBInfo.db [--register CONNECTION]\n"
-               "      把购方信息库文件中的全部记录按原顺序复制到空的购方信息库（默认：kpxml.ini "
-               "所选的）；\n"
-               "      目标中已有记录时拒绝，不作任何改动。\n"
-               "  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
-               "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
-               "  kpxml-cli --help\n")
-        .arg(invoiceLimitItems().join(u'|'), invoiceLimitItems().at(DefaultInvoiceLimitIndex),
-             einvoice::invoiceKindTexts().join(u'|'), einvoice::invoiceKindTexts().constFirst());
+    QString text = u"用法：\n"_s;
+    for (const CommandTable &table : commandTables())
+        text += commandUsage(table.command);
+    return text
+        + u"  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
+          "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
+          "  kpxml-cli --help\n"_s;
 }
 
 ParseResult parseArguments(const QStringList &args)
 {
-    Options o;
     if (args.isEmpty())
-        return usageError(QStringLiteral("缺少命令"));
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        o.command = Command::Help;
-        return {o, {}};
-    }
+        return usageError(u"缺少命令"_s);
+    if (args.contains(u"--help"_s) || args.contains(u"-h"_s))
+        return {Options{}, {}}; // Command::Help, wherever it stands
 
-    const QString &command = args.first();
-    if (command == u"read")
-        o.command = Command::Read;
-    else if (command == u"export")
-        o.command = Command::Export;
-    else if (command == u"init-db")
-        o.command = Command::InitDb;
-    else if (command == u"copy-register")
-        o.command = Command::CopyRegister;
-    else
-        return usageError(QStringLiteral("未知命令：%1").arg(command));
+    const QList<CommandTable> &tables = commandTables();
+    const auto table = std::find_if(tables.begin(), tables.end(),
+                                    [&](const CommandTable &t) { return t.name == args.first(); });
+    if (table == tables.end())
+        return usageError(u"未知命令：%1"_s.arg(args.first()));
 
-    // Options that take a value, per command.
-    QHash<QString, QString *> valued;
-    QHash<QString, bool *> flags;
-    QString mode;
-    QString format;
-    QString invoiceType;
-    QString taxFlag;
-    QString registerConnection;
-    bool haveBuyer = false;
-    switch (o.command) {
-    case Command::Read:
-        flags.insert(QStringLiteral("--summary"), &o.summaryOnly);
-        break;
-    case Command::Export:
-        valued.insert(QStringLiteral("--buyer"), &o.header.buyerName);
-        valued.insert(QStringLiteral("--tax-number"), &o.header.buyer.taxNumber);
-        valued.insert(QStringLiteral("--bank-account"), &o.header.buyer.bankAccount);
-        valued.insert(QStringLiteral("--address-phone"), &o.header.buyer.addressPhone);
-        valued.insert(QStringLiteral("--remarks"), &o.header.remarks);
-        valued.insert(QStringLiteral("--reviewer"), &o.header.buyer.reviewer);
-        valued.insert(QStringLiteral("--payee"), &o.header.buyer.payee);
-        valued.insert(QStringLiteral("--code-version"), &o.header.codeVersion);
-        valued.insert(QStringLiteral("--tax-flag"), &taxFlag);
-        valued.insert(QStringLiteral("--limit"), &o.header.limitText);
-        valued.insert(QStringLiteral("--mode"), &mode);
-        valued.insert(QStringLiteral("--format"), &format);
-        valued.insert(QStringLiteral("--template"), &o.templatePath);
-        valued.insert(QStringLiteral("--invoice-type"), &invoiceType);
-        valued.insert(QStringLiteral("--root"), &o.root);
-        flags.insert(QStringLiteral("--indent"), &o.indented);
-        flags.insert(QStringLiteral("--from-register"), &o.fromRegister);
-        valued.insert(QStringLiteral("--register"), &registerConnection);
-        break;
-    case Command::InitDb:
-        valued.insert(QStringLiteral("--db"), &o.dbPath);
-        valued.insert(QStringLiteral("--register"), &registerConnection);
-        break;
-    case Command::CopyRegister:
-        valued.insert(QStringLiteral("--from"), &o.copyFrom);
-        valued.insert(QStringLiteral("--register"), &registerConnection);
-        break;
-    case Command::Help:
-        break;
-    }
-
-    bool rates = false;
-    bool factor = false;
-    if (o.command == Command::Read || o.command == Command::Export) {
-        flags.insert(QStringLiteral("--rates"), &rates);
-        flags.insert(QStringLiteral("--factor"), &factor);
-    }
-
+    Reading reading;
+    reading.options.command = table->command;
     QStringList positional;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (a.startsWith(u"--")) {
-            QString name = a;
-            std::optional<QString> inlineValue;
-            if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
-                name = a.left(eq);
-                inlineValue = a.mid(eq + 1);
-            }
-            if (auto *flag = flags.value(name)) {
-                if (inlineValue)
-                    return usageError(QStringLiteral("选项 %1 不带值").arg(name));
-                *flag = true;
-            } else if (auto *target = valued.value(name)) {
-                if (inlineValue) {
-                    *target = *inlineValue;
-                } else {
-                    if (i + 1 >= args.size())
-                        return usageError(QStringLiteral("选项 %1 缺少值").arg(name));
-                    *target = args[++i];
-                }
-                if (name == u"--buyer")
-                    haveBuyer = true;
-                if (name == u"--register")
-                    o.registerConnection = registerConnection;
-            } else {
-                return usageError(QStringLiteral("未知选项：%1").arg(a));
-            }
-        } else {
+        if (!a.startsWith(u"--")) {
             positional.append(a);
+            continue;
         }
-    }
-
-    switch (o.command) {
-    case Command::Read:
-    case Command::Export:
-        if (positional.size() != 1)
-            return usageError(QStringLiteral("需要恰好一个工作簿文件"));
-        o.workbook = positional.first();
-        break;
-    case Command::InitDb:
-    case Command::CopyRegister:
-    case Command::Help:
-        if (!positional.isEmpty())
-            return usageError(QStringLiteral("多余的参数：%1").arg(positional.first()));
-        break;
-    }
-
-    if (o.command == Command::InitDb && o.registerConnection && !o.dbPath.isEmpty())
-        return usageError(QStringLiteral("--db 与 --register 只能选一个"));
-    if (o.command == Command::CopyRegister && o.copyFrom.isEmpty())
-        return usageError(QStringLiteral("缺少 --from"));
-    if (o.command == Command::Export && o.registerConnection && !o.fromRegister)
-        return usageError(QStringLiteral("--register 只能与 --from-register 一起使用"));
-    if (rates && factor)
-        return usageError(QStringLiteral("--rates 和 --factor 只能选一个"));
-    if (rates)
-        o.taxMode = TaxMode::PerLineRates;
-    else if (factor)
-        o.taxMode = TaxMode::Factor;
-
-    if (o.command == Command::Export) {
-        if (!haveBuyer)
-            return usageError(QStringLiteral("缺少 --buyer"));
-        if (format == u"einvoice") {
-            o.format = ExportFormat::Einvoice;
-            if (o.templatePath.isEmpty())
-                return usageError(QStringLiteral("--format einvoice 需要 --template"));
-            if (!mode.isEmpty() || o.indented || factor)
-                return usageError(QStringLiteral(
-                    "--format einvoice 不用 --mode、--indent 和 --factor（每行按其税率）"));
-            if (!invoiceType.isEmpty()) {
-                const std::optional<einvoice::InvoiceKind> kind =
-                    einvoice::parseInvoiceKind(invoiceType);
-                if (!kind)
-                    return usageError(QStringLiteral("--invoice-type 只能是 ")
-                                      + einvoice::invoiceKindTexts().join(QStringLiteral(" 或 ")));
-                o.invoiceKind = *kind;
-            }
-        } else if (!format.isEmpty() && format != u"xml") {
-            return usageError(QStringLiteral("--format 只能是 xml 或 einvoice"));
-        } else if (!o.templatePath.isEmpty() || !invoiceType.isEmpty()) {
-            return usageError(
-                QStringLiteral("--template 和 --invoice-type 只能与 --format einvoice 一起使用"));
-        } else if (mode == u"manual") {
-            o.automaticMode = false;
-        } else if (mode == u"auto") {
-            o.automaticMode = true;
+        // --name VALUE or --name=VALUE
+        QString name = a;
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = a.indexOf(u'='); eq > 0) {
+            name = a.left(eq);
+            inlineValue = a.mid(eq + 1);
+        }
+        const auto row = std::find_if(table->options.begin(), table->options.end(),
+                                      [&](const OptionRow &r) { return r.name == name; });
+        if (row == table->options.end())
+            return usageError(u"未知选项：%1"_s.arg(a));
+        if (row->valueName.isEmpty()) {
+            if (inlineValue)
+                return usageError(u"选项 %1 不带值"_s.arg(name));
+            row->set(reading, {});
+        } else if (inlineValue) {
+            row->set(reading, *inlineValue);
+        } else if (i + 1 < args.size()) {
+            row->set(reading, args[++i]);
         } else {
-            return usageError(mode.isEmpty() ? QStringLiteral("缺少 --mode")
-                                             : QStringLiteral("--mode 只能是 manual 或 auto"));
-        }
-        if (!invoiceLimitItems().contains(o.header.limitText))
-            return usageError(QStringLiteral("--limit 只能是 ") + limitChoices());
-        if (!taxFlag.isEmpty()) {
-            if (taxFlag != u"0" && taxFlag != u"1" && taxFlag != u"2")
-                return usageError(QStringLiteral("--tax-flag 只能是 0、1 或 2"));
-            o.header.taxFlag = taxFlag.toInt();
+            return usageError(u"选项 %1 缺少值"_s.arg(name));
         }
     }
-    return {o, {}};
+
+    if (table->takesWorkbook) {
+        if (positional.size() != 1)
+            return usageError(u"需要恰好一个工作簿文件"_s);
+        reading.options.workbook = positional.constFirst();
+    } else if (!positional.isEmpty()) {
+        return usageError(u"多余的参数：%1"_s.arg(positional.constFirst()));
+    }
+    if (const QString error = table->finish(reading); !error.isEmpty())
+        return usageError(error);
+    return {reading.options, {}};
 }
 
 } // namespace kpxml::cli

@@ -46,9 +46,15 @@ struct ParseResult
     QString error;                  // what was wrong, for the usage message
 };
 
-// Parses the arguments after the program name.
+// Parses the arguments after the program name. Every command's options, the usage text and the
+// checks come from one table per command.
 ParseResult parseArguments(const QStringList &args);
 
+// The whole usage, for --help and after a usage error.
 QString usageText();
+// One command's part of the usage: its synopses, what it does and the options it lists.
+QString commandUsage(Command command);
+// The options a command takes, as typed ("--buyer").
+QStringList optionNames(Command command);
 
 } // namespace kpxml::cli
