@@ -172,12 +172,12 @@ bool openRegister(BuyerDatabase &database, const RegisterLocation &location)
 
 int runExportCommand(const cli::Options &o, const ProgramSettings &programSettings)
 {
-    InvoiceHeader header = o.header;
+    InvoiceHeader header = o.header.trimmed();
     if (o.fromRegister) {
         BuyerDatabase database;
         if (!openRegister(database, chosenRegister(o, programSettings)))
             return 1;
-        const QString name = trimmed(header.buyerName);
+        const QString &name = header.buyerName;
         const BuyerRecord record = database.findByName(name);
         // A pick of an unknown name would empty the fields; a script asked for a stored buyer
         // and must hear that there is none rather than write invoices without its details.
@@ -185,7 +185,8 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
             printLine(stderr, QStringLiteral("购方信息库中没有“%1”").arg(name));
             return 1;
         }
-        header.buyer = record.details;
+        // A register filled by other programs may hold untrimmed texts.
+        header.buyer = record.details.trimmed();
     }
 
     // The platform takes every line at its own rate; the XML follows the options or the window.

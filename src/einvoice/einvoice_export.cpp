@@ -117,7 +117,7 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
         showExportFinding(review.findings.front(), messenger, view);
         return result;
     }
-    if (settings.kind == InvoiceKind::Special && trimmedView(header.buyer.taxNumber).isEmpty()) {
+    if (settings.kind == InvoiceKind::Special && header.buyer.taxNumber.isEmpty()) {
         refuse(QStringLiteral("增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出"),
                messenger);
         return result;
@@ -154,7 +154,7 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
     const QString folder = settings.outputRoot.filePath(u"数电批量开票文件");
     result.folder = folder;
     QStringList paths;
-    const QString buyer = trimmed(header.buyerName);
+    const QString &buyer = header.buyerName;
     const int fileCount = static_cast<int>(shares.size());
     for (int i = 0; i < fileCount; ++i)
         paths.append(QDir(folder).filePath(workbookFileName(buyer, exportTime, i + 1, fileCount)));

@@ -345,21 +345,21 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
                 .arg(QString::number(split.invoiceCount), QString::number(MaxInvoicesPerExport)));
 
     // The buyer's fields are the same on every invoice; only the serial differs.
-    const SplitField address = splitAddressPhone(trimmedView(header.buyer.addressPhone));
-    const SplitField bank = splitBankAccount(trimmedView(header.buyer.bankAccount));
+    const SplitField address = splitAddressPhone(header.buyer.addressPhone);
+    const SplitField bank = splitBankAccount(header.buyer.bankAccount);
     std::array<QString, static_cast<std::size_t>(InvoiceField::Count)> buyer;
     const auto set = [&](InvoiceField f, QString v) { buyer[static_cast<std::size_t>(f)] = v; };
     set(InvoiceField::Kind, invoiceKindText(kind));
     set(InvoiceField::TaxIncluded, QStringLiteral("是"));
-    set(InvoiceField::BuyerName, trimmed(header.buyerName));
-    set(InvoiceField::BuyerTaxNumber, trimmed(header.buyer.taxNumber));
+    set(InvoiceField::BuyerName, header.buyerName);
+    set(InvoiceField::BuyerTaxNumber, header.buyer.taxNumber);
     set(InvoiceField::BuyerAddress, address.first);
     set(InvoiceField::BuyerPhone, address.tail);
     set(InvoiceField::BuyerBank, bank.first);
     set(InvoiceField::BuyerAccount, bank.tail);
-    set(InvoiceField::Remarks, trimmed(header.remarks));
-    set(InvoiceField::Payee, trimmed(header.buyer.payee));
-    set(InvoiceField::Reviewer, trimmed(header.buyer.reviewer));
+    set(InvoiceField::Remarks, header.remarks);
+    set(InvoiceField::Payee, header.buyer.payee);
+    set(InvoiceField::Reviewer, header.buyer.reviewer);
 
     const RowWriter invoiceWriter(layout, InvoiceSheetName);
     const RowWriter lineWriter(layout, LineSheetName);

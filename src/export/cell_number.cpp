@@ -61,11 +61,4 @@ std::optional<std::int32_t> tryCellInteger(const SalesList &list, int col, int r
     return tryParseInt32(trimmedView(list.cellView(col, row)));
 }
 
-std::int32_t cellInteger(const SalesList &list, int col, int row)
-{
-    if (const std::optional<std::int32_t> value = tryCellInteger(list, col, row))
-        return *value;
-    throw ConversionError(notAnIntegerMessage(col, row, trimmedView(list.cellView(col, row))));
-}
-
 } // namespace kpxml

@@ -21,7 +21,6 @@ class SalesList;
 Extended cellNumber(const SalesList &list, int col, int row, QStringView decimalSep);
 [[nodiscard]] std::optional<Extended> tryCellNumber(const SalesList &list, int col, int row,
                                                     QStringView decimalSep);
-std::int32_t cellInteger(const SalesList &list, int col, int row);
 [[nodiscard]] std::optional<std::int32_t> tryCellInteger(const SalesList &list, int col, int row);
 
 // The texts of those errors, e.g. 第2行第6列（金额(含税)）：“abc”不是有效的数字.

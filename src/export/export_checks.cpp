@@ -205,7 +205,7 @@ std::vector<int> wrongCaptionColumns(const SalesList &list)
 ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, TaxMode mode)
 {
     ExportReview review;
-    if (trimmedView(header.buyerName).isEmpty())
+    if (header.buyerName.isEmpty())
         review.findings.push_back(messageBox(Kind::BuyerNameMissing,
                                              QStringLiteral("购方名称不能为空"),
                                              QStringLiteral("提示"), MessageIcon::Warning));

@@ -96,7 +96,7 @@ ExportResult runExport(const SalesList &list, const InvoiceHeader &header,
 
     // The buyer name becomes a folder (manual mode) and part of every file name; a name that
     // cannot be one is refused before any folder is made.
-    const QString buyerFolder = safeNameComponent(trimmedView(header.buyerName));
+    const QString buyerFolder = safeNameComponent(header.buyerName);
     // The folder the invoice files go to; in manual mode their day folder is made beneath it.
     QString folder = settings.outputRoot.filePath(QString(u"开票软件手工导入数据/" + buyerFolder));
     if (mode == ExportMode::BatchImport) {

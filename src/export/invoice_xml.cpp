@@ -42,14 +42,14 @@ QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
     w.open("Fpsj");
     w.open("Fp");
     w.textElement("Djh", QString::number(page.number));
-    w.textElement("Gfmc", trimmedView(header.buyerName));
-    w.textElement("Gfsh", trimmedView(header.buyer.taxNumber));
-    w.textElement("Gfyhzh", trimmedView(header.buyer.bankAccount));
-    w.textElement("Gfdzdh", trimmedView(header.buyer.addressPhone));
-    w.textElement("Bz", trimmedView(header.remarks));
-    w.textElement("Fhr", trimmedView(header.buyer.reviewer));
-    w.textElement("Skr", trimmedView(header.buyer.payee));
-    w.textElement("Spbmbbh", trimmedView(header.codeVersion));
+    w.textElement("Gfmc", header.buyerName);
+    w.textElement("Gfsh", header.buyer.taxNumber);
+    w.textElement("Gfyhzh", header.buyer.bankAccount);
+    w.textElement("Gfdzdh", header.buyer.addressPhone);
+    w.textElement("Bz", header.remarks);
+    w.textElement("Fhr", header.buyer.reviewer);
+    w.textElement("Skr", header.buyer.payee);
+    w.textElement("Spbmbbh", header.codeVersion);
     w.textElement("Hsbz", QString::number(header.taxFlag));
     w.open("Spxx");
 
@@ -128,7 +128,7 @@ QString writeInvoiceFile(const SalesList &list, const InvoiceHeader &header,
                          bool indented, const Clock &clock, TaxMode taxMode)
 {
     const QByteArray bytes = invoiceDocument(list, header, page, indented, taxMode);
-    const QString fileName = invoiceFileName(trimmedView(header.buyerName), clock.now(), page);
+    const QString fileName = invoiceFileName(header.buyerName, clock.now(), page);
 
     // The base folder alone first, then the whole chain; only the save's outcome counts.
     QDir().mkdir(baseFolder);

@@ -10,8 +10,9 @@
 
 namespace kpxml {
 
-// The header fields of the main window, as the user typed them (untrimmed). The window fills one
-// at the moment a command needs it; readers trim each text before use.
+// The header fields of the main window or the command line's options. The window and the command
+// line fill one at the moment a command needs it, trimmed once there (trimmed()); the commands
+// take its texts as they stand.
 struct InvoiceHeader
 {
     QString buyerName; // part of the file and folder names
@@ -21,6 +22,9 @@ struct InvoiceHeader
     int taxFlag = DefaultTaxFlag;              // an index into taxFlagItems()
     // The invoice limit without tax, as the limit box shows it.
     QString limitText = invoiceLimitItems().at(DefaultInvoiceLimitIndex);
+
+    // Every text trimmed, as the commands store and write them.
+    InvoiceHeader trimmed() const;
 };
 
 } // namespace kpxml

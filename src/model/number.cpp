@@ -80,11 +80,6 @@ QString notANumber(QStringView text)
     return QCoreApplication::translate("kpxml", "“%1”不是有效的数字").arg(text);
 }
 
-QString notAnInteger(QStringView text)
-{
-    return QCoreApplication::translate("kpxml", "“%1”不是有效的整数").arg(text);
-}
-
 // A non-negative whole number of any size, for the exact decimal expansion of an extended value.
 class BigNat
 {
@@ -298,13 +293,6 @@ std::optional<std::int32_t> tryParseInt32(QStringView text)
     if (value > INT32_MAX || value < INT32_MIN)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
-}
-
-std::int32_t parseInt32(QStringView text)
-{
-    if (const auto v = tryParseInt32(text))
-        return *v;
-    throw ConversionError(notAnInteger(text));
 }
 
 QString formatFixed(Extended value, int decimals, QStringView decimalSep)

@@ -48,8 +48,6 @@ Extended parseExtended(QStringView text, QStringView decimalSep);
 
 // A 32-bit signed decimal integer with an optional sign; nothing else.
 [[nodiscard]] std::optional<std::int32_t> tryParseInt32(QStringView text);
-// Throws ConversionError whose text names the offending text.
-std::int32_t parseInt32(QStringView text);
 
 // Tax arithmetic at extended precision.
 inline Extended withTax(const Extended &withoutTaxAmount)
@@ -69,18 +67,14 @@ inline Extended withoutTax(const Extended &taxIncluded)
 QString formatFixed(Extended value, int decimals, QStringView decimalSep);
 QString formatFixed(Extended value, int decimals); // the locale's separator
 
-// The three patterns the program uses.
+// The two patterns the program uses: "0.000" and "0.00000".
 inline QString format3(Extended v)
 {
     return formatFixed(v, 3);
-} // "0.000"
+}
 inline QString format5(Extended v)
 {
     return formatFixed(v, 5);
-} // "0.00000"
-inline QString format15(Extended v)
-{
-    return formatFixed(v, 15);
-} // "0.000000000000000"
+}
 
 } // namespace kpxml

@@ -14,6 +14,7 @@
 #include "settings/program_settings.h"
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
+#include "ui/deferred_messages.h"
 #include "ui/file_dialog.h"
 #include "ui/output_choice.h"
 #include "ui/program_title.h"
@@ -249,7 +250,7 @@ InvoiceHeader MainWindow::invoiceHeader() const
     header.codeVersion = codeVersionEdit->text();
     header.taxFlag = taxFlagCombo->currentIndex();
     header.limitText = limitCombo->currentText();
-    return header;
+    return header.trimmed();
 }
 
 void MainWindow::salesListChanged()
@@ -308,13 +309,18 @@ void MainWindow::perLineRatesToggled()
                                     .arg(kSettingsFileName));
 }
 
-void MainWindow::importClicked()
+void MainWindow::beginImport()
 {
     m_closedDuringImport = false;
-    const FlagUp running(m_importRunning);
     showErrorLine(errorLine, {});
     setCaptionRed(buyerNameCaption, false);
     statusBar->setPanelText(MessagePanel, {});
+}
+
+void MainWindow::importClicked()
+{
+    const FlagUp running(m_importRunning);
+    beginImport();
 
     const QString path = m_fileDialog->openFileName(
         this, QStringLiteral("xls选择"), QStringLiteral("Excel File(*.xls.xlsx) (*.xls *xlsx)"));
@@ -327,11 +333,8 @@ void MainWindow::importClicked()
 
 void MainWindow::importDropped(const QString &path)
 {
-    m_closedDuringImport = false;
     const FlagUp running(m_importRunning);
-    showErrorLine(errorLine, {});
-    setCaptionRed(buyerNameCaption, false);
-    statusBar->setPanelText(MessagePanel, {});
+    beginImport();
     importWorkbook(path);
 }
 

@@ -124,6 +124,8 @@ private:
     void limitChanged();
     void perLineRatesToggled();
     void importClicked();
+    // What the import button and a drop both do first: the last run's marks and messages go.
+    void beginImport();
     void importWorkbook(const QString &path);
     void importDropped(const QString &path); // a workbook dropped onto the window
     bool takeDrag(QDropEvent *event);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "import/import_command.h"
-#include "model/messenger.h"
 
 #include <QList>
 #include <QPointer>
@@ -60,33 +59,6 @@ public:
 
 private:
     QList<QPointer<QWidget>> m_disabled;
-};
-
-// Holds the messages that only inform (OK boxes, plain messages) until showHeld(), so that they
-// appear after the busy state has ended; questions and error boxes go through at once.
-class DeferredMessages final : public Messenger
-{
-public:
-    explicit DeferredMessages(Messenger &target);
-
-    Answer messageBox(const QString &text, const QString &title, MessageIcon icon,
-                      MessageButtons buttons) override;
-    Answer ask(Question question, const QString &text, const QString &title) override;
-    void plainMessage(const QString &text) override;
-    void errorBox(const QString &text) override;
-
-    void showHeld();
-
-private:
-    struct Held
-    {
-        bool plain;
-        QString text;
-        QString title;
-        MessageIcon icon;
-    };
-    Messenger &m_target;
-    QList<Held> m_held;
 };
 
 } // namespace kpxml

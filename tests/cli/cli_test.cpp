@@ -189,8 +189,8 @@ private slots:
         messenger.answers = mode == u"auto" ? test::batchExport() : test::manualExport();
         SilentExportView exportView;
         SystemClock clock;
-        runExport(list, header, ExportSettings{ProgramFolder(windowRoot.path()), indent}, clock,
-                  messenger, exportView);
+        runExport(list, header.trimmed(), ExportSettings{ProgramFolder(windowRoot.path()), indent},
+                  clock, messenger, exportView);
 
         const auto cliFiles = filesWithBytesUnder(cliRoot.path());
         QVERIFY(!cliFiles.isEmpty());

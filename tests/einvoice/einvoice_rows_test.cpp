@@ -81,7 +81,7 @@ InvoiceHeader fullHeader()
     h.remarks = u"合同号 HT-2026-01"_s;
     h.buyer.payee = u"王五"_s;
     h.buyer.reviewer = u"李四"_s;
-    return h;
+    return h.trimmed(); // as the window and the command line hand it over
 }
 
 QString cellOf(const SheetRow &row, int col)

@@ -118,8 +118,9 @@ struct Run
                     QList<RecordingMessenger::Reply> answers = {})
     {
         messenger.answers = answers;
-        result = runExport(list, h, ExportSettings{ProgramFolder(programDir()), false, taxMode},
-                           clock, messenger, view);
+        result = runExport(list, h.trimmed(),
+                           ExportSettings{ProgramFolder(programDir()), false, taxMode}, clock,
+                           messenger, view);
     }
 };
 

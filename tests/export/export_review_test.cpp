@@ -27,7 +27,7 @@ InvoiceHeader header(const QString &buyer = QStringLiteral("甲公司"))
     InvoiceHeader h;
     h.buyerName = buyer;
     h.limitText = QStringLiteral("10000");
-    return h;
+    return h.trimmed(); // as the window and the command line hand it over
 }
 
 QStringList totals(const InvoiceSplit &split)

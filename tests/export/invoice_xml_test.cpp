@@ -27,7 +27,7 @@ InvoiceHeader fixtureHeader()
     h.buyer.addressPhone = QStringLiteral("北京市海淀区 010-12345678\t");
     h.buyer.reviewer = QStringLiteral("李四");
     h.buyer.payee = QStringLiteral("王五");
-    return h;
+    return h.trimmed(); // as the window and the command line hand it over
 }
 
 // Rows 2 to 4 make invoice 2 of 3; rows 1 and 5 must not appear in it.
