@@ -4,11 +4,11 @@
 
 #include "einvoice/positioned_xml.h"
 #include "einvoice/template_parts.h"
-#include "einvoice/zip_archive.h"
 #include "import/sheet.h"
 #include "import/xlsx_package.h"
 #include "import/xlsx_values.h"
 #include "import/xlsx_workbook.h"
+#include "import/zip_archive.h"
 #include "model/error.h"
 
 #include <QDir>
@@ -23,6 +23,9 @@
 namespace kpxml::einvoice {
 
 namespace {
+
+using xlsx::PartTooLarge;
+using xlsx::ZipArchive;
 
 // The platform's template inflates to about 6 MB; this leaves room for growth and keeps a file
 // that would inflate to gigabytes out.

@@ -4,8 +4,8 @@
 
 #include "einvoice/cell_reference.h"
 #include "einvoice/template_parts.h"
-#include "einvoice/zip_archive.h"
 #include "export/atomic_file.h"
+#include "import/zip_archive.h"
 #include "model/error.h"
 
 #include <QDir>
@@ -18,6 +18,8 @@
 namespace kpxml::einvoice {
 
 namespace {
+
+using xlsx::ZipArchive;
 
 // The spreadsheet programs hold at most this many characters in a cell.
 constexpr qsizetype MaxCellChars = 32767;

@@ -2,89 +2,43 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/positioned_xml.h"
 
+#include "import/guarded_xml_parser.h"
 #include "import/xlsx_package.h"
 #include "model/error.h"
 
-#include <expat.h>
-
 #include <cstring>
-#include <exception>
-#include <memory>
 
 namespace kpxml::einvoice {
 
 namespace {
 
-struct ParserDeleter
+// Hands the events on with the bytes of the tag that raised them.
+class PositionedEvents final : public xlsx::XmlHandler
 {
-    void operator()(XML_ParserStruct *p) const noexcept { XML_ParserFree(p); }
-};
-
-// Exceptions must not unwind through expat's C frames: a callback stores the first one and stops
-// the parser, and the caller rethrows it.
-struct Context
-{
-    XML_Parser parser = nullptr;
-    PositionedXmlHandler *handler = nullptr;
-    std::exception_ptr error;
-    int depth = 0;
-    bool tooDeep = false;
-    bool hasDoctype = false;
-};
-
-TagSpan currentSpan(XML_Parser parser)
-{
-    const auto begin = static_cast<qsizetype>(XML_GetCurrentByteIndex(parser));
-    return {begin, begin + XML_GetCurrentByteCount(parser)};
-}
-
-template<typename F>
-void guarded(void *userData, F &&f)
-{
-    auto *ctx = static_cast<Context *>(userData);
-    if (ctx->error || ctx->tooDeep)
-        return;
-    try {
-        f(*ctx);
-    } catch (...) {
-        ctx->error = std::current_exception();
-        XML_StopParser(ctx->parser, XML_FALSE);
+public:
+    explicit PositionedEvents(PositionedXmlHandler &handler)
+        : m_handler(handler)
+    {
     }
-}
+    void attach(const xlsx::GuardedXmlParser &parser) { m_parser = &parser; }
 
-void XMLCALL onStart(void *userData, const XML_Char *name, const XML_Char **atts)
-{
-    guarded(userData, [&](Context &c) {
-        if (++c.depth > xlsx::MaxElementDepth) {
-            c.tooDeep = true;
-            XML_StopParser(c.parser, XML_FALSE);
-            return;
-        }
-        c.handler->startElement(name, atts, currentSpan(c.parser));
-    });
-}
+    void startElement(const char *name, const char **atts) override
+    {
+        m_handler.startElement(name, atts, span());
+    }
+    void endElement(const char *name) override { m_handler.endElement(name, span()); }
+    void characters(std::string_view text) override { m_handler.characters(text); }
 
-void XMLCALL onEnd(void *userData, const XML_Char *name)
-{
-    guarded(userData, [&](Context &c) {
-        --c.depth;
-        c.handler->endElement(name, currentSpan(c.parser));
-    });
-}
+private:
+    TagSpan span() const
+    {
+        const auto begin = static_cast<qsizetype>(m_parser->tagBegin());
+        return {begin, begin + m_parser->tagLength()};
+    }
 
-void XMLCALL onText(void *userData, const XML_Char *s, int len)
-{
-    guarded(userData, [&](Context &c) {
-        c.handler->characters(std::string_view(s, static_cast<std::size_t>(len)));
-    });
-}
-
-void XMLCALL onDoctype(void *userData, const XML_Char *, const XML_Char *, const XML_Char *, int)
-{
-    auto *ctx = static_cast<Context *>(userData);
-    ctx->hasDoctype = true;
-    XML_StopParser(ctx->parser, XML_FALSE);
-}
+    PositionedXmlHandler &m_handler;
+    const xlsx::GuardedXmlParser *m_parser = nullptr;
+};
 
 } // namespace
 
@@ -97,35 +51,26 @@ const char *anyLocalName(const char *name) noexcept
 void parsePositioned(const QByteArray &xml, const std::string &partName,
                      PositionedXmlHandler &handler)
 {
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
-        XML_ParserCreateNS(nullptr, xlsx::NamespaceSeparator));
-    if (!parser)
-        throw Error(QStringLiteral("内存不足"));
-    Context ctx;
-    ctx.parser = parser.get();
-    ctx.handler = &handler;
-    XML_SetUserData(parser.get(), &ctx);
-    XML_SetElementHandler(parser.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(parser.get(), onText);
-    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
-
-    // One call over the whole part keeps the byte indices those of `xml`.
-    const XML_Status status =
-        XML_Parse(parser.get(), xml.constData(), static_cast<int>(xml.size()), XML_TRUE);
-    if (ctx.error)
-        std::rethrow_exception(ctx.error);
+    PositionedEvents events(handler);
+    xlsx::GuardedXmlParser parser(events);
+    events.attach(parser);
+    // One call over the whole part keeps the byte positions those of `xml`.
+    if (parser.parse(std::string_view(xml.constData(), static_cast<std::size_t>(xml.size()))))
+        return;
     const QString part = xlsx::partLabel(partName);
-    if (ctx.tooDeep)
+    switch (parser.stop()) {
+    case xlsx::GuardedXmlParser::Stop::TooDeep:
         throw Error(QStringLiteral("部件%1已损坏（元素嵌套超过%2层）")
                         .arg(part)
                         .arg(xlsx::MaxElementDepth));
-    if (ctx.hasDoctype)
+    case xlsx::GuardedXmlParser::Stop::Doctype:
         throw Error(QStringLiteral("部件%1含有文档类型声明，不予读取").arg(part));
-    if (status != XML_STATUS_OK)
+    default:
         throw Error(QStringLiteral("部件%1不是有效的XML（第%2行：%3）")
                         .arg(part)
-                        .arg(XML_GetCurrentLineNumber(parser.get()))
-                        .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+                        .arg(parser.line())
+                        .arg(parser.errorText()));
+    }
 }
 
 } // namespace kpxml::einvoice

@@ -6,12 +6,10 @@
 
 #include <QUrl>
 
-#include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <memory>
 
 namespace kpxml::xlsx {
@@ -25,78 +23,19 @@ constexpr std::size_t MaxRelationships = 100000;
 constexpr int MinChunkSize = 4096;
 constexpr int MaxChunkSize = 256 * 1024;
 
-struct ParserDeleter
-{
-    void operator()(XML_ParserStruct *p) const noexcept { XML_ParserFree(p); }
-};
 struct ZipFileDeleter
 {
     void operator()(zip_file_t *f) const noexcept { zip_fclose(f); }
 };
 
-// Carries the handler and the first exception thrown inside a callback: exceptions must not
-// unwind through expat's C frames, so the callback stores it and stops the parser.
-struct ParseContext
+ZipArchive openedPackage(const QByteArray &bytes)
 {
-    XML_Parser parser = nullptr;
-    XmlHandler *handler = nullptr;
-    std::exception_ptr error;
-    int depth = 0;
-    bool hasDoctype = false;
-    bool tooDeep = false;
-};
-
-template<typename F>
-void guarded(void *userData, F &&f)
-{
-    auto *ctx = static_cast<ParseContext *>(userData);
-    // The parser may still report the end of an element after it was stopped.
-    if (ctx->error || ctx->tooDeep)
-        return;
     try {
-        f(*ctx);
-    } catch (...) {
-        ctx->error = std::current_exception();
-        XML_StopParser(ctx->parser, XML_FALSE);
+        return ZipArchive(bytes);
+    } catch (const NotAZip &e) {
+        throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。")
+                        .arg(e.reason().isEmpty() ? QStringLiteral("文件为空") : e.reason()));
     }
-}
-
-void XMLCALL onStart(void *userData, const XML_Char *name, const XML_Char **atts)
-{
-    auto *ctx = static_cast<ParseContext *>(userData);
-    if (++ctx->depth > MaxElementDepth) {
-        // Stopped at the first element too deep, before the parser reads further.
-        ctx->tooDeep = true;
-        XML_StopParser(ctx->parser, XML_FALSE);
-        return;
-    }
-    guarded(userData, [&](ParseContext &c) { c.handler->startElement(name, atts); });
-}
-
-void XMLCALL onEnd(void *userData, const XML_Char *name)
-{
-    --static_cast<ParseContext *>(userData)->depth;
-    guarded(userData, [&](ParseContext &c) { c.handler->endElement(name); });
-}
-
-void XMLCALL onText(void *userData, const XML_Char *s, int len)
-{
-    guarded(userData, [&](ParseContext &c) {
-        c.handler->characters(std::string_view(s, static_cast<std::size_t>(len)));
-    });
-}
-
-// A workbook part has no business declaring a DTD; refusing it shuts out entity expansion.
-void XMLCALL onDoctype(void *userData, const XML_Char *, const XML_Char *, const XML_Char *, int)
-{
-    auto *ctx = static_cast<ParseContext *>(userData);
-    ctx->hasDoctype = true;
-    XML_StopParser(ctx->parser, XML_FALSE);
-}
-
-QString zipErrorText(zip_error_t *error)
-{
-    return QString::fromUtf8(zip_error_strerror(error));
 }
 
 class RelationshipsHandler final : public XmlHandler
@@ -161,69 +100,31 @@ QString partLabel(const std::string &partName)
 }
 
 Package::Package(const QByteArray &bytes)
-    : m_bytes(bytes)
+    : m_archive(openedPackage(bytes))
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(
-        m_bytes.constData(), static_cast<zip_uint64_t>(m_bytes.size()), 0, &error);
-    if (source) {
-        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-        if (!m_zip)
-            zip_source_free(source);
-    }
-    if (!m_zip) {
-        const QString reason = zipErrorText(&error);
-        zip_error_fini(&error);
-        throw Error(
-            QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。").arg(reason));
-    }
-    zip_error_fini(&error);
-    // libzip takes an empty buffer for an empty archive.
-    if (zip_get_num_entries(m_zip, 0) <= 0) {
-        zip_discard(m_zip);
-        throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（文件为空）。"));
-    }
-}
-
-Package::~Package()
-{
-    zip_discard(m_zip);
-}
-
-std::optional<std::uint64_t> Package::indexOf(const std::string &partName) const
-{
-    // Part names compare without regard to case.
-    const zip_int64_t index = zip_name_locate(m_zip, partName.c_str(), ZIP_FL_NOCASE);
-    if (index < 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(index);
 }
 
 bool Package::hasPart(const std::string &partName) const
 {
-    return indexOf(partName).has_value();
+    return m_archive.indexOf(partName).has_value();
 }
 
 std::uint64_t Package::claimedSize(const std::string &partName) const
 {
-    const auto index = indexOf(partName);
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (!index || zip_stat_index(m_zip, *index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-        return 0;
-    return st.size;
+    const auto index = m_archive.indexOf(partName);
+    return index ? m_archive.claimedSize(*index) : 0;
 }
 
 void Package::parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const
 {
-    const auto index = indexOf(partName);
+    zip_t *const zip = m_archive.handle();
+    const auto index = m_archive.indexOf(partName);
     if (!index)
         throw Error(QStringLiteral("工作簿缺少部件%1。").arg(partLabel(partName)));
 
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(m_zip, *index, 0, &st) != 0)
+    if (zip_stat_index(zip, *index, 0, &st) != 0)
         throw Error(QStringLiteral("无法读取工作簿部件%1。").arg(partLabel(partName)));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
         throw Error(QStringLiteral("工作簿部件%1已加密，无法读取。").arg(partLabel(partName)));
@@ -235,37 +136,27 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
     if ((st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
         throw Error(tooLarge);
 
-    std::unique_ptr<zip_file_t, ZipFileDeleter> file(zip_fopen_index(m_zip, *index, 0));
+    std::unique_ptr<zip_file_t, ZipFileDeleter> file(zip_fopen_index(zip, *index, 0));
     if (!file)
         throw Error(QStringLiteral("无法打开工作簿部件%1（%2）。")
-                        .arg(partLabel(partName), QString::fromUtf8(zip_strerror(m_zip))));
+                        .arg(partLabel(partName), QString::fromUtf8(zip_strerror(zip))));
 
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(
-        XML_ParserCreateNS(nullptr, NamespaceSeparator));
-    if (!parser)
-        throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
-    ParseContext ctx;
-    ctx.parser = parser.get();
-    ctx.handler = &handler;
-    XML_SetUserData(parser.get(), &ctx);
-    XML_SetElementHandler(parser.get(), onStart, onEnd);
-    XML_SetCharacterDataHandler(parser.get(), onText);
-    XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
-
+    GuardedXmlParser parser(handler);
     const auto xmlError = [&] {
-        if (ctx.error)
-            std::rethrow_exception(ctx.error);
-        if (ctx.hasDoctype)
+        switch (parser.stop()) {
+        case GuardedXmlParser::Stop::Doctype:
             throw Error(QStringLiteral("工作簿部件%1含有文档类型声明，不予读取。")
                             .arg(partLabel(partName)));
-        if (ctx.tooDeep)
+        case GuardedXmlParser::Stop::TooDeep:
             throw Error(QStringLiteral("工作簿部件%1已损坏（元素嵌套超过%2层）。")
                             .arg(partLabel(partName))
                             .arg(MaxElementDepth));
-        throw Error(QStringLiteral("工作簿部件%1不是有效的XML（第%2行：%3）。")
-                        .arg(partLabel(partName))
-                        .arg(XML_GetCurrentLineNumber(parser.get()))
-                        .arg(QString::fromUtf8(XML_ErrorString(XML_GetErrorCode(parser.get())))));
+        default:
+            throw Error(QStringLiteral("工作簿部件%1不是有效的XML（第%2行：%3）。")
+                            .arg(partLabel(partName))
+                            .arg(parser.line())
+                            .arg(parser.errorText()));
+        }
     };
 
     // Small parts (relationships, the workbook) get a small buffer; the size is only a hint.
@@ -274,7 +165,7 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
         : MaxChunkSize;
     std::uint64_t total = 0;
     for (;;) {
-        void *buffer = XML_GetBuffer(parser.get(), chunk);
+        void *buffer = parser.buffer(chunk);
         if (!buffer)
             throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
         const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(chunk));
@@ -286,13 +177,11 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
         if (total > maxBytes)
             throw Error(tooLarge);
         const bool last = got == 0;
-        if (XML_ParseBuffer(parser.get(), static_cast<int>(got), last) != XML_STATUS_OK)
+        if (!parser.parseBuffer(static_cast<int>(got), last))
             xmlError();
         if (last)
             break;
     }
-    if (ctx.error) // raised by a handler during the final call
-        std::rethrow_exception(ctx.error);
 }
 
 std::vector<Relationship> Package::relationships(const std::string &sourcePart) const

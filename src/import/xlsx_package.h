@@ -5,6 +5,9 @@
 // The zip package of an .xlsx workbook held in memory: finding its parts, streaming a part
 // through a namespace-aware XML parser, and following its relationships.
 
+#include "import/guarded_xml_parser.h"
+#include "import/zip_archive.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,29 +17,7 @@
 #include <string_view>
 #include <vector>
 
-struct zip;
-
 namespace kpxml::xlsx {
-
-// Element and attribute names reach the handlers as "namespace-URI local-name" (one space between),
-// or as the bare local name when they have no namespace.
-inline constexpr char NamespaceSeparator = ' ';
-
-// Real parts nest about five elements deep (worksheet, sheetData, row, c, is, r, t). A part nested
-// deeper than this is damaged or made to exhaust memory: the parser keeps every open element.
-inline constexpr int MaxElementDepth = 64;
-
-// Receives the events of one part. A handler may throw kpxml::Error; the parse stops there and the
-// error reaches the caller of Package::parse.
-class XmlHandler
-{
-public:
-    virtual ~XmlHandler() = default;
-    // atts: name, value, name, value, ..., nullptr.
-    virtual void startElement(const char *name, const char **atts) = 0;
-    virtual void endElement(const char *name) = 0;
-    virtual void characters(std::string_view text) = 0;
-};
 
 // The local name when `name` is in namespace `uri`, else nullptr.
 const char *localNameIn(const char *name, std::string_view uri) noexcept;
@@ -55,9 +36,6 @@ class Package
 {
 public:
     explicit Package(const QByteArray &bytes); // throws kpxml::Error when it is no readable zip
-    ~Package();
-    Package(const Package &) = delete;
-    Package &operator=(const Package &) = delete;
 
     bool hasPart(const std::string &partName) const;
     // The uncompressed size the zip claims for the part (0 when unknown); an estimate only.
@@ -72,10 +50,7 @@ public:
     std::vector<Relationship> relationships(const std::string &sourcePart) const;
 
 private:
-    std::optional<std::uint64_t> indexOf(const std::string &partName) const;
-
-    QByteArray m_bytes; // the zip reads from this buffer for as long as it is open
-    zip *m_zip = nullptr;
+    ZipArchive m_archive;
 };
 
 // The part a relative or absolute target of `sourcePart` names ("" for the package root).

@@ -16,7 +16,7 @@
 
 struct zip;
 
-namespace kpxml::einvoice {
+namespace kpxml::xlsx {
 
 // An entry that inflates to more than the reader allows.
 class PartTooLarge : public Error
@@ -25,10 +25,22 @@ public:
     using Error::Error;
 };
 
+// Bytes that are no readable zip. reason(): libzip's words, or empty for an archive without
+// entries (libzip takes an empty buffer for one).
+class NotAZip : public Error
+{
+public:
+    explicit NotAZip(const QString &reason);
+    const QString &reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
 class ZipArchive
 {
 public:
-    // Throws kpxml::Error (without a file name) when the bytes are no readable zip.
+    // Throws NotAZip (its message names no file) when the bytes are no readable zip.
     explicit ZipArchive(const QByteArray &bytes);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
@@ -43,8 +55,7 @@ public:
     // The entry's modification time as the archive stores it.
     std::int64_t modificationTime(std::uint64_t index) const;
     // The whole entry inflated. Throws kpxml::Error when it is damaged, encrypted or larger than
-    // maxBytes
-    // (PartTooLarge).
+    // maxBytes (PartTooLarge).
     QByteArray read(std::uint64_t index, std::uint64_t maxBytes) const;
 
     zip *handle() const { return m_zip; }
@@ -54,4 +65,4 @@ private:
     zip *m_zip = nullptr;
 };
 
-} // namespace kpxml::einvoice
+} // namespace kpxml::xlsx

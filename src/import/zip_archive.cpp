@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "einvoice/zip_archive.h"
+#include "import/zip_archive.h"
 
 #include "import/xlsx_package.h"
 #include "model/error.h"
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace kpxml::einvoice {
+namespace kpxml::xlsx {
 
 namespace {
 
@@ -20,6 +20,14 @@ struct ZipFileDeleter
 };
 
 } // namespace
+
+NotAZip::NotAZip(const QString &reason)
+    : Error(reason.isEmpty()
+                ? QStringLiteral("不是有效的xlsx工作簿（压缩包是空的）")
+                : QStringLiteral("不是有效的xlsx工作簿，无法作为压缩包打开（%1）").arg(reason))
+    , m_reason(reason)
+{
+}
 
 ZipArchive::ZipArchive(const QByteArray &bytes)
     : m_bytes(bytes)
@@ -36,10 +44,10 @@ ZipArchive::ZipArchive(const QByteArray &bytes)
     const QString reason = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     if (!m_zip)
-        throw Error(QStringLiteral("不是有效的xlsx工作簿，无法作为压缩包打开（%1）").arg(reason));
+        throw NotAZip(reason);
     if (zip_get_num_entries(m_zip, 0) <= 0) {
         zip_discard(m_zip);
-        throw Error(QStringLiteral("不是有效的xlsx工作簿（压缩包是空的）"));
+        throw NotAZip(QString());
     }
 }
 
@@ -87,7 +95,7 @@ std::int64_t ZipArchive::modificationTime(std::uint64_t index) const
 
 QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
 {
-    const QString part = xlsx::partLabel(entryName(index));
+    const QString part = partLabel(entryName(index));
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, index, 0, &st) != 0)
@@ -119,4 +127,4 @@ QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
     return out;
 }
 
-} // namespace kpxml::einvoice
+} // namespace kpxml::xlsx
