@@ -27,7 +27,7 @@ function(kpxml_add_test name)
     target_link_libraries(${name} PRIVATE kpxml_common Qt6::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KPXML_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        ENVIRONMENT QT_QPA_PLATFORM=offscreen
         TIMEOUT 300)
     if(ARG_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")

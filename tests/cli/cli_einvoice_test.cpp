@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/files_under.h"
+#include "support/test_data.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QTest>
 
 using namespace kpxml;
+using kpxml::test::sampleWorkbook;
+using kpxml::test::testData;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -22,12 +25,12 @@ struct Run
 
 QString platformTemplate()
 {
-    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + u"/einvoice/platform.xlsx"_s;
+    return testData(u"einvoice/platform.xlsx"_s);
 }
 
 QString ratesSample()
 {
-    return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
+    return sampleWorkbook(QStringLiteral("销货清单样板-按每行税率.xlsx"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "buyers/register_file.h"
 #include "buyers/register_fixture.h"
 #include "support/scratch_server.h"
+#include "support/test_data.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 using namespace kpxml;
+using kpxml::test::sampleWorkbook;
 using namespace Qt::StringLiterals;
 using kpxml::test::RegisterFixture;
 
@@ -99,7 +101,7 @@ private:
 
 QString sample()
 {
-    return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx");
+    return sampleWorkbook(QStringLiteral("销货清单样板.xlsx"));
 }
 
 // The one invoice file written under root.

@@ -9,6 +9,7 @@
 #include "model/sales_list.h"
 #include "support/files_under.h"
 #include "support/recording_messenger.h"
+#include "support/test_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@
 #endif
 
 using namespace kpxml;
+using kpxml::test::sampleWorkbook;
 
 namespace {
 
@@ -83,7 +85,7 @@ private:
     }
     static QString sample()
     {
-        return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx");
+        return sampleWorkbook(QStringLiteral("销货清单样板.xlsx"));
     }
     QString registerPath() const
     {
@@ -286,7 +288,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("[export]\nperLineRates=true\n");
         }
-        const QString workbook = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
+        const QString workbook = sampleWorkbook(QStringLiteral("销货清单样板-按每行税率.xlsx"));
         QTemporaryDir root;
         const Run r =
             run(QStringList{QStringLiteral("export"), workbook, QStringLiteral("--buyer"),

@@ -84,8 +84,11 @@ QStringList dataRows(const QString &path, int sheetIndex)
     }
 }
 
+// The e-invoice export asks one question, the confirmation: Yes unless a test answers otherwise.
 struct Run
 {
+    Run() { messenger.answers = test::confirmedExport(); }
+
     ExportResult result;
     test::RecordingMessenger messenger;
     RecordingView view;

@@ -5,6 +5,8 @@
 // The template fixtures of tests/data/einvoice (scripts/make_einvoice_templates.py writes them)
 // and a way to look into a package or change one of its parts.
 
+#include "support/test_data.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -20,8 +22,7 @@ namespace kpxml::test {
 
 inline QString templateFile(const char *name)
 {
-    return QString::fromLocal8Bit(std::getenv("KPXML_TEST_DATA")) + QStringLiteral("/einvoice/")
-        + QString::fromUtf8(name);
+    return testData(QStringLiteral("einvoice/") + QString::fromUtf8(name));
 }
 
 inline QByteArray fileBytes(const QString &path)

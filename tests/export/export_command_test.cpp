@@ -303,8 +303,9 @@ void ExportCommandTest::testNumberThatDoesNotParse()
     list.setCell(col, row, text);
     Run run;
     try {
+        // The mode is asked only when the checks pass and the files are being written.
         run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}),
-                       batchExport());
+                       filesWritten ? batchExport() : confirmedExport());
         QFAIL("no error");
     } catch (const ConversionError &e) {
         QCOMPARE(e.message(), message);
@@ -536,7 +537,8 @@ void ExportCommandTest::testPerLineRateRefusals()
     list.setCell(col, 2, text);
     Run run;
     run.taxMode = TaxMode::PerLineRates;
-    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}), manualExport());
+    run.exportList(list, header(QStringLiteral("甲公司")), ScriptedClock({May23}),
+                   confirmedExport());
 
     QCOMPARE(run.messenger.described(),
              (QStringList{Confirm, QStringLiteral("box %1 error ok: %2").arg(title, message)}));

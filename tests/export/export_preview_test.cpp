@@ -52,11 +52,13 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// One whole export into a fresh folder, answered Yes throughout.
+// One whole export into a fresh folder, with the answers given.
 struct Export
 {
-    Export(const SalesList &list, const QString &limit, TaxMode mode)
+    Export(const SalesList &list, const QString &limit, TaxMode mode,
+           const QList<RecordingMessenger::Reply> &answers)
     {
+        messenger.answers = answers;
         ExportSettings settings;
         settings.outputRoot = ProgramFolder(dir.path());
         settings.taxMode = mode;
@@ -140,7 +142,7 @@ void ExportPreviewTest::testInvoicesAreTheExportsFiles()
 
     const SalesList list = listOf(amounts);
     const ExportPreview preview = previewExport(list, header(limit), mode);
-    const Export run(list, limit, mode);
+    const Export run(list, limit, mode, manualExport());
     QVERIFY2(run.result.completed, qPrintable(run.stopMessage()));
     QVERIFY(!preview.hasFaults());
     QCOMPARE(preview.summaryLine(),
@@ -230,7 +232,8 @@ void ExportPreviewTest::testMarksCarryTheExportsMessage()
     list.setCell(col, row, text);
     const QString limit = QStringLiteral("10000");
     const ExportPreview preview = previewExport(list, header(limit), mode);
-    const Export run(list, limit, mode);
+    // A list whose invoices stay goes on to the mode; any other stops after the confirmation.
+    const Export run(list, limit, mode, invoices ? manualExport() : confirmedExport());
 
     QCOMPARE(preview.invoices().size(), std::size_t(invoices));
     if (run.result.completed) {

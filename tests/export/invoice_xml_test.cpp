@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/invoice_xml.h"
+#include "support/test_data.h"
 
 #include "export_fixtures.h"
 #include "model/error.h"
@@ -110,8 +111,7 @@ void InvoiceXmlTest::testLayoutsMatchFixture()
 
     const QByteArray written =
         invoiceDocument(fixtureList(), fixtureHeader(), FixturePage, indented);
-    const QByteArray expected =
-        readFile(qEnvironmentVariable("KPXML_TEST_DATA") + QStringLiteral("/export/") + fixture);
+    const QByteArray expected = readFile(testData(QStringLiteral("export/") + fixture));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(written, expected);
 

@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/import_command.h"
+#include "support/test_data.h"
 
 #include "import/sheet.h"
 #include "model/error.h"
@@ -18,6 +19,7 @@
 
 using namespace kpxml;
 using kpxml::test::RecordingMessenger;
+using kpxml::test::testData;
 
 namespace {
 
@@ -82,9 +84,11 @@ public:
 
 QString fixture(const QString &name)
 {
-    return QDir(qEnvironmentVariable("KPXML_TEST_DATA")).filePath(QStringLiteral("import/") + name);
+    return testData(QStringLiteral("import/") + name);
 }
 
+// The required widths of the grid's 13 columns after an import of 13 or more: a specification of
+// the grid as users know it, not a copy of the code's table.
 const QList<int> Widths13 = {113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46};
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "model/sales_list.h"
 #include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
+#include "support/test_data.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +20,10 @@
 #include <QTest>
 
 using namespace kpxml;
+using namespace Qt::StringLiterals;
 using test::FixedClock;
 using test::RecordingMessenger;
+using test::sampleWorkbook;
 
 namespace {
 
@@ -46,13 +49,7 @@ public:
 
 QString samplePath(const QString &suffix)
 {
-    return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.") + suffix;
-}
-
-ImportResult importSample(const QString &suffix, SalesList &list, RecordingMessenger &messenger)
-{
-    StatusView view;
-    return runImport(samplePath(suffix), list, view, &messenger);
+    return sampleWorkbook(QStringLiteral("销货清单样板.") + suffix);
 }
 
 } // namespace
@@ -64,10 +61,8 @@ class SampleWorkbookTest : public QObject
 private slots:
     void testImportShowsOnlyTheSummary_data();
     void testImportShowsOnlyTheSummary();
-    void testExportPassesEveryCheck_data();
-    void testExportPassesEveryCheck();
-    void testRatesSampleExportsAtEachRowsRate_data();
-    void testRatesSampleExportsAtEachRowsRate();
+    void testSampleExports_data();
+    void testSampleExports();
 };
 
 void SampleWorkbookTest::testImportShowsOnlyTheSummary_data()
@@ -113,31 +108,79 @@ void SampleWorkbookTest::testImportShowsOnlyTheSummary()
     QCOMPARE(view.status, QStringLiteral("已导入3行，总金额3500.000(不含税)/4095.000(含税)元"));
 }
 
-void SampleWorkbookTest::testExportPassesEveryCheck_data()
+void SampleWorkbookTest::testSampleExports_data()
 {
-    testImportShowsOnlyTheSummary_data();
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<TaxMode>("taxMode");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QStringList>("fragments");
+
+    // The sample at the old rate, taken by the factor: the 19-digit codes keep every digit.
+    const QStringList factorFragments = {
+        u"<Spbm>1060201070000000000</Spbm>"_s, u"<Spbm>1060201080000000000</Spbm>"_s,
+        u"<Spbm>1060201090000000000</Spbm>"_s, u"<Dj>100.000000000000000</Dj>"_s,
+        u"<Je>2000.000000000000000</Je>"_s,    u"<Dj>20.000000000000000</Dj>"_s,
+        u"<Je>1000.000000000000000</Je>"_s,    u"<Dj>5.000000000000000</Dj>"_s,
+        u"<Je>500.000000000000000</Je>"_s,     u"<Syyhzcbz>0</Syyhzcbz>"_s};
+    // The pair priced at today's rates: every rate reads, each row at its own rate.
+    const QStringList rateFragments = {u"<Dj>100.000000000000000</Dj>"_s,
+                                       u"<Je>2000.000000000000000</Je>"_s,
+                                       u"<Slv>0.13</Slv>"_s,
+                                       u"<Dj>20.000000000000000</Dj>"_s,
+                                       u"<Je>1000.000000000000000</Je>"_s,
+                                       u"<Dj>500.000000000000000</Dj>"_s,
+                                       u"<Slv>0.09</Slv>"_s,
+                                       u"<Dj>5000.000000000000000</Dj>"_s,
+                                       u"<Je>5000.000000000000000</Je>"_s,
+                                       u"<Slv>0.06</Slv>"_s,
+                                       u"<Spbm>3040201000000000000</Spbm>"_s};
+
+    for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
+        QTest::addRow("factor %s", qPrintable(suffix))
+            << u"销货清单样板."_s + suffix << TaxMode::Factor << 4
+            << u"已导入3行，总金额3500.000(不含税)/4095.000(含税)元"_s
+            << u"总金额(不含税)为：3500.00000元"_s << factorFragments;
+        QTest::addRow("per-line rates %s", qPrintable(suffix))
+            << u"销货清单样板-按每行税率."_s + suffix << TaxMode::PerLineRates << 5
+            << u"已导入4行，总金额9000.000(不含税)/9780.000(含税)元"_s
+            << u"总金额(不含税)为：9000.00000元"_s << rateFragments;
+    }
 }
 
-// The smallest limit item is chosen, so every row of the sample stays below any limit a user picks.
-void SampleWorkbookTest::testExportPassesEveryCheck()
+// Under the smallest limit item, so that every row stays below any limit a user picks, each sample
+// is one invoice that passes every check: the export asks its two questions and shows its summary,
+// and nothing else.
+void SampleWorkbookTest::testSampleExports()
 {
-    QFETCH(QString, suffix);
-    RecordingMessenger importMessages;
+    QFETCH(QString, workbook);
+    QFETCH(TaxMode, taxMode);
+    QFETCH(int, rowCount);
+    QFETCH(QString, status);
+    QFETCH(QString, total);
+    QFETCH(QStringList, fragments);
+
     SalesList list;
-    const ImportResult imported = importSample(suffix, list, importMessages);
-    QCOMPARE(imported.rowCount, 4);
+    StatusView importView;
+    const ImportResult imported =
+        runImport(sampleWorkbook(workbook), list, importView, nullptr, taxMode);
+    QCOMPARE(imported.rowCount, rowCount);
     QCOMPARE(imported.colCount, 13);
+    QCOMPARE(imported.unreadableRates, 0);
+    QCOMPARE(imported.statusText, status);
 
     InvoiceHeader header;
     header.buyerName = QStringLiteral("甲公司");
     header.buyer.taxNumber = QStringLiteral("91110000000000000X");
     header.limitText = QStringLiteral("10000");
-
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ExportSettings settings;
     settings.outputRoot = ProgramFolder(dir.path());
-    RecordingMessenger messenger; // answers Yes: go on, then manual import
+    settings.taxMode = taxMode;
+    RecordingMessenger messenger;
+    messenger.answers = test::manualExport();
     RecordingExportView view;
     const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view);
 
@@ -146,6 +189,7 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
     QCOMPARE(messenger.shown.at(0).title, QStringLiteral("提示"));
     QCOMPARE(messenger.shown.at(1).title, QStringLiteral("数据保存路径选择"));
     QCOMPARE(messenger.shown.at(2).title, QStringLiteral("导出提示"));
+    QVERIFY2(messenger.shown.at(2).text.contains(total), qPrintable(messenger.shown.at(2).text));
     QVERIFY(view.errorLine.isEmpty());
     QVERIFY(!view.captionRed);
 
@@ -153,60 +197,8 @@ void SampleWorkbookTest::testExportPassesEveryCheck()
     QFile file(result.files.first());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray xml = file.readAll();
-    for (const char *expected :
-         {"<Spbm>1060201070000000000</Spbm>", "<Spbm>1060201080000000000</Spbm>",
-          "<Spbm>1060201090000000000</Spbm>", "<Dj>100.000000000000000</Dj>",
-          "<Je>2000.000000000000000</Je>", "<Dj>20.000000000000000</Dj>",
-          "<Je>1000.000000000000000</Je>", "<Dj>5.000000000000000</Dj>",
-          "<Je>500.000000000000000</Je>", "<Syyhzcbz>0</Syyhzcbz>"})
-        QVERIFY2(xml.contains(expected), expected);
-}
-
-void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate_data()
-{
-    testImportShowsOnlyTheSummary_data();
-}
-
-// The pair priced at today's rates: every rate reads, and the whole list is one invoice under the
-// smallest limit, each row at its own rate.
-void SampleWorkbookTest::testRatesSampleExportsAtEachRowsRate()
-{
-    QFETCH(QString, suffix);
-    SalesList list;
-    StatusView importView;
-    const ImportResult imported =
-        runImport(QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.") + suffix, list,
-                  importView, nullptr, TaxMode::PerLineRates);
-    QCOMPARE(imported.rowCount, 5);
-    QCOMPARE(imported.unreadableRates, 0);
-    QCOMPARE(imported.statusText,
-             QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元"));
-
-    InvoiceHeader header;
-    header.buyerName = QStringLiteral("甲公司");
-    header.limitText = QStringLiteral("10000");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    ExportSettings settings;
-    settings.outputRoot = ProgramFolder(dir.path());
-    settings.taxMode = TaxMode::PerLineRates;
-    RecordingMessenger messenger;
-    RecordingExportView view;
-    const ExportResult result = runExport(list, header, settings, FixedClock(), messenger, view);
-
-    QVERIFY(result.completed);
-    QCOMPARE(messenger.shown.size(), 3);
-    QVERIFY(messenger.shown.at(2).text.contains(QStringLiteral("总金额(不含税)为：9000.00000元")));
-    QCOMPARE(result.files.size(), 1);
-    QFile file(result.files.first());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray xml = file.readAll();
-    for (const char *expected :
-         {"<Dj>100.000000000000000</Dj>", "<Je>2000.000000000000000</Je>", "<Slv>0.13</Slv>",
-          "<Dj>20.000000000000000</Dj>", "<Je>1000.000000000000000</Je>",
-          "<Dj>500.000000000000000</Dj>", "<Slv>0.09</Slv>", "<Dj>5000.000000000000000</Dj>",
-          "<Je>5000.000000000000000</Je>", "<Slv>0.06</Slv>", "<Spbm>3040201000000000000</Spbm>"})
-        QVERIFY2(xml.contains(expected), expected);
+    for (const QString &expected : fragments)
+        QVERIFY2(xml.contains(expected.toUtf8()), qPrintable(expected));
 }
 
 QTEST_GUILESS_MAIN(SampleWorkbookTest)

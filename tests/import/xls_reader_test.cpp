@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/xls_reader.h"
+#include "support/test_data.h"
 
 #include "import/sheet.h"
 #include "model/error.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 
 using namespace kpxml;
+using kpxml::test::testData;
 
 namespace {
 
@@ -684,7 +686,7 @@ void XlsReaderTest::testFixtures()
     QFETCH(double, number);
     QFETCH(QString, text);
 
-    QFile f(qEnvironmentVariable("KPXML_TEST_DATA") + u"/import/"_qs + file);
+    QFile f(testData(u"import/"_qs + file));
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
     const auto read = readXls(f.readAll());
     QCOMPARE(read->name, sheet);

@@ -4,6 +4,7 @@
 #include "import/xlsx_reader.h"
 #include "import/xlsx_values.h"
 #include "model/error.h"
+#include "support/test_data.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,6 +16,7 @@
 #include <map>
 
 using namespace kpxml;
+using kpxml::test::testData;
 
 Q_DECLARE_METATYPE(kpxml::CellKind)
 
@@ -115,7 +117,7 @@ CellValue cellAt(const Sheet &sheet, const QString &ref)
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(qEnvironmentVariable("KPXML_TEST_DATA") + QStringLiteral("/import/") + name);
+    QFile file(testData(QStringLiteral("import/") + name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing fixture");
     return file.readAll();

@@ -213,13 +213,30 @@ private slots:
         QCOMPARE(formatFixed(shown, decimals, u"."), expected);
     }
 
-    void testLimits()
+    // The tax-included figure as the split compares it (a double made from the extended product).
+    // Taken in double arithmetic, 0.01 and -1170 would come out one step off (0.011699999999999999,
+    // -1368.9000000000001); 100000 is 116999.99999999999999 at extended precision.
+    void testWithTax_data()
     {
-        for (const char *item : {"10000", "100000", "1000000", "10000000"}) {
-            const Extended limit = parseExtended(QString::fromLatin1(item), u".");
-            QCOMPARE(static_cast<double>(withTax(limit)), static_cast<double>(limit) * 117 / 100);
-        }
-        QCOMPARE(static_cast<double>(withTax(10000)), 11700.0);
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("limit 10000") << QStringLiteral("10000") << 11700.0;
+        QTest::newRow("limit 100000") << QStringLiteral("100000") << 117000.0;
+        QTest::newRow("limit 1000000") << QStringLiteral("1000000") << 1170000.0;
+        QTest::newRow("limit 10000000") << QStringLiteral("10000000") << 11700000.0;
+        QTest::newRow("one cent") << QStringLiteral("0.01") << 0.0117;
+        QTest::newRow("cents") << QStringLiteral("33.33") << 38.9961;
+        QTest::newRow("below a limit") << QStringLiteral("99999.99") << 116999.9883;
+        QTest::newRow("negative") << QStringLiteral("-1170") << -1368.9;
+    }
+
+    void testWithTax()
+    {
+        QFETCH(QString, amount);
+        QFETCH(double, expected);
+        const double actual = static_cast<double>(withTax(parseExtended(amount, u".")));
+        // Exactly: QCOMPARE would pass a value one step off.
+        QVERIFY2(actual == expected, qPrintable(QString::number(actual, 'g', 17)));
     }
 
     void testFormat_data()

@@ -31,19 +31,37 @@ public:
         Answer answer;
     };
 
-    // Answers for the questions, used in order; when they run out, Yes. An answer meant for
-    // another question than the one asked fails the test: a reordered command shows up here.
+    // Answers for the questions, used in order. A question the script does not expect (no answer
+    // left, or the next answer is meant for another question) fails the test, naming the question,
+    // and is answered No: a new or reordered question shows up instead of taking an answer.
     QList<Reply> answers;
     QList<Shown> shown;
+
+    RecordingMessenger() = default;
+    RecordingMessenger(const RecordingMessenger &) = default;
+    RecordingMessenger &operator=(const RecordingMessenger &) = default;
+    // An answer left over means a question the test expected was never asked.
+    ~RecordingMessenger() override
+    {
+        if (!answers.isEmpty() && QTest::currentTestFunction())
+            fail(QStringLiteral("%1 scripted answer(s) left: the first is for question %2, "
+                                "which was never asked")
+                     .arg(answers.size())
+                     .arg(questionName(answers.first().question)));
+    }
 
     Answer ask(Question question, const QString &text, const QString &title) override
     {
         shown.append({Kind::Box, text, title, MessageIcon::Question, MessageButtons::YesNo});
-        if (answers.isEmpty())
-            return Answer::Yes;
+        if (answers.isEmpty()) {
+            fail(QStringLiteral("question %1 was not expected (no scripted answer left): %2: %3")
+                     .arg(questionName(question), title, text));
+            return Answer::No;
+        }
         const Reply reply = answers.takeFirst();
         if (reply.question != question) {
-            QTest::qFail("the next scripted answer is for another question", __FILE__, __LINE__);
+            fail(QStringLiteral("question %1 was asked where %2 was expected: %3: %4")
+                     .arg(questionName(question), questionName(reply.question), title, text));
             return Answer::No;
         }
         return reply.answer;
@@ -53,7 +71,8 @@ public:
     {
         shown.append({Kind::Box, text, title, icon, buttons});
         if (buttons != MessageButtons::Ok)
-            QTest::qFail("a Yes/No box asked without naming its question", __FILE__, __LINE__);
+            fail(QStringLiteral("a Yes/No box asked without naming its question: %1: %2")
+                     .arg(title, text));
         return Answer::Ok;
     }
     void plainMessage(const QString &text) override
@@ -100,8 +119,30 @@ public:
             out.append(describe(s));
         return out;
     }
+
+private:
+    static QString questionName(Question question)
+    {
+        switch (question) {
+        case Question::ConfirmExport:
+            return QStringLiteral("ConfirmExport");
+        case Question::ExportMode:
+            return QStringLiteral("ExportMode");
+        }
+        return QStringLiteral("Question(%1)").arg(static_cast<int>(question));
+    }
+    static void fail(const QString &message)
+    {
+        QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
+    }
 };
 
+// The answer of an export that is confirmed and asks nothing more: it stops at a check of the
+// list or the header, or it writes the e-invoice workbooks, which have no mode.
+inline QList<RecordingMessenger::Reply> confirmedExport()
+{
+    return {{Question::ConfirmExport, Answer::Yes}};
+}
 // The answers of an export that goes on to write its files: confirmed, then the mode.
 inline QList<RecordingMessenger::Reply> manualExport()
 {

@@ -100,6 +100,7 @@ void BuyerEditingTest::testPickFillsFieldsAndClearsRedCaption()
     WindowFixture w({buyer(QStringLiteral("甲公司"), QStringLiteral("甲")),
                      buyer(QStringLiteral("乙公司"), QStringLiteral("乙"))});
     w.widget<QLineEdit>("remarksEdit")->setText(QStringLiteral("备注不动"));
+    w.messenger.answers = confirmedExport();
     w.click("exportButton"); // confirmed with an empty name: the caption turns red
     auto *caption = w.widget<QLabel>("buyerNameCaption");
     QCOMPARE(caption->palette().color(QPalette::WindowText), QColor(Qt::red));

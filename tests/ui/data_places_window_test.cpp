@@ -4,6 +4,7 @@
 // one unchanged, the output place the clerk chooses, and `kpxml FILE`.
 #include "settings/data_places.h"
 #include "settings/program_settings.h"
+#include "support/test_data.h"
 #include "ui/sales_grid.h"
 #include "widget_test_main.h"
 #include "window_fixture.h"
@@ -22,7 +23,7 @@ namespace {
 
 QString samplePath()
 {
-    return QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板.xlsx");
+    return sampleWorkbook(QStringLiteral("销货清单样板.xlsx"));
 }
 
 QStringList entriesOf(const QString &folder)
@@ -161,6 +162,7 @@ private slots:
         m_w->click("importButton");
         m_w->widget<QComboBox>("buyerNameCombo")->setEditText(u"甲公司"_s);
         m_w->messenger.shown.clear();
+        m_w->messenger.answers = manualExport();
         m_w->click("exportButton");
         QDirIterator files(chosen + u"/开票软件手工导入数据/甲公司"_s, {u"*.xml"_s}, QDir::Files,
                            QDirIterator::Subdirectories);

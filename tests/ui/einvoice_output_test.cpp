@@ -6,6 +6,8 @@
 #include "model/sales_columns.h"
 #include "settings/program_settings.h"
 #include "support/files_under.h"
+#include "support/filled_list.h"
+#include "support/test_data.h"
 #include "widget_test_main.h"
 #include "window_fixture.h"
 
@@ -24,28 +26,7 @@ namespace {
 
 QString templateFixture(const char *name)
 {
-    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/einvoice/")
-        + QLatin1String(name);
-}
-
-// A list of one header row and rows of (amount including tax, rate), each one piece at that
-// price and a 19-digit code.
-void fillList(MainWindow &form, const QList<QStringList> &rows)
-{
-    SalesList &list = form.salesList();
-    list.resetTo(ReadColumnCount, static_cast<int>(rows.size()) + 1);
-    for (int c = 0; c < ReadColumnCount; ++c)
-        list.setCell(c, 0, columnCaption(c));
-    for (int r = 1; r <= rows.size(); ++r) {
-        list.setCell(Column::Name, r, QStringLiteral("复印纸%1").arg(r));
-        list.setCell(Column::Unit, r, QStringLiteral("箱"));
-        list.setCell(Column::Quantity, r, QStringLiteral("1"));
-        list.setCell(Column::Price, r, rows[r - 1][0]);
-        list.setCell(Column::Amount, r, rows[r - 1][0]);
-        list.setCell(Column::TaxRate, r, rows[r - 1][1]);
-        list.setCell(Column::Code, r, QStringLiteral("1060201070000000000"));
-    }
-    form.salesListChanged();
+    return testData(QStringLiteral("einvoice/") + QLatin1String(name));
 }
 
 // Picks the next item of a drop-down list with the keyboard, as a clerk may.
@@ -140,6 +121,7 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     m_w->fileDialog.answer = chosen;
 
     // No template yet: the clerk is told where to get it, picks it, and the export goes on.
+    m_w->messenger.answers = confirmedExport();
     m_w->click("exportButton");
     const auto &shown = m_w->messenger.shown;
     QVERIFY(shown.size() >= 2);
@@ -167,6 +149,7 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     QCOMPARE(templateButton()->text(), QStringLiteral("平台模板,2026.xlsx"));
     QVERIFY(templateButton()->toolTip().contains(QDir::toNativeSeparators(chosen)));
     QVERIFY(!m_w->widget<QCheckBox>("perLineRatesCheck")->isEnabled());
+    m_w->messenger.answers = confirmedExport();
     m_w->click("exportButton");
     QCOMPARE(m_w->fileDialog.titles.size(), 1);
 

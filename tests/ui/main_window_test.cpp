@@ -7,6 +7,7 @@
 #include "model/error.h"
 #include "model/sales_columns.h"
 #include "support/files_under.h"
+#include "support/filled_list.h"
 #include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
 #include "support/widget_lookup.h"
@@ -44,27 +45,12 @@ public:
     void errorBox(const QString &text) override { errors.append(text); }
 };
 
+// The rate the lists of these tests carry, as the sales lists of the 17 % years did.
+const QString OldRate = QStringLiteral("0.17");
+
 QString statusText(const MainWindow &form)
 {
     return form.findChild<StatusBar *>(QStringLiteral("statusBar"))->panelText(2);
-}
-
-// Header row plus item rows whose amount column holds the given texts.
-void fillList(MainWindow &form, const QStringList &amounts)
-{
-    SalesList &list = form.salesList();
-    list.setRowCount(static_cast<int>(amounts.size()) + 1);
-    list.setColCount(ReadColumnCount);
-    for (int c = 0; c < ReadColumnCount; ++c)
-        list.setCell(c, 0, columnCaption(c));
-    for (int r = 1; r <= amounts.size(); ++r) {
-        list.setCell(0, r, QStringLiteral("商品%1").arg(r));
-        list.setCell(3, r, QStringLiteral("1"));
-        list.setCell(4, r, amounts[r - 1]);
-        list.setCell(5, r, amounts[r - 1]);
-        list.setCell(6, r, QStringLiteral("0.17"));
-    }
-    form.salesListChanged();
 }
 
 } // namespace
@@ -120,6 +106,8 @@ void MainWindowTest::cleanup()
 {
     m_form.reset();
     m_appDir.reset();
+    // The messenger outlives the test; an answer left over is a question that was never asked.
+    QVERIFY2(m_messenger.answers.isEmpty(), "a scripted answer was never asked for");
 }
 
 void MainWindowTest::testStartWithoutRegisterEnds_data()
@@ -345,8 +333,9 @@ void MainWindowTest::testHiddenSwitchCycle()
 
 void MainWindowTest::testLimitChangeClearsOnlyTheErrorLine()
 {
-    fillList(*m_form, {QStringLiteral("5000"), QStringLiteral("200000")});
+    fillList(*m_form, {{QStringLiteral("5000"), OldRate}, {QStringLiteral("200000"), OldRate}});
     widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
+    m_messenger.answers = confirmedExport(); // the checks come after the confirmation
     click("exportButton");
 
     const QString overLimit =
@@ -385,11 +374,14 @@ void MainWindowTest::testExportThroughButton()
         click("indentSwitch");
 
     // Three rows of 5000 under the limit 10000: two invoices (rows 1-2, then row 3).
-    fillList(*m_form, {QStringLiteral("5000"), QStringLiteral("5000"), QStringLiteral("5000")});
+    fillList(*m_form,
+             {{QStringLiteral("5000"), OldRate},
+              {QStringLiteral("5000"), OldRate},
+              {QStringLiteral("5000"), OldRate}});
     widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral(" 甲公司 "));
     widget<QComboBox>("limitCombo")->setCurrentIndex(0);
     widget<QLineEdit>("taxNumberEdit")->setText(QStringLiteral("91110000123456789X"));
-    m_messenger.answers = kpxml::test::manualExport(); // confirmed, manual import
+    m_messenger.answers = manualExport(); // confirmed, manual import
     click("exportButton");
 
     const QString folder = m_appDir->path() + QStringLiteral("/开票软件手工导入数据/甲公司");
@@ -419,6 +411,7 @@ void MainWindowTest::testMissingBuyerMarksCaptionAndFocus()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("  "));
+    m_messenger.answers = confirmedExport();
     click("exportButton");
 
     QCOMPARE(m_messenger.texts().last(), QStringLiteral("购方名称不能为空"));
@@ -461,8 +454,9 @@ void MainWindowTest::testErrorEscapingHandlerIsShown()
     QFETCH(QString, amount);
     QFETCH(QString, fragment);
 
-    fillList(*m_form, {QStringLiteral("100"), amount});
+    fillList(*m_form, {{QStringLiteral("100"), OldRate}, {amount, OldRate}});
     widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
+    m_messenger.answers = confirmedExport();
     click("exportButton");
     QCOMPARE(m_messenger.shown.last().kind, RecordingMessenger::Kind::Error);
     QVERIFY2(m_messenger.shown.last().text.contains(fragment),

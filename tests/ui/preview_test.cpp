@@ -4,6 +4,7 @@
 // grid, the line over it, when it is worked out; and a workbook dropped onto the window.
 #include "model/sales_columns.h"
 #include "support/files_under.h"
+#include "support/filled_list.h"
 #include "ui/clickable_label.h"
 #include "ui/sales_grid.h"
 #include "ui/sales_list_model.h"
@@ -23,24 +24,6 @@ using namespace kpxml;
 using namespace kpxml::test;
 
 namespace {
-
-// Item rows with these amounts (the unit price equals the amount) at one rate.
-void fillList(MainWindow &form, const QStringList &amounts,
-              const QString &rate = QStringLiteral("13%"))
-{
-    SalesList &list = form.salesList();
-    list.resetTo(ReadColumnCount, static_cast<int>(amounts.size()) + 1);
-    for (int c = 0; c < ReadColumnCount; ++c)
-        list.setCell(c, 0, columnCaption(c));
-    for (int r = 1; r <= amounts.size(); ++r) {
-        list.setCell(Column::Name, r, QStringLiteral("货物%1").arg(r));
-        list.setCell(Column::Quantity, r, QStringLiteral("1"));
-        list.setCell(Column::Price, r, amounts[r - 1]);
-        list.setCell(Column::Amount, r, amounts[r - 1]);
-        list.setCell(Column::TaxRate, r, rate);
-    }
-    form.salesListChanged();
-}
 
 // What a tooltip shows, as plain text.
 QString shown(const QVariant &toolTip)
@@ -132,10 +115,12 @@ void PreviewTest::testImportShowsTheInvoices()
 void PreviewTest::testLimitAndModeRecompute()
 {
     // 5500 each: two to an invoice under 10000 x 1.17, one under 10000 at the rate 0.
+    const QString zero = QStringLiteral("0");
     fillList(*m_w->form,
-             {QStringLiteral("5500"), QStringLiteral("5500"), QStringLiteral("5500"),
-              QStringLiteral("12000")},
-             QStringLiteral("0"));
+             {{QStringLiteral("5500"), zero},
+              {QStringLiteral("5500"), zero},
+              {QStringLiteral("5500"), zero},
+              {QStringLiteral("12000"), zero}});
     QCOMPARE(line(), QStringLiteral("预计生成1张发票"));
     const QVariant oneInvoice = cellData(Column::Name, 3, Qt::BackgroundRole);
 
@@ -187,11 +172,13 @@ void PreviewTest::testFaultShowsTheExportsMessage()
     QFETCH(int, row);
     QFETCH(QString, text);
 
-    fillList(*m_w->form, {QStringLiteral("100"), QStringLiteral("100"), QStringLiteral("100")});
+    fillList(*m_w->form,
+             {{QStringLiteral("100")}, {QStringLiteral("100")}, {QStringLiteral("100")}});
     m_w->form->salesList().setCell(col, row, text);
     m_w->form->salesListChanged();
     m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
 
+    m_w->messenger.answers = confirmedExport();
     m_w->click("exportButton");
     QCOMPARE(m_w->messenger.shown.size(), 2); // the confirmation, then what stops the export
     const QString message = m_w->messenger.shown.last().text;

@@ -4,6 +4,8 @@
 // changes in the import and the export.
 #include "model/sales_columns.h"
 #include "settings/program_settings.h"
+#include "support/filled_list.h"
+#include "support/test_data.h"
 #include "ui/sales_grid.h"
 #include "widget_test_main.h"
 #include "window_fixture.h"
@@ -19,23 +21,6 @@ using namespace kpxml;
 using namespace kpxml::test;
 
 namespace {
-
-// A list of one header row and rows of (amount, rate); the unit price equals the amount.
-void fillList(MainWindow &form, const QList<QStringList> &rows)
-{
-    SalesList &list = form.salesList();
-    list.resetTo(ReadColumnCount, static_cast<int>(rows.size()) + 1);
-    for (int c = 0; c < ReadColumnCount; ++c)
-        list.setCell(c, 0, columnCaption(c));
-    for (int r = 1; r <= rows.size(); ++r) {
-        list.setCell(Column::Name, r, QStringLiteral("货物"));
-        list.setCell(Column::Quantity, r, QStringLiteral("1"));
-        list.setCell(Column::Price, r, rows[r - 1][0]);
-        list.setCell(Column::Amount, r, rows[r - 1][0]);
-        list.setCell(Column::TaxRate, r, rows[r - 1][1]);
-    }
-    form.salesListChanged();
-}
 
 // The Je texts of every invoice file under a folder.
 QStringList amountsWithoutTax(const QString &folder)
@@ -127,7 +112,7 @@ void RateModeTest::testBadRateMarksTheCell()
              {{QStringLiteral("113"), QStringLiteral("13%")},
               {QStringLiteral("113"), QStringLiteral("13.5%")}});
     m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
-    m_w->messenger.answers = {{Question::ConfirmExport, Answer::Yes}};
+    m_w->messenger.answers = confirmedExport();
     m_w->click("exportButton");
 
     const QString message = m_w->messenger.shown.last().text;
@@ -139,7 +124,7 @@ void RateModeTest::testBadRateMarksTheCell()
 
 void RateModeTest::testImportTotalFollowsTheMode()
 {
-    m_w->fileDialog.answer = QStringLiteral(KPXML_SAMPLES_DIR "/销货清单样板-按每行税率.xlsx");
+    m_w->fileDialog.answer = sampleWorkbook(QStringLiteral("销货清单样板-按每行税率.xlsx"));
     m_w->click("importButton");
     QCOMPARE(m_w->statusText(),
              QStringLiteral("已导入4行，总金额8358.974(不含税)/9780.000(含税)元"));

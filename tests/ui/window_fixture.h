@@ -8,6 +8,7 @@
 #include "settings/data_places.h"
 #include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
+#include "support/test_data.h"
 #include "support/widget_lookup.h"
 #include "ui/file_dialog.h"
 #include "ui/main_window.h"
@@ -24,8 +25,7 @@ namespace kpxml::test {
 // A workbook of the import tests' data.
 inline QString importFixture(const char *name)
 {
-    return QString::fromLocal8Bit(qgetenv("KPXML_TEST_DATA")) + QStringLiteral("/import/")
-        + QLatin1String(name);
+    return testData(QStringLiteral("import/") + QLatin1String(name));
 }
 
 // Answers the file dialog with a prepared path (empty: cancelled) and keeps what it was asked.
