@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of the workbook readers (libFuzzer under clang, with ASan and UBSan) and
-# runs each for a while, seeded with the test workbooks and the samples.
+# runs each for a while, seeded with the test workbooks, the samples and tests/data/fuzz.
 #   bash scripts/fuzz.sh [seconds per target, default 45] [target ...]
 # Targets: xlsx_fuzz and xls_fuzz mutate bytes; xlsx_parts_fuzz changes the XML parts inside a
 # valid zip; xls_records_fuzz changes the BIFF records inside a valid compound file;
@@ -20,9 +20,11 @@ targets=("$@")
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]}"
 
+# The seeds: the test workbooks, the samples, and inputs that earlier fuzzing runs kept because they
+# reached new code (tests/data/fuzz, damaged ones among them); each run replays them all first.
 mkdir -p build/fuzz/seeds/xlsx build/fuzz/seeds/xls build/fuzz/seeds/einvoice
-cp tests/data/import/*.xlsx samples/*.xlsx build/fuzz/seeds/xlsx/
-cp tests/data/import/*.xls samples/*.xls build/fuzz/seeds/xls/
+cp tests/data/import/*.xlsx samples/*.xlsx tests/data/fuzz/xlsx/* build/fuzz/seeds/xlsx/
+cp tests/data/import/*.xls samples/*.xls tests/data/fuzz/xls/* build/fuzz/seeds/xls/
 cp tests/data/einvoice/*.xlsx build/fuzz/seeds/einvoice/
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
