@@ -19,10 +19,8 @@ import tempfile
 import xlsxwriter
 import xlwt
 
-CAPTIONS = [
-    "名称", "型号", "单位", "数量", "单价(含税)", "金额(含税)", "税率",
-    "商品编码", "企业商品编码", "是否优惠政策标志", "零税率标识", "优惠政策说明", "折扣额",
-]
+from sales_columns import CAPTIONS
+
 UNITS = ["个", "箱", "盒", "台", "套", "千克"]
 
 

@@ -23,10 +23,8 @@ import openpyxl
 import xlsxwriter
 import xlwt
 
-CAPTIONS = [
-    "名称", "型号", "单位", "数量", "单价(含税)", "金额(含税)", "税率",
-    "商品编码", "企业商品编码", "是否优惠政策标志", "零税率标识", "优惠政策说明", "折扣额",
-]
+from sales_columns import CAPTIONS
+
 EXTRA_CAPTIONS = ["备注%d" % i for i in range(1, 8)]  # columns 13..19 of the 20-column sheet
 
 CREATED = datetime.datetime(2026, 12, 1, 9, 0, 0)

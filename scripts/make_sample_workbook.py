@@ -24,12 +24,9 @@ import sys
 import xlsxwriter
 import xlwt
 
-BASE_NAME = "销货清单样板"
+from sales_columns import CAPTIONS
 
-CAPTIONS = [
-    "名称", "型号", "单位", "数量", "单价(含税)", "金额(含税)", "税率",
-    "商品编码", "企业商品编码", "是否优惠政策标志", "零税率标识", "优惠政策说明", "折扣额",
-]
+BASE_NAME = "销货清单样板"
 
 # Columns whose cells are text even when they hold digits.
 TEXT_COLUMNS = {7, 8, 9, 10, 11}

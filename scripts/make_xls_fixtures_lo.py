@@ -24,11 +24,7 @@ import tempfile
 
 import xlsxwriter
 
-CAPTIONS = [
-    "名称", "型号", "单位", "数量", "单价(含税)", "金额(含税)", "税率",
-    "商品编码", "企业商品编码", "是否优惠政策标志", "零税率标识", "优惠政策说明", "折扣额",
-]
-
+from sales_columns import CAPTIONS
 
 RECALC_ALWAYS = """<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema"
