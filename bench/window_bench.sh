@@ -33,7 +33,6 @@ add_program() {
     "$build/bin/kpxml-cli" init-db --db "$dir/DBInfo.db" >/dev/null
     programs+=(--program "$dir/kpxml")
 }
-mkdir "$work/home"
 add_program "$build"
 
 # Xvfb picks a free display and writes its number to fd 3. In a session of its own, as a desktop's
@@ -63,8 +62,10 @@ while (($#)); do
     fi
 done
 
-export DISPLAY=":$(cat "$work/display")" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=xcb
+# The program runs as the tests do, in a home of its own, but on the X server.
+source "$(dirname "$0")/../scripts/test_env.sh"
+kpxml_isolate_home "$work/env"
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
 export LANG="${LANG:-C.UTF-8}"
 "$build/bench/window_probe" "${programs[@]}" "${args[@]}"
 if [[ -n "$png" && -s "$work/shot.ppm" ]]; then

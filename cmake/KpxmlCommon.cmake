@@ -11,13 +11,19 @@ target_compile_definitions(kpxml_common INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 target_include_directories(kpxml_common INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-if(KPXML_SANITIZE)
-    # GCC's -fsanitize=undefined leaves out float-to-integer overflow, so it is named; and no
-    # report is recovered from, so a test stops at the first one.
+# The sanitizers of the test build and of the fuzz targets. Float-to-integer overflow is named:
+# not every compiler counts it in -fsanitize=undefined (GCC leaves it out). No report is recovered
+# from, so a test or a fuzzing run stops at the first one. The fuzz targets also instrument every
+# library for coverage; only their executables link libFuzzer's main (fuzz/CMakeLists.txt).
+if(KPXML_SANITIZE OR KPXML_FUZZ)
+    set(sanitizers address,undefined,float-cast-overflow)
+    set(instrumented ${sanitizers})
+    if(KPXML_FUZZ)
+        set(instrumented fuzzer-no-link,${sanitizers})
+    endif()
     target_compile_options(kpxml_common INTERFACE
-        -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
-        -fno-omit-frame-pointer)
-    target_link_options(kpxml_common INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+        -fsanitize=${instrumented} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(kpxml_common INTERFACE -fsanitize=${sanitizers})
 endif()
 
 # One test executable per test file, registered with CTest.

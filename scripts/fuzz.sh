@@ -27,7 +27,8 @@ cp tests/data/import/*.xlsx samples/*.xlsx tests/data/fuzz/xlsx/* build/fuzz/see
 cp tests/data/import/*.xls samples/*.xls tests/data/fuzz/xls/* build/fuzz/seeds/xls/
 cp tests/data/einvoice/*.xlsx build/fuzz/seeds/einvoice/
 
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The sanitizer options of the tests: the first report ends the run with its stack.
+source scripts/test_env.sh
 for target in "${targets[@]}"; do
     case $target in
         einvoice*) seeds=build/fuzz/seeds/einvoice ;;

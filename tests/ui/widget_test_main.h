@@ -10,7 +10,9 @@
 namespace kpxml::test {
 
 // Points HOME and XDG_* at a temporary folder for the test's lifetime, so that Qt and the widgets
-// never write into the real home of whoever runs the tests.
+// never write into the real home of whoever runs the tests. scripts/test_env.sh does the same for
+// a whole test run; a widget test does it again for itself because it is also started without that
+// script (ctest by hand, a debugger), and a window must never touch the real settings.
 class IsolatedHome
 {
 public:
