@@ -13,7 +13,6 @@
 
 #include <zip.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
