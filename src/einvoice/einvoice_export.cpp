@@ -103,12 +103,7 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
                                Messenger &messenger, ExportView &view)
 {
     ExportResult result;
-    view.setErrorLine(QString());
-    view.setBuyerCaptionRed(false);
-    if (messenger.ask(Question::ConfirmExport,
-                      QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
-                      QStringLiteral("提示"))
-        != Answer::Yes)
+    if (!confirmExport(messenger, view))
         return result;
 
     // The platform takes every line at its own rate, whatever the window's rate mode says.

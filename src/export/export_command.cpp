@@ -63,17 +63,22 @@ void showExportFinding(const ExportFinding &finding, Messenger &messenger, Expor
     }
 }
 
+bool confirmExport(Messenger &messenger, ExportView &view)
+{
+    view.setErrorLine(QString());
+    view.setBuyerCaptionRed(false);
+    return messenger.ask(Question::ConfirmExport,
+                         QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
+                         QStringLiteral("提示"))
+        == Answer::Yes;
+}
+
 ExportResult runExport(const SalesList &list, const InvoiceHeader &header,
                        const ExportSettings &settings, const Clock &clock, Messenger &messenger,
                        ExportView &view)
 {
     ExportResult result;
-    view.setErrorLine(QString());
-    view.setBuyerCaptionRed(false);
-    if (messenger.ask(Question::ConfirmExport,
-                      QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
-                      QStringLiteral("提示"))
-        != Answer::Yes)
+    if (!confirmExport(messenger, view))
         return result;
 
     ExportReview review = reviewExport(list, header, settings.taxMode);

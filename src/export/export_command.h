@@ -58,6 +58,10 @@ struct ExportResult
     QStringList files;      // every invoice file written, in invoice order
 };
 
+// What every export does first: the last export's marks go, and the user confirms the header and
+// the list. False when the user declines.
+bool confirmExport(Messenger &messenger, ExportView &view);
+
 // Shows a finding of the review as the export always has (its box or plain message; a conversion
 // error is thrown), then marks the window as the finding says.
 void showExportFinding(const ExportFinding &finding, Messenger &messenger, ExportView &view);

@@ -85,14 +85,12 @@ private:
 };
 
 // Another session on the server that holds CustomerInfo locked against every use (releasing
-// `locked` once it does), until as many sessions as asked for wait for it; then, if told to, ends
-// those waiting sessions as a server restart would, and lets go. Gives up after a minute, so a
-// fault cannot hang the test.
-QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem,
-                              QSemaphore &locked)
+// `locked` once it does) while `whileLocked` runs on it, then lets go. Returns what went wrong.
+QString holdTable(const QString &database, QSemaphore &locked,
+                  const std::function<QString(QSqlDatabase &)> &whileLocked)
 {
     // Released whatever happens, so the test never waits for a lock that was not taken.
-    const QSemaphoreReleaser release(locked);
+    const QSemaphoreReleaser releaseLocked(locked);
     const QString name = u"table_holder"_s;
     QString failure;
     {
@@ -107,24 +105,44 @@ QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem
             failure = u"could not lock: "_s + db.lastError().text() + query.lastError().text();
         } else {
             locked.release();
-            QSqlQuery watch(db);
-            bool seen = false;
-            for (int attempt = 0; attempt < 6000 && !seen; ++attempt) {
-                watch.exec(u"SELECT count(*) FROM pg_locks WHERE NOT granted"_s);
-                seen = watch.next() && watch.value(0).toInt() >= waiting;
-                if (!seen)
-                    QThread::msleep(10);
-            }
-            if (!seen)
-                failure = u"the clerks never waited for the lock"_s;
-            else if (endThem)
-                watch.exec(u"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted"_s);
+            failure = whileLocked(db);
             query.exec(u"ROLLBACK"_s);
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     return failure;
+}
+
+// The table held until as many sessions as asked for wait for it; then, if told to, those
+// waiting sessions ended as a server restart would. Gives up after a minute, so a fault cannot
+// hang the test.
+QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem,
+                              QSemaphore &locked)
+{
+    return holdTable(database, locked, [&](QSqlDatabase &db) {
+        QSqlQuery watch(db);
+        bool seen = false;
+        for (int attempt = 0; attempt < 6000 && !seen; ++attempt) {
+            watch.exec(u"SELECT count(*) FROM pg_locks WHERE NOT granted"_s);
+            seen = watch.next() && watch.value(0).toInt() >= waiting;
+            if (!seen)
+                QThread::msleep(10);
+        }
+        if (!seen)
+            return u"the clerks never waited for the lock"_s;
+        if (endThem)
+            watch.exec(u"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted"_s);
+        return QString();
+    });
+}
+
+// The table held until `release` is released (a minute at most).
+QString holdTableUntil(const QString &database, QSemaphore &release, QSemaphore &locked)
+{
+    return holdTable(database, locked, [&](QSqlDatabase &) {
+        return release.tryAcquire(1, 60000) ? QString() : u"never released"_s;
+    });
 }
 
 // Another session that waits (a minute at most) until a session of kpxml's register is in the
@@ -204,35 +222,6 @@ enum class Fault { ServerDown, ConnectionKilled, TableMissing, LockHeld };
 Q_DECLARE_METATYPE(Fault)
 
 namespace {
-
-// Another session that holds CustomerInfo locked against every use (releasing `locked` once it
-// does) until `release` is released.
-QString holdTableUntil(const QString &database, QSemaphore &release, QSemaphore &locked)
-{
-    const QSemaphoreReleaser releaseLocked(locked);
-    const QString name = u"table_holder"_s;
-    QString failure;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
-        db.setHostName(test::scratchServerFolder());
-        db.setDatabaseName(database);
-        db.setUserName(u"postgres"_s);
-        const bool opened = db.open();
-        QSqlQuery query(db);
-        if (!opened || !query.exec(u"BEGIN"_s)
-            || !query.exec(u"LOCK TABLE CustomerInfo IN ACCESS EXCLUSIVE MODE"_s)) {
-            failure = u"could not lock: "_s + db.lastError().text() + query.lastError().text();
-        } else {
-            locked.release();
-            if (!release.tryAcquire(1, 60000))
-                failure = u"never released"_s;
-            query.exec(u"ROLLBACK"_s);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return failure;
-}
 
 // The sessions of kpxml's registers on the server end, as when the server restarts between two
 // commands.
