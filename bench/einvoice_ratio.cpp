@@ -15,8 +15,6 @@
 
 #include "measured_run.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,21 +22,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Run
-{
-    double cpuSeconds = 0;
-    long peakKb = 0;
-    long files = 0;
-};
 
 long filesUnder(const fs::path &root)
 {
@@ -48,9 +36,9 @@ long filesUnder(const fs::path &root)
     return n;
 }
 
-// Runs the command with `--root` a new folder, its output thrown away; exits the benchmark when
-// it fails.
-Run runOnce(std::vector<std::string> command)
+// Runs the command with `--root` a new folder, its output thrown away, and counts the files it
+// wrote into `files`; exits the benchmark when it fails.
+bench::MeasuredRun runOnce(std::vector<std::string> command, long &files)
 {
     char folder[] = "/tmp/einvoice_ratio.XXXXXX";
     if (!mkdtemp(folder)) {
@@ -59,11 +47,8 @@ Run runOnce(std::vector<std::string> command)
     }
     command.push_back("--root");
     command.push_back(folder);
-    const bench::MeasuredRun measured = bench::runMeasured("einvoice_ratio", command, command[3]);
-    Run run;
-    run.cpuSeconds = measured.cpuSeconds;
-    run.peakKb = measured.peakKb;
-    run.files = filesUnder(folder);
+    const bench::MeasuredRun run = bench::runMeasured("einvoice_ratio", command, command[3]);
+    files = filesUnder(folder);
     fs::remove_all(folder);
     return run;
 }
@@ -90,32 +75,15 @@ int main(int argc, char **argv)
         "--buyer", "甲公司", "--limit", "10000000"};
     const std::vector<std::string> xml = {cli,    "export",  list,     "--rates", "--mode",
                                           "auto", "--buyer", "甲公司", "--limit", "10000000"};
-    runOnce(einvoice); // warm the page cache and the dynamic loader
-    runOnce(xml);
-    std::vector<double> einvoiceCpu, xmlCpu, ratios;
-    Run a, b;
-    long einvoicePeak = 0, xmlPeak = 0;
-    for (int r = 0; r < runs; ++r) {
-        // Alternate which goes first, so that neither always runs on a cooler machine.
-        if (r % 2) {
-            b = runOnce(xml);
-            a = runOnce(einvoice);
-        } else {
-            a = runOnce(einvoice);
-            b = runOnce(xml);
-        }
-        einvoiceCpu.push_back(a.cpuSeconds);
-        xmlCpu.push_back(b.cpuSeconds);
-        ratios.push_back(b.cpuSeconds > 0 ? a.cpuSeconds / b.cpuSeconds : 0);
-        einvoicePeak = std::max(einvoicePeak, a.peakKb);
-        xmlPeak = std::max(xmlPeak, b.peakKb);
-    }
+    long einvoiceFiles = 0, xmlFiles = 0;
+    const bench::PairedRuns t = bench::runPaired(
+        runs, [&] { return runOnce(einvoice, einvoiceFiles); },
+        [&] { return runOnce(xml, xmlFiles); });
     std::printf("%-10s %8s %8s %8s %8s %8s\n", "", "cpu s", "ratio", "min", "max", "peak MB");
     std::printf("%-10s %8.3f %8.2f %8.2f %8.2f %8.1f   (%ld files)\n", "einvoice",
-                median(einvoiceCpu), median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), einvoicePeak / 1024.0, a.files);
-    std::printf("%-10s %8.3f %8s %8s %8s %8.1f   (%ld files)\n", "xml", median(xmlCpu), "1", "", "",
-                xmlPeak / 1024.0, b.files);
+                median(t.firstCpu), median(t.ratios), t.minRatio(), t.maxRatio(),
+                t.firstPeakKb / 1024.0, einvoiceFiles);
+    std::printf("%-10s %8.3f %8s %8s %8s %8.1f   (%ld files)\n", "xml", median(t.secondCpu), "1",
+                "", "", t.secondPeakKb / 1024.0, xmlFiles);
     return 0;
 }

@@ -13,24 +13,15 @@
 
 #include "measured_run.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
 
-using Run = bench::MeasuredRun;
-
-Run runOnce(const std::vector<std::string> &command)
+bench::MeasuredRun runOnce(const std::vector<std::string> &command)
 {
     return bench::runMeasured("import_ratio", command, command.back());
 }
@@ -72,32 +63,12 @@ int main(int argc, char **argv)
         const char *floorName = endsWith(workbook, ".xlsx") ? "xlsx_floor" : "xls_floor";
         const std::vector<std::string> kpxml = {cli, "read", "--summary", workbook};
         const std::vector<std::string> floor = {besideThisProgram(argv[0], floorName), workbook};
-        runOnce(kpxml); // warm the page cache and the dynamic loader
-        runOnce(floor);
-        std::vector<double> kpxmlCpu, floorCpu, ratios;
-        long kpxmlPeak = 0, floorPeak = 0;
-        for (int r = 0; r < runs; ++r) {
-            // Alternate which goes first, so that neither always runs on a cooler machine.
-            Run a, b;
-            if (r % 2) {
-                b = runOnce(floor);
-                a = runOnce(kpxml);
-            } else {
-                a = runOnce(kpxml);
-                b = runOnce(floor);
-            }
-            kpxmlCpu.push_back(a.cpuSeconds);
-            floorCpu.push_back(b.cpuSeconds);
-            ratios.push_back(b.cpuSeconds > 0 ? a.cpuSeconds / b.cpuSeconds : 0);
-            kpxmlPeak = std::max(kpxmlPeak, a.peakKb);
-            floorPeak = std::max(floorPeak, b.peakKb);
-        }
+        const bench::PairedRuns t = bench::runPaired(
+            runs, [&] { return runOnce(kpxml); }, [&] { return runOnce(floor); });
         const std::string name = workbook.substr(workbook.rfind('/') + 1);
         std::printf("%-22s %10.3f %10.3f %8.2f %8.2f %8.2f %11.1f %11.1f\n", name.c_str(),
-                    median(kpxmlCpu), median(floorCpu), median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()),
-                    *std::max_element(ratios.begin(), ratios.end()), kpxmlPeak / 1024.0,
-                    floorPeak / 1024.0);
+                    median(t.firstCpu), median(t.secondCpu), median(t.ratios), t.minRatio(),
+                    t.maxRatio(), t.firstPeakKb / 1024.0, t.secondPeakKb / 1024.0);
         std::fflush(stdout);
     }
     return 0;

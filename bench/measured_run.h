@@ -74,4 +74,41 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Two commands timed in turn: one warming run of each (the page cache, the dynamic loader), then
+// `runs` pairs, the order alternating so that neither always runs on a cooler machine.
+struct PairedRuns
+{
+    std::vector<double> firstCpu, secondCpu;
+    std::vector<double> ratios; // first / second, pair by pair
+    long firstPeakKb = 0, secondPeakKb = 0;
+
+    double minRatio() const { return *std::min_element(ratios.begin(), ratios.end()); }
+    double maxRatio() const { return *std::max_element(ratios.begin(), ratios.end()); }
+};
+
+// runFirst and runSecond run their command once and return its MeasuredRun.
+template<typename RunFirst, typename RunSecond>
+PairedRuns runPaired(int runs, RunFirst &&runFirst, RunSecond &&runSecond)
+{
+    runFirst();
+    runSecond();
+    PairedRuns out;
+    for (int r = 0; r < runs; ++r) {
+        MeasuredRun a, b;
+        if (r % 2) {
+            b = runSecond();
+            a = runFirst();
+        } else {
+            a = runFirst();
+            b = runSecond();
+        }
+        out.firstCpu.push_back(a.cpuSeconds);
+        out.secondCpu.push_back(b.cpuSeconds);
+        out.ratios.push_back(b.cpuSeconds > 0 ? a.cpuSeconds / b.cpuSeconds : 0);
+        out.firstPeakKb = std::max(out.firstPeakKb, a.peakKb);
+        out.secondPeakKb = std::max(out.secondPeakKb, b.peakKb);
+    }
+    return out;
+}
+
 } // namespace bench

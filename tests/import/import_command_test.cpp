@@ -87,8 +87,8 @@ QString fixture(const QString &name)
     return testData(QStringLiteral("import/") + name);
 }
 
-// The required widths of the grid's 13 columns after an import of 13 or more: a specification of
-// the grid as users know it, not a copy of the code's table.
+// The required widths of the grid's 13 columns after an import of 13 or more: the grid as users
+// know it, written down here on purpose rather than copied from the code's table.
 const QList<int> Widths13 = {113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46};
 
 } // namespace
