@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/buyer_commands.h"
 
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_failure.h"
 #include "model/messenger.h"
 #include "model/text_rules.h"
@@ -27,16 +27,16 @@ void showDone(Messenger &messenger, const QString &text, const QString &title)
 
 } // namespace
 
-BuyerEditor::BuyerEditor(BuyerView &view, BuyerDatabase &database, Messenger &messenger)
+BuyerEditor::BuyerEditor(BuyerView &view, BuyerRegister &buyers, Messenger &messenger)
     : m_view(view)
-    , m_database(database)
+    , m_register(buyers)
     , m_messenger(messenger)
 {
 }
 
 void BuyerEditor::reloadBuyerNames()
 {
-    m_view.replaceBuyerNames(m_database.buyerNames());
+    m_view.replaceBuyerNames(m_register.buyerNames());
     m_namesBehind = false;
 }
 
@@ -67,7 +67,7 @@ void BuyerEditor::reloadIfBehind()
 void BuyerEditor::pickBuyer()
 {
     m_view.setBuyerNameCaptionNormal();
-    const BuyerRecord record = m_database.findByName(trimmed(m_view.buyerName()));
+    const BuyerRecord record = m_register.findByName(trimmed(m_view.buyerName()));
     // Every field is emptied, then filled, as the program always has: a watcher of the fields sees
     // each one change, also to the text it already showed.
     m_view.setBuyerDetails(BuyerDetails());
@@ -89,7 +89,7 @@ void BuyerEditor::saveNewBuyer()
     // The duplicate test compares exactly: "ABC" is a new buyer beside a stored "abc", and a
     // stored name keeps whatever blanks another program left around it. It runs together with
     // the append, so another clerk saving the same name at the same moment cannot slip between.
-    if (!m_database.appendIfNew(record)) {
+    if (!m_register.appendIfNew(record)) {
         m_messenger.plainMessage(QStringLiteral("数据库中已存在“") + record.name
                                  + QStringLiteral("”！"));
         return;
@@ -113,7 +113,7 @@ void BuyerEditor::modifyPickedBuyer()
         return;
     // Targets the record of the last pick whatever name is shown now; no pick, a pick that
     // matched nothing or a record deleted since all leave nothing to change.
-    if (m_database.updateById(m_pickedId, record))
+    if (m_register.updateById(m_pickedId, record))
         showDone(m_messenger, QStringLiteral("更改成功！"), QStringLiteral("发票信息更新"));
     reloadIfBehind();
 }
@@ -121,9 +121,9 @@ void BuyerEditor::modifyPickedBuyer()
 void BuyerEditor::deleteBuyersOfName()
 {
     const QString name = trimmed(m_view.buyerName());
-    if (name.isEmpty() || m_database.countByName(name) == 0)
+    if (name.isEmpty() || m_register.countByName(name) == 0)
         return;
-    m_database.deleteByName(name);
+    m_register.deleteByName(name);
     // Deleted: from here on nothing may report the deletion as failed.
     QStringList remaining = m_view.buyerNames();
     remaining.removeAll(name);

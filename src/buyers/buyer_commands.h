@@ -10,7 +10,7 @@
 namespace kpxml {
 
 class Messenger;
-class BuyerDatabase;
+class BuyerRegister;
 
 // What the buyer commands read and change on the screen. Texts are handed over untrimmed.
 class BuyerView
@@ -40,7 +40,7 @@ public:
 class BuyerEditor final
 {
 public:
-    BuyerEditor(BuyerView &view, BuyerDatabase &database, Messenger &messenger);
+    BuyerEditor(BuyerView &view, BuyerRegister &buyers, Messenger &messenger);
     BuyerEditor(const BuyerEditor &) = delete;
     BuyerEditor &operator=(const BuyerEditor &) = delete;
 
@@ -61,7 +61,7 @@ private:
     void reloadIfBehind();
 
     BuyerView &m_view;
-    BuyerDatabase &m_database;
+    BuyerRegister &m_register;
     Messenger &m_messenger;
     QString m_pickedId;         // empty at start; only a pick writes it
     bool m_namesBehind = false; // the list missed a reload after a committed change

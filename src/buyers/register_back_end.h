@@ -16,7 +16,7 @@ class QSqlError;
 namespace kpxml {
 
 // What differs between the stores behind the buyer register. Everything else (the statements
-// of the operations, reading and writing the fields) is shared and lives in BuyerDatabase.
+// of the operations, reading and writing the fields) is shared and lives in BuyerRegister.
 class RegisterBackEnd
 {
 public:

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/register_file.h"
 
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_back_end.h"
 #include "model/error.h"
 #include "model/messenger.h"
@@ -55,7 +55,7 @@ QString buildTable(const QString &path)
 
 QString registerPath(const ProgramFolder &programDir)
 {
-    return programDir.filePath(kRegisterFileName);
+    return programDir.filePath(RegisterFileName);
 }
 
 void createEmptyRegister(const QString &path)
@@ -143,10 +143,10 @@ void createServerRegister(const QString &connection)
         throw Error(QStringLiteral("无法在数据库服务器上新建购方信息表：%1").arg(failure));
 }
 
-OpenResult openRegisterAtStartup(BuyerDatabase &database, const RegisterLocation &location,
+OpenResult openRegisterAtStartup(BuyerRegister &buyers, const RegisterLocation &location,
                                  Messenger &messenger)
 {
-    OpenResult opened = database.open(location);
+    OpenResult opened = buyers.open(location);
     if (!opened)
         messenger.plainMessage(registerConnectionMessage());
     return opened;

@@ -10,11 +10,11 @@
 namespace kpxml {
 
 class Messenger;
-class BuyerDatabase;
+class BuyerRegister;
 struct OpenResult;
 
 // The register's file name; it lives in the program folder.
-inline constexpr QStringView kRegisterFileName = u"DBInfo.db";
+inline constexpr QStringView RegisterFileName = u"DBInfo.db";
 
 QString registerPath(const ProgramFolder &programDir);
 
@@ -36,7 +36,7 @@ void createServerRegister(const QString &connection);
 // The start-up step: opens the register at the location. When that fails, shows the connection
 // message and answers the store's reason for the administrator; the program must then end
 // without showing its window.
-OpenResult openRegisterAtStartup(BuyerDatabase &database, const RegisterLocation &location,
+OpenResult openRegisterAtStartup(BuyerRegister &buyers, const RegisterLocation &location,
                                  Messenger &messenger);
 
 // The connection message, its three lines joined by CR LF (the one message that uses CR LF).

@@ -20,12 +20,12 @@ namespace {
 
 // Seconds to wait for the server before start-up gives up, unless the connection string or
 // PGCONNECT_TIMEOUT says otherwise. libpq alone would wait as long as the network does.
-constexpr auto kConnectTimeout = "5";
+constexpr auto ConnectTimeout = "5";
 
 // The key of the transaction-level advisory lock under which a save tests for the name and adds
 // the record ("kpxml" in ASCII, then 1). Advisory locks are per database, so registers in other
 // databases of the server do not wait for each other.
-constexpr qint64 kAppendLockKey = 0x6b70786d6c01;
+constexpr qint64 AppendLockKey = 0x6b70786d6c01;
 
 using Keywords = QList<std::pair<QString, QString>>;
 
@@ -88,7 +88,7 @@ public:
         if (!hasKeyword(keywords, u"connect_timeout")
             && qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT"))
             keywords.append(
-                {QStringLiteral("connect_timeout"), QString::fromLatin1(kConnectTimeout)});
+                {QStringLiteral("connect_timeout"), QString::fromLatin1(ConnectTimeout)});
         if (!hasKeyword(keywords, u"application_name"))
             keywords.append({QStringLiteral("application_name"), QStringLiteral("kpxml")});
 
@@ -119,7 +119,7 @@ public:
     QStringList beginGuarded() const override
     {
         return {QStringLiteral("BEGIN"),
-                QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kAppendLockKey)};
+                QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(AppendLockKey)};
     }
 
     QString beginChange() const override { return QStringLiteral("BEGIN"); }

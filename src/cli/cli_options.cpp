@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace kpxml::cli {
 
 namespace {
@@ -53,18 +51,18 @@ struct CommandTable
 QString choices(QStringList items)
 {
     const QString last = items.takeLast();
-    return items.isEmpty() ? last : items.join(u'、') + u" 或 "_s + last;
+    return items.isEmpty() ? last : items.join(u'、') + QStringLiteral(" 或 ") + last;
 }
 
 const QStringList &modeWords()
 {
-    static const QStringList words{u"manual"_s, u"auto"_s};
+    static const QStringList words{QStringLiteral("manual"), QStringLiteral("auto")};
     return words;
 }
 
 const QStringList &formatWords()
 {
-    static const QStringList words{u"xml"_s, u"einvoice"_s};
+    static const QStringList words{QStringLiteral("xml"), QStringLiteral("einvoice")};
     return words;
 }
 
@@ -79,17 +77,19 @@ QStringList taxFlagNumbers()
 
 OptionRow ratesOption(const QString &help = {})
 {
-    return {u"--rates"_s, {}, help, [](Reading &r, const QString &) { r.rates = true; }};
+    return {
+        QStringLiteral("--rates"), {}, help, [](Reading &r, const QString &) { r.rates = true; }};
 }
 
 OptionRow factorOption(const QString &help = {})
 {
-    return {u"--factor"_s, {}, help, [](Reading &r, const QString &) { r.factor = true; }};
+    return {
+        QStringLiteral("--factor"), {}, help, [](Reading &r, const QString &) { r.factor = true; }};
 }
 
 OptionRow registerOption(const QString &help = {})
 {
-    return {u"--register"_s, u"CONNECTION"_s, help,
+    return {QStringLiteral("--register"), QStringLiteral("CONNECTION"), help,
             [](Reading &r, const QString &v) { r.options.registerConnection = v; }};
 }
 
@@ -97,7 +97,7 @@ OptionRow registerOption(const QString &help = {})
 QString takeTaxMode(Reading &r)
 {
     if (r.rates && r.factor)
-        return u"--rates 和 --factor 只能选一个"_s;
+        return QStringLiteral("--rates 和 --factor 只能选一个");
     if (r.rates)
         r.options.taxMode = TaxMode::PerLineRates;
     else if (r.factor)
@@ -109,41 +109,43 @@ QString finishExport(Reading &r)
 {
     Options &o = r.options;
     if (o.registerConnection && !o.fromRegister)
-        return u"--register 只能与 --from-register 一起使用"_s;
+        return QStringLiteral("--register 只能与 --from-register 一起使用");
     if (QString error = takeTaxMode(r); !error.isEmpty())
         return error;
     if (!r.buyerGiven)
-        return u"缺少 --buyer"_s;
+        return QStringLiteral("缺少 --buyer");
     if (r.format == formatWords().at(1)) {
         o.format = ExportFormat::Einvoice;
         if (o.templatePath.isEmpty())
-            return u"--format einvoice 需要 --template"_s;
+            return QStringLiteral("--format einvoice 需要 --template");
         if (!r.mode.isEmpty() || o.indented || r.factor)
-            return u"--format einvoice 不用 --mode、--indent 和 --factor（每行按其税率）"_s;
+            return QStringLiteral(
+                "--format einvoice 不用 --mode、--indent 和 --factor（每行按其税率）");
         if (!r.invoiceType.isEmpty()) {
             const std::optional<einvoice::InvoiceKind> kind =
                 einvoice::parseInvoiceKind(r.invoiceType);
             if (!kind)
-                return u"--invoice-type 只能是 "_s + choices(einvoice::invoiceKindTexts());
+                return QStringLiteral("--invoice-type 只能是 ")
+                    + choices(einvoice::invoiceKindTexts());
             o.invoiceKind = *kind;
         }
     } else if (!r.format.isEmpty() && r.format != formatWords().at(0)) {
-        return u"--format 只能是 "_s + choices(formatWords());
+        return QStringLiteral("--format 只能是 ") + choices(formatWords());
     } else if (!o.templatePath.isEmpty() || !r.invoiceType.isEmpty()) {
-        return u"--template 和 --invoice-type 只能与 --format einvoice 一起使用"_s;
+        return QStringLiteral("--template 和 --invoice-type 只能与 --format einvoice 一起使用");
     } else if (r.mode.isEmpty()) {
-        return u"缺少 --mode"_s;
+        return QStringLiteral("缺少 --mode");
     } else if (const qsizetype word = modeWords().indexOf(r.mode); word >= 0) {
         o.automaticMode = word == 1;
     } else {
-        return u"--mode 只能是 "_s + choices(modeWords());
+        return QStringLiteral("--mode 只能是 ") + choices(modeWords());
     }
     if (!invoiceLimitItems().contains(o.header.limitText))
-        return u"--limit 只能是 "_s + choices(invoiceLimitItems());
+        return QStringLiteral("--limit 只能是 ") + choices(invoiceLimitItems());
     if (!r.taxFlag.isEmpty()) {
         const qsizetype flag = taxFlagNumbers().indexOf(r.taxFlag);
         if (flag < 0)
-            return u"--tax-flag 只能是 "_s + choices(taxFlagNumbers());
+            return QStringLiteral("--tax-flag 只能是 ") + choices(taxFlagNumbers());
         o.header.taxFlag = static_cast<int>(flag);
     }
     return {};
@@ -152,12 +154,12 @@ QString finishExport(Reading &r)
 CommandTable readTable()
 {
     return {Command::Read,
-            u"read"_s,
-            {u"WORKBOOK [--summary] [--rates|--factor]"_s},
-            u"读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。"_s,
+            QStringLiteral("read"),
+            {QStringLiteral("WORKBOOK [--summary] [--rates|--factor]")},
+            QStringLiteral("读取工作簿的活动工作表（与窗口的“Excel文件导入”相同），以 JSON 输出。"),
             true,
             {
-                {u"--summary"_s,
+                {QStringLiteral("--summary"),
                  {},
                  {},
                  [](Reading &r, const QString &) { r.options.summaryOnly = true; }},
@@ -173,67 +175,74 @@ CommandTable exportTable()
     const QStringList kinds = einvoice::invoiceKindTexts();
     // Each setter writes one field; the checks after the last argument see them all together.
     const QList<OptionRow> options{
-        {u"--buyer"_s,
-         u"TEXT"_s,
+        {QStringLiteral("--buyer"),
+         QStringLiteral("TEXT"),
          {},
          [](Reading &r, const QString &v) {
              r.options.header.buyerName = v;
              r.buyerGiven = true;
          }},
-        {u"--mode"_s, modeWords().join(u'|'), {}, [](Reading &r, const QString &v) { r.mode = v; }},
-        {u"--format"_s, formatWords().join(u'|'),
-         u"xml：开票软件的 XML 文件（默认）；einvoice：电子发票服务\n"
-         "平台的批量开具文件（数电发票），写入 --root 下的\n"
-         "“数电批量开票文件”，每行按其税率，不用 --mode"_s,
+        {QStringLiteral("--mode"),
+         modeWords().join(u'|'),
+         {},
+         [](Reading &r, const QString &v) { r.mode = v; }},
+        {QStringLiteral("--format"), formatWords().join(u'|'),
+         QStringLiteral("xml：开票软件的 XML 文件（默认）；einvoice：电子发票服务\n"
+                        "平台的批量开具文件（数电发票），写入 --root 下的\n"
+                        "“数电批量开票文件”，每行按其税率，不用 --mode"),
          [](Reading &r, const QString &v) { r.format = v; }},
-        {u"--template"_s, u"FILE"_s, u"与 --format einvoice 一起：从平台下载的批量开具模板"_s,
+        {QStringLiteral("--template"), QStringLiteral("FILE"),
+         QStringLiteral("与 --format einvoice 一起：从平台下载的批量开具模板"),
          [](Reading &r, const QString &v) { r.options.templatePath = v; }},
-        {u"--invoice-type"_s, kinds.join(u'|'),
-         u"\n与 --format einvoice 一起：发票类型（默认 %1）"_s.arg(kinds.constFirst()),
+        {QStringLiteral("--invoice-type"), kinds.join(u'|'),
+         QStringLiteral("\n与 --format einvoice 一起：发票类型（默认 %1）").arg(kinds.constFirst()),
          [](Reading &r, const QString &v) { r.invoiceType = v; }},
-        ratesOption(u"按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率"_s),
-        factorOption(u"按固定系数 1.17 计税（程序原有的方式）\n"
-                     "两者都不给时，按程序旁 kpxml.ini 中窗口的“按每行税率计税”设置\n"
-                     "（没有该文件时按固定系数）；read 命令同样适用"_s),
-        {u"--tax-number"_s, u"TEXT"_s, u"购方税号"_s,
+        ratesOption(
+            QStringLiteral("按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率")),
+        factorOption(
+            QStringLiteral("按固定系数 1.17 计税（程序原有的方式）\n"
+                           "两者都不给时，按程序旁 kpxml.ini 中窗口的“按每行税率计税”设置\n"
+                           "（没有该文件时按固定系数）；read 命令同样适用")),
+        {QStringLiteral("--tax-number"), QStringLiteral("TEXT"), QStringLiteral("购方税号"),
          [](Reading &r, const QString &v) { r.options.header.buyer.taxNumber = v; }},
-        {u"--bank-account"_s, u"TEXT"_s, u"购方银行帐号"_s,
+        {QStringLiteral("--bank-account"), QStringLiteral("TEXT"), QStringLiteral("购方银行帐号"),
          [](Reading &r, const QString &v) { r.options.header.buyer.bankAccount = v; }},
-        {u"--address-phone"_s, u"TEXT"_s, u"购方地址电话"_s,
+        {QStringLiteral("--address-phone"), QStringLiteral("TEXT"), QStringLiteral("购方地址电话"),
          [](Reading &r, const QString &v) { r.options.header.buyer.addressPhone = v; }},
-        {u"--remarks"_s, u"TEXT"_s, u"备注"_s,
+        {QStringLiteral("--remarks"), QStringLiteral("TEXT"), QStringLiteral("备注"),
          [](Reading &r, const QString &v) { r.options.header.remarks = v; }},
-        {u"--reviewer"_s, u"TEXT"_s, u"复核人"_s,
+        {QStringLiteral("--reviewer"), QStringLiteral("TEXT"), QStringLiteral("复核人"),
          [](Reading &r, const QString &v) { r.options.header.buyer.reviewer = v; }},
-        {u"--payee"_s, u"TEXT"_s, u"收款人"_s,
+        {QStringLiteral("--payee"), QStringLiteral("TEXT"), QStringLiteral("收款人"),
          [](Reading &r, const QString &v) { r.options.header.buyer.payee = v; }},
-        {u"--code-version"_s, u"TEXT"_s,
-         u"商品编码版本号（默认 %1）"_s.arg(InvoiceHeader().codeVersion),
+        {QStringLiteral("--code-version"), QStringLiteral("TEXT"),
+         QStringLiteral("商品编码版本号（默认 %1）").arg(InvoiceHeader().codeVersion),
          [](Reading &r, const QString &v) { r.options.header.codeVersion = v; }},
-        {u"--tax-flag"_s, taxFlagNumbers().join(u'|'), u"含税标志（默认 %1）"_s.arg(DefaultTaxFlag),
+        {QStringLiteral("--tax-flag"), taxFlagNumbers().join(u'|'),
+         QStringLiteral("含税标志（默认 %1）").arg(DefaultTaxFlag),
          [](Reading &r, const QString &v) { r.taxFlag = v; }},
-        {u"--limit"_s, limits.join(u'|'),
-         u"发票限额(不含税)（默认 %1）"_s.arg(limits.at(DefaultInvoiceLimitIndex)),
+        {QStringLiteral("--limit"), limits.join(u'|'),
+         QStringLiteral("发票限额(不含税)（默认 %1）").arg(limits.at(DefaultInvoiceLimitIndex)),
          [](Reading &r, const QString &v) { r.options.header.limitText = v; }},
-        {u"--indent"_s,
+        {QStringLiteral("--indent"),
          {},
-         u"写缩进格式的 XML"_s,
+         QStringLiteral("写缩进格式的 XML"),
          [](Reading &r, const QString &) { r.options.indented = true; }},
-        {u"--from-register"_s,
+        {QStringLiteral("--from-register"),
          {},
-         u"从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人"_s,
+         QStringLiteral("从购方信息库按购方名称取税号、帐号、地址电话、复核人、收款人"),
          [](Reading &r, const QString &) { r.options.fromRegister = true; }},
-        {u"--root"_s, u"DIR"_s,
-         u"输出文件夹所在的目录（默认：kpxml.ini 中选定的输出位置；\n"
-         "未选定时为程序所在目录，安装版为文档文件夹下的 kpxml）"_s,
+        {QStringLiteral("--root"), QStringLiteral("DIR"),
+         QStringLiteral("输出文件夹所在的目录（默认：kpxml.ini 中选定的输出位置；\n"
+                        "未选定时为程序所在目录，安装版为文档文件夹下的 kpxml）"),
          [](Reading &r, const QString &v) { r.options.root = v; }},
-        registerOption(u"与 --from-register 一起：使用数据库服务器上的购方信息库"_s),
+        registerOption(QStringLiteral("与 --from-register 一起：使用数据库服务器上的购方信息库")),
     };
     return {Command::Export,
-            u"export"_s,
-            {u"WORKBOOK --buyer TEXT --mode manual|auto [选项]"_s,
-             u"WORKBOOK --format einvoice --template FILE --buyer TEXT [选项]"_s},
-            u"读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项："_s,
+            QStringLiteral("export"),
+            {QStringLiteral("WORKBOOK --buyer TEXT --mode manual|auto [选项]"),
+             QStringLiteral("WORKBOOK --format einvoice --template FILE --buyer TEXT [选项]")},
+            QStringLiteral("读取工作簿并导出发票文件（与窗口的“数据导出”相同）。选项："),
             true,
             options,
             finishExport};
@@ -243,19 +252,23 @@ CommandTable initDbTable()
 {
     return {
         Command::InitDb,
-        u"init-db"_s,
-        {u"[--db PATH | --register CONNECTION]"_s},
-        u"在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 DBInfo.db）新建空的\n"
-        "购方信息库；已有文件时拒绝。用 --register 时在数据库服务器上新建购方信息表\n"
-        "CustomerInfo；已有该表时拒绝，不作任何改动。"_s,
+        QStringLiteral("init-db"),
+        {QStringLiteral("[--db PATH | --register CONNECTION]")},
+        QStringLiteral(
+            "在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 DBInfo.db）新建空的\n"
+            "购方信息库；已有文件时拒绝。用 --register 时在数据库服务器上新建购方信息表\n"
+            "CustomerInfo；已有该表时拒绝，不作任何改动。"),
         false,
         {
-            {u"--db"_s, u"PATH"_s, {}, [](Reading &r, const QString &v) { r.options.dbPath = v; }},
+            {QStringLiteral("--db"),
+             QStringLiteral("PATH"),
+             {},
+             [](Reading &r, const QString &v) { r.options.dbPath = v; }},
             registerOption(),
         },
         [](Reading &r) {
             if (r.options.registerConnection && !r.options.dbPath.isEmpty())
-                return u"--db 与 --register 只能选一个"_s;
+                return QStringLiteral("--db 与 --register 只能选一个");
             return QString();
         }};
 }
@@ -264,19 +277,22 @@ CommandTable copyRegisterTable()
 {
     return {
         Command::CopyRegister,
-        u"copy-register"_s,
-        {u"--from DBInfo.db [--register CONNECTION]"_s},
-        u"把购方信息库文件中的全部记录按原顺序复制到空的购方信息库（默认：kpxml.ini 所选的）；\n"
-        "目标中已有记录时拒绝，不作任何改动。"_s,
+        QStringLiteral("copy-register"),
+        {QStringLiteral("--from DBInfo.db [--register CONNECTION]")},
+        QStringLiteral(
+            "把购方信息库文件中的全部记录按原顺序复制到空的购方信息库（默认：kpxml.ini 所选的）；\n"
+            "目标中已有记录时拒绝，不作任何改动。"),
         false,
         {
-            {u"--from"_s,
-             u"DBInfo.db"_s,
+            {QStringLiteral("--from"),
+             QStringLiteral("DBInfo.db"),
              {},
              [](Reading &r, const QString &v) { r.options.copyFrom = v; }},
             registerOption(),
         },
-        [](Reading &r) { return r.options.copyFrom.isEmpty() ? u"缺少 --from"_s : QString(); }};
+        [](Reading &r) {
+            return r.options.copyFrom.isEmpty() ? QStringLiteral("缺少 --from") : QString();
+        }};
 }
 
 // In the order the usage lists them.
@@ -308,7 +324,7 @@ QString optionUsage(const OptionRow &row)
     if (!lines.constFirst().isEmpty()) {
         text += named.size() < HelpColumn - NameIndent
             ? QString(HelpColumn - NameIndent - named.size(), u' ')
-            : u"  "_s;
+            : QStringLiteral("  ");
         text += lines.constFirst();
     }
     text += u'\n';
@@ -331,9 +347,9 @@ QString commandUsage(Command command)
         return {};
     QString text;
     for (const QString &synopsis : table->synopses)
-        text += u"  kpxml-cli "_s + table->name + u' ' + synopsis + u'\n';
+        text += QStringLiteral("  kpxml-cli ") + table->name + u' ' + synopsis + u'\n';
     for (const QString &line : table->description.split(u'\n'))
-        text += u"      "_s + line + u'\n';
+        text += QStringLiteral("      ") + line + u'\n';
     for (const OptionRow &row : table->options) {
         if (!row.help.isEmpty())
             text += optionUsage(row);
@@ -353,27 +369,28 @@ QStringList optionNames(Command command)
 
 QString usageText()
 {
-    QString text = u"用法：\n"_s;
+    QString text = QStringLiteral("用法：\n");
     for (const CommandTable &table : commandTables())
         text += commandUsage(table.command);
     return text
-        + u"  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
-          "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
-          "  kpxml-cli --help\n"_s;
+        + QStringLiteral(
+               "  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
+               "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
+               "  kpxml-cli --help\n");
 }
 
 ParseResult parseArguments(const QStringList &args)
 {
     if (args.isEmpty())
-        return usageError(u"缺少命令"_s);
-    if (args.contains(u"--help"_s) || args.contains(u"-h"_s))
+        return usageError(QStringLiteral("缺少命令"));
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")))
         return {Options{}, {}}; // Command::Help, wherever it stands
 
     const QList<CommandTable> &tables = commandTables();
     const auto table = std::find_if(tables.begin(), tables.end(),
                                     [&](const CommandTable &t) { return t.name == args.first(); });
     if (table == tables.end())
-        return usageError(u"未知命令：%1"_s.arg(args.first()));
+        return usageError(QStringLiteral("未知命令：%1").arg(args.first()));
 
     Reading reading;
     reading.options.command = table->command;
@@ -394,26 +411,26 @@ ParseResult parseArguments(const QStringList &args)
         const auto row = std::find_if(table->options.begin(), table->options.end(),
                                       [&](const OptionRow &r) { return r.name == name; });
         if (row == table->options.end())
-            return usageError(u"未知选项：%1"_s.arg(a));
+            return usageError(QStringLiteral("未知选项：%1").arg(a));
         if (row->valueName.isEmpty()) {
             if (inlineValue)
-                return usageError(u"选项 %1 不带值"_s.arg(name));
+                return usageError(QStringLiteral("选项 %1 不带值").arg(name));
             row->set(reading, {});
         } else if (inlineValue) {
             row->set(reading, *inlineValue);
         } else if (i + 1 < args.size()) {
             row->set(reading, args[++i]);
         } else {
-            return usageError(u"选项 %1 缺少值"_s.arg(name));
+            return usageError(QStringLiteral("选项 %1 缺少值").arg(name));
         }
     }
 
     if (table->takesWorkbook) {
         if (positional.size() != 1)
-            return usageError(u"需要恰好一个工作簿文件"_s);
+            return usageError(QStringLiteral("需要恰好一个工作簿文件"));
         reading.options.workbook = positional.constFirst();
     } else if (!positional.isEmpty()) {
-        return usageError(u"多余的参数：%1"_s.arg(positional.constFirst()));
+        return usageError(QStringLiteral("多余的参数：%1").arg(positional.constFirst()));
     }
     if (const QString error = table->finish(reading); !error.isEmpty())
         return usageError(error);

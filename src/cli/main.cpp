@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "cli/cli_options.h"
 #include "cli/descriptor_output.h"
@@ -160,9 +160,9 @@ void makeMissingRegister(const cli::Options &o, const ProgramSettings &settings)
 
 // Opens the register as the window's start-up does; on failure prints the same message and then
 // the store's own reason, for the administrator.
-bool openRegister(BuyerDatabase &database, const RegisterLocation &location)
+bool openRegister(BuyerRegister &buyers, const RegisterLocation &location)
 {
-    const OpenResult opened = database.open(location);
+    const OpenResult opened = buyers.open(location);
     if (opened)
         return true;
     printLine(stderr, registerConnectionMessage());
@@ -174,11 +174,11 @@ int runExportCommand(const cli::Options &o, const ProgramSettings &programSettin
 {
     InvoiceHeader header = o.header.trimmed();
     if (o.fromRegister) {
-        BuyerDatabase database;
-        if (!openRegister(database, chosenRegister(o, programSettings)))
+        BuyerRegister buyers;
+        if (!openRegister(buyers, chosenRegister(o, programSettings)))
             return 1;
         const QString &name = header.buyerName;
-        const BuyerRecord record = database.findByName(name);
+        const BuyerRecord record = buyers.findByName(name);
         // A pick of an unknown name would empty the fields; a script asked for a stored buyer
         // and must hear that there is none rather than write invoices without its details.
         if (record.id.isEmpty()) {
@@ -246,7 +246,7 @@ int runInitDb(const cli::Options &o, const ProgramSettings &settings)
 // Moves one clerk's file register to the office's server: every record, in the order of adding.
 int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
 {
-    BuyerDatabase source;
+    BuyerRegister source;
     if (const OpenResult opened = source.open(o.copyFrom); !opened) {
         printLine(stderr,
                   QStringLiteral("无法打开购方信息库文件：%1（%2）")
@@ -254,7 +254,7 @@ int runCopyRegister(const cli::Options &o, const ProgramSettings &settings)
         return 1;
     }
     const QList<BuyerRecord> records = source.records();
-    BuyerDatabase target;
+    BuyerRegister target;
     if (!openRegister(target, chosenRegister(o, settings)))
         return 1;
     if (!target.appendAllIntoEmpty(records)) {

@@ -38,7 +38,7 @@ const QString InvoicesSheetName = QStringLiteral("1-发票基本信息");
 const QString LinesSheetName = QStringLiteral("2-发票明细信息");
 
 // A refusal worded for the clerk, to pass on as it is.
-class Refusal : public Error
+class TemplateRefusal : public Error
 {
 public:
     using Error::Error;
@@ -60,7 +60,7 @@ QString reasonOf(const Error &e)
 
 [[noreturn]] void refuseDamaged(const QString &path, const Error &e)
 {
-    throw Refusal(
+    throw TemplateRefusal(
         QStringLiteral(
             "数电发票模板“%1”已损坏，无法读取：%2。请从电子发票服务平台重新下载批量开具模板。")
             .arg(shown(path), reasonOf(e)));
@@ -68,7 +68,7 @@ QString reasonOf(const Error &e)
 
 [[noreturn]] void refuseTooLarge(const QString &path)
 {
-    throw Refusal(
+    throw TemplateRefusal(
         QStringLiteral(
             "数电发票模板“%1”过大（解压后超过%2 MB），不是电子发票服务平台的批量开具模板。")
             .arg(shown(path))
@@ -341,7 +341,7 @@ FilledSheet TemplateReader::readFilledSheet(const QString &name)
         }
     }
     if (sheet.partName.empty())
-        throw Refusal(
+        throw TemplateRefusal(
             QStringLiteral(
                 "数电发票模板“%1”中没有工作表“%2”。请从电子发票服务平台重新下载批量开具模板。")
                 .arg(shown(m_path), name));
@@ -350,11 +350,12 @@ FilledSheet TemplateReader::readFilledSheet(const QString &name)
     request.firstDataRow = FirstDataRow;
     sheet.scan = scanSheet(sheet.xml, sheet.partName, m_sharedStrings, request);
     if (sheet.scan.firstDataRow)
-        throw Refusal(QStringLiteral(
-                          "数电发票模板“%1”的工作表“%2”第%"
-                          "3行已有数据，像是填写过的文件。请选择从电子发票服务平台下载的空白模板。")
-                          .arg(shown(m_path), name)
-                          .arg(*sheet.scan.firstDataRow + 1));
+        throw TemplateRefusal(
+            QStringLiteral(
+                "数电发票模板“%1”的工作表“%2”第%"
+                "3行已有数据，像是填写过的文件。请选择从电子发票服务平台下载的空白模板。")
+                .arg(shown(m_path), name)
+                .arg(*sheet.scan.firstDataRow + 1));
 
     const int headerRow = FirstDataRow - 1;
     const int ruleRow = FirstDataRow - 2;
@@ -469,7 +470,7 @@ std::shared_ptr<const Template::Parts> TemplateReader::read(std::optional<QByteA
         parts->sheets[0] = readFilledSheet(InvoicesSheetName);
         parts->sheets[1] = readFilledSheet(LinesSheetName);
         resolveDropDowns(parts->sheets);
-    } catch (const Refusal &) {
+    } catch (const TemplateRefusal &) {
         throw;
     } catch (const Error &e) {
         refuseDamaged(m_path, e);

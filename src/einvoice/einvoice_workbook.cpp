@@ -152,10 +152,10 @@ int lastTextColumn(const std::vector<SheetRow> &rows)
 
 // The rows from row 4 of one sheet, as inline-string cells with their column's style, appended
 // straight to the part's bytes.
-class RowWriter
+class RowXmlWriter
 {
 public:
-    RowWriter(const FilledSheet &sheet, QByteArray &out)
+    RowXmlWriter(const FilledSheet &sheet, QByteArray &out)
         : m_sheet(sheet)
         , m_out(out)
     {
@@ -256,7 +256,7 @@ QByteArray filledSheetXml(const FilledSheet &sheet, const std::vector<SheetRow> 
         }
         if (scan.sheetDataEmptyTag)
             out.append('<' + p + "sheetData>");
-        RowWriter writer(sheet, out);
+        RowXmlWriter writer(sheet, out);
         for (std::size_t i = 0; i < rows.size(); ++i)
             writer.write(rows[i], FirstDataRow + static_cast<int>(i));
         if (scan.sheetDataEmptyTag)

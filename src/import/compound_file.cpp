@@ -45,7 +45,8 @@ using xls::damaged;
 
 void xls::damaged(const QString &what)
 {
-    throw Error(u"Excel文件已损坏或不完整（"_qs + what + u"），无法读取。"_qs);
+    throw Error(QStringLiteral("Excel文件已损坏或不完整（") + what
+                + QStringLiteral("），无法读取。"));
 }
 
 bool CompoundFile::hasSignature(const QByteArray &bytes) noexcept
@@ -58,15 +59,15 @@ CompoundFile::CompoundFile(const QByteArray &bytes)
     : m_bytes(bytes)
 {
     if (!hasSignature(m_bytes))
-        throw Error(u"文件不是Excel 97-2003工作簿（.xls）。"_qs);
+        throw Error(QStringLiteral("文件不是Excel 97-2003工作簿（.xls）。"));
     if (m_bytes.size() < 512)
-        damaged(u"文件头不完整"_qs);
+        damaged(QStringLiteral("文件头不完整"));
     const QByteArrayView header(m_bytes.constData(), 512);
     m_sectorShift = readLe<std::uint16_t>(header, 0x1E);
     if (m_sectorShift != 9 && m_sectorShift != 12)
-        damaged(u"扇区大小无效"_qs);
+        damaged(QStringLiteral("扇区大小无效"));
     if (readLe<std::uint16_t>(header, 0x20) != 6)
-        damaged(u"小扇区大小无效"_qs);
+        damaged(QStringLiteral("小扇区大小无效"));
     m_sectorSize = 1u << m_sectorShift;
     const auto fileSize = static_cast<std::uint64_t>(m_bytes.size());
     // The header fills the whole first sector; sector n starts at (n + 1) * sector size.
@@ -81,7 +82,7 @@ CompoundFile::CompoundFile(const QByteArray &bytes)
 QByteArrayView CompoundFile::sector(std::uint32_t index) const
 {
     if (index >= m_sectorCount)
-        damaged(u"扇区编号超出文件范围"_qs);
+        damaged(QStringLiteral("扇区编号超出文件范围"));
     const std::uint64_t offset = (std::uint64_t(index) + 1) << m_sectorShift;
     const std::uint64_t length =
         std::min<std::uint64_t>(m_sectorSize, std::uint64_t(m_bytes.size()) - offset);
@@ -95,7 +96,7 @@ void CompoundFile::readFat()
     // Each table sector lies inside the file, so a count beyond the file's sectors is a lie
     // and must not size anything.
     if (fatSectors > m_sectorCount)
-        damaged(u"扇区分配表的大小超出文件范围"_qs);
+        damaged(QStringLiteral("扇区分配表的大小超出文件范围"));
 
     std::vector<std::uint32_t> fatSectorList;
     fatSectorList.reserve(fatSectors);
@@ -112,19 +113,19 @@ void CompoundFile::readFat()
     const std::uint32_t perSector = m_sectorSize / 4 - 1;
     while (fatSectorList.size() < fatSectors && difat <= MaxRegularSector) {
         if (difat >= m_sectorCount)
-            damaged(u"扇区编号超出文件范围"_qs);
+            damaged(QStringLiteral("扇区编号超出文件范围"));
         if (seen[difat])
-            damaged(u"扇区链出现循环"_qs);
+            damaged(QStringLiteral("扇区链出现循环"));
         seen[difat] = true;
         const QByteArrayView bytes = sector(difat);
         if (static_cast<std::uint32_t>(bytes.size()) < m_sectorSize)
-            damaged(u"扇区不完整"_qs);
+            damaged(QStringLiteral("扇区不完整"));
         for (std::uint32_t i = 0; i < perSector; ++i)
             collect(readLe<std::uint32_t>(bytes, i * 4));
         difat = readLe<std::uint32_t>(bytes, perSector * 4);
     }
     if (fatSectorList.size() < fatSectors)
-        damaged(u"扇区分配表不完整"_qs);
+        damaged(QStringLiteral("扇区分配表不完整"));
 
     m_fat.reserve(std::size_t(fatSectors) * (m_sectorSize / 4));
     for (std::uint32_t s : fatSectorList)
@@ -142,11 +143,11 @@ std::vector<std::uint32_t> CompoundFile::chain(const std::vector<std::uint32_t> 
     std::uint32_t current = start;
     while (needed ? result.size() < *needed : current != EndOfChain) {
         if (current == EndOfChain || current == FreeSector)
-            damaged(u"扇区链过早结束"_qs);
+            damaged(QStringLiteral("扇区链过早结束"));
         if (current >= limit || current >= table.size())
-            damaged(u"扇区编号超出文件范围"_qs);
+            damaged(QStringLiteral("扇区编号超出文件范围"));
         if (seen[current])
-            damaged(u"扇区链出现循环"_qs);
+            damaged(QStringLiteral("扇区链出现循环"));
         seen[current] = true;
         result.push_back(current);
         current = table[current];
@@ -185,7 +186,7 @@ void CompoundFile::readDirectory(std::uint32_t firstSector)
         }
     }
     if (m_dir.empty() || m_dir.front().type != TypeRoot)
-        damaged(u"目录无效"_qs);
+        damaged(QStringLiteral("目录无效"));
 }
 
 std::optional<QByteArray> CompoundFile::rootStream(QStringView name) const
@@ -200,7 +201,7 @@ std::optional<QByteArray> CompoundFile::rootStream(QStringView name) const
         if (id == NoStream)
             continue;
         if (id >= m_dir.size() || seen[id])
-            damaged(u"目录无效"_qs);
+            damaged(QStringLiteral("目录无效"));
         seen[id] = true;
         const DirEntry &e = m_dir[id];
         if (e.type == TypeStream && name.compare(e.name, Qt::CaseInsensitive) == 0) {
@@ -215,7 +216,7 @@ std::optional<QByteArray> CompoundFile::rootStream(QStringView name) const
 QByteArray CompoundFile::readRegular(std::uint32_t start, std::uint64_t size) const
 {
     if (size > std::uint64_t(m_bytes.size()))
-        damaged(u"数据流长度超出文件大小"_qs);
+        damaged(QStringLiteral("数据流长度超出文件大小"));
     const std::size_t count = static_cast<std::size_t>((size + m_sectorSize - 1) >> m_sectorShift);
     const std::vector<std::uint32_t> sectors = chain(m_fat, start, m_sectorCount, count);
     // Writers mostly store a stream in consecutive sectors: then it is a part of the file as it
@@ -227,7 +228,7 @@ QByteArray CompoundFile::readRegular(std::uint32_t start, std::uint64_t size) co
     if (!sectors.empty() && consecutive) {
         const std::uint64_t offset = (std::uint64_t(sectors.front()) + 1) << m_sectorShift;
         if (offset + size > std::uint64_t(m_bytes.size()))
-            damaged(u"数据流不完整"_qs);
+            damaged(QStringLiteral("数据流不完整"));
         return QByteArray::fromRawData(m_bytes.constData() + offset, static_cast<qsizetype>(size));
     }
     QByteArray out;
@@ -238,7 +239,7 @@ QByteArray CompoundFile::readRegular(std::uint32_t start, std::uint64_t size) co
         const QByteArrayView bytes = sector(s);
         const auto take = static_cast<qsizetype>(std::min<std::uint64_t>(remaining, m_sectorSize));
         if (bytes.size() < take)
-            damaged(u"数据流不完整"_qs);
+            damaged(QStringLiteral("数据流不完整"));
         out.append(bytes.first(take));
         remaining -= static_cast<std::uint64_t>(take);
     }
@@ -260,7 +261,7 @@ QByteArray CompoundFile::readMini(std::uint32_t start, std::uint64_t size) const
     // The cutoff between small and large streams comes from the file, so a "small" stream may
     // claim any size; it must fit in the mini stream before anything is sized by it.
     if (size > std::uint64_t(miniStream.size()))
-        damaged(u"数据流长度超出文件大小"_qs);
+        damaged(QStringLiteral("数据流长度超出文件大小"));
     const std::uint64_t miniSectors = std::uint64_t(miniStream.size()) / MiniSectorSize;
     const std::size_t count =
         static_cast<std::size_t>((size + MiniSectorSize - 1) / MiniSectorSize);

@@ -28,30 +28,30 @@ using namespace xls; // the record types
 
 [[noreturn]] void oldFormat()
 {
-    throw Error(
-        u"该文件是Excel 5.0/95或更早版本的工作簿，不支持这种旧格式。"
-        u"请在电子表格程序中打开，另存为Excel 97-2003工作簿（.xls）或Excel工作簿（.xlsx）后再导入。"_qs);
+    throw Error(QStringLiteral("该文件是Excel 5.0/95或更早版本的工作簿，不支持这种旧格式。"
+                               "请在电子表格程序中打开，另存为Excel "
+                               "97-2003工作簿（.xls）或Excel工作簿（.xlsx）后再导入。"));
 }
 
 QString errorText(std::uint8_t code)
 {
     switch (code) {
     case 0x00:
-        return u"#NULL!"_qs;
+        return QStringLiteral("#NULL!");
     case 0x07:
-        return u"#DIV/0!"_qs;
+        return QStringLiteral("#DIV/0!");
     case 0x0F:
-        return u"#VALUE!"_qs;
+        return QStringLiteral("#VALUE!");
     case 0x17:
-        return u"#REF!"_qs;
+        return QStringLiteral("#REF!");
     case 0x1D:
-        return u"#NAME?"_qs;
+        return QStringLiteral("#NAME?");
     case 0x24:
-        return u"#NUM!"_qs;
+        return QStringLiteral("#NUM!");
     case 0x2B:
-        return u"#GETTING_DATA"_qs;
+        return QStringLiteral("#GETTING_DATA");
     default:
-        return u"#N/A"_qs; // 0x2A and codes no spreadsheet defines
+        return QStringLiteral("#N/A"); // 0x2A and codes no spreadsheet defines
     }
 }
 
@@ -76,14 +76,14 @@ public:
     Record next()
     {
         if (m_stream.size() - m_pos < 4)
-            damaged(u"记录不完整"_qs);
+            damaged(QStringLiteral("记录不完整"));
         Record r;
         r.type = qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos);
         const qsizetype length = qFromLittleEndian<std::uint16_t>(m_stream.data() + m_pos + 2);
         if (length > MaxRecordLength)
-            damaged(u"记录长度无效"_qs);
+            damaged(QStringLiteral("记录长度无效"));
         if (m_stream.size() - m_pos - 4 < length)
-            damaged(u"记录超出数据流末尾"_qs);
+            damaged(QStringLiteral("记录超出数据流末尾"));
         r.data = m_stream.sliced(m_pos + 4, length);
         m_pos += 4 + length;
         return r;
@@ -127,7 +127,7 @@ public:
     std::uint8_t u8()
     {
         if (atEnd())
-            damaged(u"记录数据不完整"_qs);
+            damaged(QStringLiteral("记录数据不完整"));
         return static_cast<std::uint8_t>(m_pieces[m_index][m_pos++]);
     }
 
@@ -147,7 +147,7 @@ public:
     {
         while (count > 0) {
             if (atEnd())
-                damaged(u"记录数据不完整"_qs);
+                damaged(QStringLiteral("记录数据不完整"));
             const auto step =
                 std::min<std::uint64_t>(count, std::uint64_t(m_pieces[m_index].size() - m_pos));
             m_pos += static_cast<qsizetype>(step);
@@ -166,7 +166,7 @@ public:
                 if (m_pos < piece.size() && !first)
                     m_pos = piece.size(); // a lone byte of a split two-byte character
                 if (m_index + 1 >= m_pieces.size())
-                    damaged(u"文字数据不完整"_qs);
+                    damaged(QStringLiteral("文字数据不完整"));
                 piece = m_pieces[++m_index];
                 m_pos = 0;
                 if (piece.isEmpty())
@@ -208,7 +208,7 @@ template<typename T>
 T field(QByteArrayView data, qsizetype offset)
 {
     if (offset < 0 || data.size() - offset < qsizetype(sizeof(T)))
-        damaged(u"记录长度不足"_qs);
+        damaged(QStringLiteral("记录长度不足"));
     return qFromLittleEndian<T>(data.data() + offset);
 }
 
@@ -252,7 +252,7 @@ struct Globals
 void checkBof(const Record &r)
 {
     if (r.type != RecBof)
-        damaged(u"缺少开始记录"_qs);
+        damaged(QStringLiteral("缺少开始记录"));
     if (field<std::uint16_t>(r.data, 0) != Biff8)
         oldFormat();
 }
@@ -287,7 +287,7 @@ Globals readGlobals(QByteArrayView stream, Sheet &sheet)
 
     RecordStream records(stream, 0);
     if (records.atEnd())
-        damaged(u"工作簿数据为空"_qs);
+        damaged(QStringLiteral("工作簿数据为空"));
     checkBof(records.next());
     std::u16string text;
     while (!records.atEnd()) {
@@ -296,8 +296,8 @@ Globals readGlobals(QByteArrayView stream, Sheet &sheet)
             break;
         switch (r.type) {
         case RecFilePass:
-            throw Error(u"该工作簿设有打开密码（已加密），无法读取。"
-                        u"请在电子表格程序中取消密码并保存后再导入。"_qs);
+            throw Error(QStringLiteral("该工作簿设有打开密码（已加密），无法读取。"
+                                       "请在电子表格程序中取消密码并保存后再导入。"));
         case RecBoundSheet: {
             SheetEntry s;
             s.offset = field<std::uint32_t>(r.data, 0);
@@ -360,7 +360,7 @@ const SheetEntry &activeSheet(const Globals &g)
         if (readable(s))
             return s;
     }
-    throw Error(u"工作簿中没有可读取的工作表。"_qs);
+    throw Error(QStringLiteral("工作簿中没有可读取的工作表。"));
 }
 
 // Fills the sheet from the cell records of one worksheet substream.
@@ -376,14 +376,14 @@ public:
     void read(QByteArrayView stream, std::uint32_t offset)
     {
         if (offset >= std::uint64_t(stream.size()))
-            damaged(u"工作表位置超出数据流"_qs);
+            damaged(QStringLiteral("工作表位置超出数据流"));
         RecordStream records(stream, offset);
         checkBof(records.next());
         // Charts and other objects inside a worksheet bring their own BOF ... EOF substreams.
         int depth = 1;
         while (depth > 0) {
             if (records.atEnd())
-                damaged(u"工作表数据不完整"_qs);
+                damaged(QStringLiteral("工作表数据不完整"));
             const Record r = records.next();
             if (r.type == RecBof) {
                 ++depth;
@@ -442,7 +442,8 @@ private:
             const int row = field<std::uint16_t>(r.data, 0);
             const int col = field<std::uint16_t>(r.data, 2);
             if (index >= m_g.sst.size())
-                damaged(u"单元格"_qs + cellName(row, col) + u"引用的共享字符串不存在"_qs);
+                damaged(QStringLiteral("单元格") + cellName(row, col)
+                        + QStringLiteral("引用的共享字符串不存在"));
             m_sheet.addText(row, col, CellKind::Text, m_g.sst[index]);
             break;
         }
@@ -521,7 +522,7 @@ private:
     void addNumber(int row, int col, std::uint16_t xf, double value)
     {
         if (!std::isfinite(value))
-            damaged(u"单元格"_qs + cellName(row, col) + u"的数值无效"_qs);
+            damaged(QStringLiteral("单元格") + cellName(row, col) + QStringLiteral("的数值无效"));
         const std::optional<double> serial = xf < m_g.xfIsDate.size() && m_g.xfIsDate[xf]
             ? dateSerial(value, m_g.date1904)
             : std::nullopt;
@@ -571,7 +572,7 @@ std::unique_ptr<Sheet> readXls(const QByteArray &bytes)
     if (!CompoundFile::hasSignature(bytes)) {
         if (looksLikeBareBiff(bytes))
             oldFormat();
-        throw Error(u"文件不是Excel 97-2003工作簿（.xls）。"_qs);
+        throw Error(QStringLiteral("文件不是Excel 97-2003工作簿（.xls）。"));
     }
     const CompoundFile file(bytes);
     const std::optional<QByteArray> stream = file.rootStream(u"Workbook");
@@ -579,7 +580,7 @@ std::unique_ptr<Sheet> readXls(const QByteArray &bytes)
         // Excel 5.0/95 named the stream "Book".
         if (file.rootStream(u"Book"))
             oldFormat();
-        throw Error(u"文件中没有Excel工作簿数据。"_qs);
+        throw Error(QStringLiteral("文件中没有Excel工作簿数据。"));
     }
 
     auto sheet = std::make_unique<Sheet>();

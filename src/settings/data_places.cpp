@@ -49,16 +49,16 @@ DataPlaces decideDataPlaces(const PlaceFacts &facts)
     places.perUser = !facts.programFolderWritable || facts.systemProgramFolder;
 
     if (!places.perUser) {
-        const QString ini = places.programFolder + u'/' + kSettingsFileName;
+        const QString ini = places.programFolder + u'/' + SettingsFileName;
         places.settings = {ini, ini, QString()};
-        places.registerFile = places.programFolder + u'/' + kRegisterFileName;
+        places.registerFile = places.programFolder + u'/' + RegisterFileName;
         places.defaultOutputRoot = places.programFolder;
         return places;
     }
 
     const QString configHome = xdgFolder(facts.xdgConfigHome, places.home + u"/.config");
     const QString dataHome = xdgFolder(facts.xdgDataHome, places.home + u"/.local/share");
-    const QString userIni = configHome + u"/kpxml/" + kSettingsFileName;
+    const QString userIni = configHome + u"/kpxml/" + SettingsFileName;
     const QString systemIni = facts.systemSettingsFile;
     const bool userHasIni = exists(facts, userIni);
     const bool officeHasIni = !systemIni.isEmpty() && exists(facts, systemIni);
@@ -72,7 +72,7 @@ DataPlaces decideDataPlaces(const PlaceFacts &facts)
     } else {
         places.settings.readPath = userIni; // absent: every setting at its default
     }
-    places.registerFile = dataHome + u"/kpxml/" + kRegisterFileName;
+    places.registerFile = dataHome + u"/kpxml/" + RegisterFileName;
     places.makeMissingRegister = true;
     const QString documents = facts.documentsFolder.isEmpty()
         ? places.home + u"/Documents"

@@ -14,14 +14,14 @@
 namespace kpxml {
 
 namespace {
-constexpr auto kPerLineRatesKey = "export/perLineRates";
-constexpr auto kOutputRootKey = "output/root";
-constexpr int kMaxLockWaitSeconds = 600;
-constexpr auto kOutputFormatKey = "export/format";
-constexpr auto kInvoiceKindKey = "einvoice/invoiceType";
-constexpr auto kTemplateKey = "einvoice/template";
-constexpr QStringView kEinvoiceFormat = u"einvoice";
-constexpr QStringView kXmlFormat = u"xml";
+constexpr auto PerLineRatesKey = "export/perLineRates";
+constexpr auto OutputRootKey = "output/root";
+constexpr int MaxLockWaitSeconds = 600;
+constexpr auto OutputFormatKey = "export/format";
+constexpr auto InvoiceKindKey = "einvoice/invoiceType";
+constexpr auto TemplateKey = "einvoice/template";
+constexpr QStringView EinvoiceFormat = u"einvoice";
+constexpr QStringView XmlFormat = u"xml";
 
 // Writes one key. The user's file does not exist before a user's first change: it is made, and
 // starts as the office's file, or the office's register would vanish with that change.
@@ -101,7 +101,7 @@ RegisterSettings readRegisterSettings(QSettings &file)
         !wait.isEmpty()) {
         bool isNumber = false;
         const int seconds = wait.toInt(&isNumber);
-        if (isNumber && seconds >= 1 && seconds <= kMaxLockWaitSeconds)
+        if (isNumber && seconds >= 1 && seconds <= MaxLockWaitSeconds)
             settings.lockWait = std::chrono::seconds(seconds);
         else if (settings.problem.isEmpty())
             // Refused like an unknown driver: guessing a wait could leave a clerk waiting for
@@ -109,7 +109,7 @@ RegisterSettings readRegisterSettings(QSettings &file)
             settings.problem = QStringLiteral("kpxml.ini 的 [register] lockTimeout=%1 无法识别："
                                               "应为 1 到 %2 之间的整数（秒）")
                                    .arg(wait)
-                                   .arg(kMaxLockWaitSeconds);
+                                   .arg(MaxLockWaitSeconds);
     }
     file.endGroup();
     return settings;
@@ -121,40 +121,40 @@ ProgramSettings readSettings(const SettingsFile &file)
 {
     QSettings ini(file.readPath, QSettings::IniFormat);
     ProgramSettings settings;
-    settings.perLineRates = ini.value(QLatin1StringView(kPerLineRatesKey), false).toBool();
+    settings.perLineRates = ini.value(QLatin1StringView(PerLineRatesKey), false).toBool();
     settings.buyerRegister = readRegisterSettings(ini);
-    settings.outputRoot = keyText(ini, QString::fromLatin1(kOutputRootKey)).trimmed();
+    settings.outputRoot = keyText(ini, QString::fromLatin1(OutputRootKey)).trimmed();
     settings.outputFormat =
-        keyText(ini, QString::fromLatin1(kOutputFormatKey)).trimmed().toLower() == kEinvoiceFormat
+        keyText(ini, QString::fromLatin1(OutputFormatKey)).trimmed().toLower() == EinvoiceFormat
         ? OutputFormat::EinvoiceWorkbook
         : OutputFormat::InvoiceXml;
-    settings.einvoice.invoiceKind = keyText(ini, QString::fromLatin1(kInvoiceKindKey)).trimmed();
+    settings.einvoice.invoiceKind = keyText(ini, QString::fromLatin1(InvoiceKindKey)).trimmed();
     // Not trimmed: a file name may end in a blank.
-    settings.einvoice.templatePath = keyText(ini, QString::fromLatin1(kTemplateKey));
+    settings.einvoice.templatePath = keyText(ini, QString::fromLatin1(TemplateKey));
     return settings;
 }
 
 bool writePerLineRates(const SettingsFile &file, bool perLineRates)
 {
-    return writeKey(file, QLatin1StringView(kPerLineRatesKey), perLineRates);
+    return writeKey(file, QLatin1StringView(PerLineRatesKey), perLineRates);
 }
 
 bool writeOutputRoot(const SettingsFile &file, const QString &root)
 {
-    return writeKey(file, QLatin1StringView(kOutputRootKey), root);
+    return writeKey(file, QLatin1StringView(OutputRootKey), root);
 }
 
 bool writeOutputFormat(const SettingsFile &file, OutputFormat format)
 {
     return writeKey(
-        file, QLatin1StringView(kOutputFormatKey),
-        (format == OutputFormat::EinvoiceWorkbook ? kEinvoiceFormat : kXmlFormat).toString());
+        file, QLatin1StringView(OutputFormatKey),
+        (format == OutputFormat::EinvoiceWorkbook ? EinvoiceFormat : XmlFormat).toString());
 }
 
 bool writeEinvoiceChoices(const SettingsFile &file, const EinvoiceChoices &choices)
 {
-    return writeKey(file, QLatin1StringView(kInvoiceKindKey), choices.invoiceKind)
-        && writeKey(file, QLatin1StringView(kTemplateKey), choices.templatePath);
+    return writeKey(file, QLatin1StringView(InvoiceKindKey), choices.invoiceKind)
+        && writeKey(file, QLatin1StringView(TemplateKey), choices.templatePath);
 }
 
 } // namespace kpxml

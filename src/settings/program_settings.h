@@ -15,7 +15,7 @@ namespace kpxml {
 // The settings file (INI format), beside the program or in the user's configuration folder (see
 // data_places.h). It never holds a secret: a database password comes from libpq's own password
 // or service file.
-inline constexpr QStringView kSettingsFileName = u"kpxml.ini";
+inline constexpr QStringView SettingsFileName = u"kpxml.ini";
 
 // Everything kept across starts. A missing file, group or key reads as the default, which is the
 // program's behaviour before the setting existed.

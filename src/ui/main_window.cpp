@@ -3,7 +3,7 @@
 #include "ui/main_window.h"
 
 #include "buyers/buyer_commands.h"
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "export/export_command.h"
 #include "export/export_preview.h"
@@ -72,7 +72,7 @@ private:
 
 MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     : QWidget(parent)
-    , m_database(std::make_unique<BuyerDatabase>())
+    , m_register(std::make_unique<BuyerRegister>())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -139,11 +139,11 @@ void MainWindow::start(const MainWindowServices &services)
                                                            .reviewer = reviewerEdit,
                                                            .payee = payeeEdit},
                                           buyerNameCaption);
-    m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_database, *m_messenger);
+    m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_register, *m_messenger);
     // While a buyer command waits for another clerk's lock the window keeps painting and
     // answering, but takes no clicks or keys: no second command can start inside the first, and
     // closing waits until the command has ended.
-    m_database->setWaitHook(
+    m_register->setWaitHook(
         [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     const RegisterLocation location =
         services.buyerRegister.value_or(RegisterLocation::file(m_places.registerFile));
@@ -159,7 +159,7 @@ void MainWindow::start(const MainWindowServices &services)
             makeFailure = error.message(); // opening fails next, with the start-up message
         }
     }
-    if (const OpenResult opened = openRegisterAtStartup(*m_database, location, *m_messenger);
+    if (const OpenResult opened = openRegisterAtStartup(*m_register, location, *m_messenger);
         !opened) {
         m_startFailure = makeFailure.isEmpty() ? opened.reason : makeFailure;
         return;
@@ -304,9 +304,9 @@ void MainWindow::perLineRatesToggled()
     updatePreview();
     // A clerk who needs today's rates needs them every day: the choice is kept for the next start.
     if (!writePerLineRates(m_places.settings, perLineRatesCheck->isChecked()))
-        statusBar->setPanelText(MessagePanel,
-                                QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效")
-                                    .arg(kSettingsFileName));
+        statusBar->setPanelText(
+            MessagePanel,
+            QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效").arg(SettingsFileName));
 }
 
 void MainWindow::beginImport()
@@ -548,9 +548,9 @@ void MainWindow::outputRootClicked()
     showOutputRoot();
     statusBar->setPanelText(MessagePanel, {});
     if (!writeOutputRoot(m_places.settings, m_outputRoot))
-        statusBar->setPanelText(MessagePanel,
-                                QStringLiteral("无法保存设置文件%1，输出位置只在本次运行中有效")
-                                    .arg(kSettingsFileName));
+        statusBar->setPanelText(
+            MessagePanel,
+            QStringLiteral("无法保存设置文件%1，输出位置只在本次运行中有效").arg(SettingsFileName));
 }
 
 void MainWindow::placeProgressBar(StatusBar *bar, int panel, const QRect &rect)

@@ -36,7 +36,7 @@ class Messenger;
 class OutputChoice;
 class SalesGrid;
 class StatusBar;
-class BuyerDatabase;
+class BuyerRegister;
 class WindowBuyerView;
 
 // What the window works with besides its widgets. Left empty, the window uses the running
@@ -160,7 +160,7 @@ private:
     const Clock *m_clock = nullptr;
     std::unique_ptr<FileDialog> m_ownFileDialog;
     FileDialog *m_fileDialog = nullptr;
-    std::unique_ptr<BuyerDatabase> m_database;
+    std::unique_ptr<BuyerRegister> m_register;
     std::unique_ptr<WindowBuyerView> m_buyerView;
     std::unique_ptr<BuyerEditor> m_buyerEditor;
     bool m_started = false;

@@ -56,9 +56,9 @@ void MainWindow::storeOutputFormat()
     // Kept for the next start, like the rate mode: a clerk who issues on the platform does so
     // every day.
     if (!writeOutputFormat(m_places.settings, outputFormat()))
-        statusBar->setPanelText(MessagePanel,
-                                QStringLiteral("无法保存设置文件%1，输出格式只在本次运行中有效")
-                                    .arg(kSettingsFileName));
+        statusBar->setPanelText(
+            MessagePanel,
+            QStringLiteral("无法保存设置文件%1，输出格式只在本次运行中有效").arg(SettingsFileName));
 }
 
 void MainWindow::einvoiceChoicesChanged()
@@ -67,7 +67,7 @@ void MainWindow::einvoiceChoicesChanged()
         statusBar->setPanelText(
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，发票类型和模板只在本次运行中有效")
-                .arg(kSettingsFileName));
+                .arg(SettingsFileName));
 }
 
 void MainWindow::templateButtonClicked()

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/buyer_commands.h"
 
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "model/error.h"
 #include "model/text_rules.h"
 #include "register_fixture.h"
@@ -12,7 +12,6 @@
 #include <QTest>
 
 using namespace kpxml;
-using namespace Qt::StringLiterals;
 using kpxml::test::FakeBuyerView;
 using kpxml::test::RecordingMessenger;
 using kpxml::test::RegisterFixture;
@@ -23,7 +22,7 @@ namespace {
 struct Window
 {
     RegisterFixture fixture;
-    BuyerDatabase database;
+    BuyerRegister database;
     FakeBuyerView view;
     RecordingMessenger messenger;
     BuyerEditor editor{view, database, messenger};
@@ -71,7 +70,9 @@ private slots:
     void testPickFillsFieldsAndRemembersId()
     {
         Window w({kA, kB});
-        w.view.type(QStringLiteral(" 乙公司\t"), {u"x"_s, u"x"_s, u"x"_s, u"x"_s, u"x"_s});
+        w.view.type(QStringLiteral(" 乙公司\t"),
+                    {QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("x"),
+                     QStringLiteral("x"), QStringLiteral("x")});
         w.editor.pickBuyer();
         QCOMPARE(w.view.shownDetails(), kB.mid(1));
         QCOMPARE(w.editor.pickedId(), QStringLiteral("2"));
@@ -95,7 +96,7 @@ private slots:
 
     void testPickOfNameStoredTwiceTakesFirst()
     {
-        Window w({kB, {kA[0], u"first"_s}, {kA[0], u"second"_s}});
+        Window w({kB, {kA[0], QStringLiteral("first")}, {kA[0], QStringLiteral("second")}});
         w.view.name = kA[0];
         w.editor.pickBuyer();
         QCOMPARE(w.view.details.taxNumber, QStringLiteral("first"));
@@ -127,7 +128,7 @@ private slots:
         Window w;
         w.view.type(name, five);
         w.editor.saveNewBuyer();
-        QCOMPARE(w.messenger.described(), QStringList{u"plain: "_s + required()});
+        QCOMPARE(w.messenger.described(), QStringList{QStringLiteral("plain: ") + required()});
         QCOMPARE(w.fixture.dump(), QStringList());
         QCOMPARE(w.view.reloads, 1);
     }
@@ -137,15 +138,22 @@ private slots:
     void testSaveStoresTrimmedRecord()
     {
         Window w({kB});
-        w.view.type(QStringLiteral("  甲公司\u3000 "), {u" TA"_s, u"BA\t"_s, u"DA"_s, u" "_s, {}});
+        w.view.type(QStringLiteral("  甲公司\u3000 "),
+                    {QStringLiteral(" TA"),
+                     QStringLiteral("BA\t"),
+                     QStringLiteral("DA"),
+                     QStringLiteral(" "),
+                     {}});
         w.editor.saveNewBuyer();
         QCOMPARE(w.fixture.dump(),
-                 (QStringList{u"1|乙公司|TB|BB|DB|FB|SB"_s, u"2|甲公司\u3000|TA|BA|DA||"_s}));
+                 (QStringList{QStringLiteral("1|乙公司|TB|BB|DB|FB|SB"),
+                              QStringLiteral("2|甲公司\u3000|TA|BA|DA||")}));
         QCOMPARE(w.view.names, (QStringList{kB[0], QStringLiteral("甲公司\u3000")}));
         QCOMPARE(w.view.name, QStringLiteral("  甲公司\u3000 "));
         QCOMPARE(w.view.details.bankAccount, QStringLiteral("BA\t"));
         QCOMPARE(w.editor.pickedId(), QString());
-        QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息保存 none ok: 保存成功！"_s});
+        QCOMPARE(w.messenger.described(),
+                 QStringList{QStringLiteral("box 发票信息保存 none ok: 保存成功！")});
     }
 
     void testSaveDuplicateTest_data()
@@ -153,14 +161,17 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("duplicateMessage"); // empty: saved as a new record
-        QTest::newRow("same name") << u"abc"_s << u"abc"_s << u"数据库中已存在“abc”！"_s;
+        QTest::newRow("same name") << QStringLiteral("abc") << QStringLiteral("abc")
+                                   << QStringLiteral("数据库中已存在“abc”！");
         QTest::newRow("blanks around the typed name")
-            << u"abc"_s << u"  abc\t"_s << u"数据库中已存在“abc”！"_s;
-        QTest::newRow("other letter case") << u"abc"_s << u"ABC"_s << QString();
+            << QStringLiteral("abc") << QStringLiteral("  abc\t")
+            << QStringLiteral("数据库中已存在“abc”！");
+        QTest::newRow("other letter case")
+            << QStringLiteral("abc") << QStringLiteral("ABC") << QString();
         QTest::newRow("stored with blanks by another program")
-            << u" abc "_s << u"abc"_s << QString();
+            << QStringLiteral(" abc ") << QStringLiteral("abc") << QString();
         QTest::newRow("full-width space is part of the name")
-            << u"abc"_s << u"\u3000abc"_s << QString();
+            << QStringLiteral("abc") << QStringLiteral("\u3000abc") << QString();
     }
 
     void testSaveDuplicateTest()
@@ -168,15 +179,16 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(QString, duplicateMessage);
-        Window w({{stored, u"T0"_s, u"B0"_s, u"D0"_s}});
-        w.view.type(typed, {u"T1"_s, u"B1"_s, u"D1"_s});
+        Window w({{stored, QStringLiteral("T0"), QStringLiteral("B0"), QStringLiteral("D0")}});
+        w.view.type(typed, {QStringLiteral("T1"), QStringLiteral("B1"), QStringLiteral("D1")});
         w.editor.saveNewBuyer();
         if (!duplicateMessage.isEmpty()) {
-            QCOMPARE(w.messenger.described(), QStringList{u"plain: "_s + duplicateMessage});
+            QCOMPARE(w.messenger.described(),
+                     QStringList{QStringLiteral("plain: ") + duplicateMessage});
             QCOMPARE(w.fixture.dump().size(), 1);
             QCOMPARE(w.view.reloads, 1);
         } else {
-            QCOMPARE(w.messenger.texts(), QStringList{u"保存成功！"_s});
+            QCOMPARE(w.messenger.texts(), QStringList{QStringLiteral("保存成功！")});
             QCOMPARE(w.fixture.dump().size(), 2);
             QCOMPARE(w.view.names, (QStringList{stored, trimmed(typed)}));
         }
@@ -185,7 +197,7 @@ private slots:
     void testModifyBeforeAnyPickDoesNothing()
     {
         Window w({kA});
-        w.view.type(kA[0], {u"new"_s});
+        w.view.type(kA[0], {QStringLiteral("new")});
         const QStringList before = w.fixture.dump();
         w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(), before);
@@ -211,11 +223,13 @@ private slots:
         Window w({kA, kB});
         w.view.name = kA[0];
         w.editor.pickBuyer();
-        w.view.type(QStringLiteral(" 乙公司 "), {u"T9 "_s, {}, u"D9"_s});
+        w.view.type(QStringLiteral(" 乙公司 "), {QStringLiteral("T9 "), {}, QStringLiteral("D9")});
         w.editor.modifyPickedBuyer();
         QCOMPARE(w.fixture.dump(),
-                 (QStringList{u"1|乙公司|T9||D9||"_s, u"2|乙公司|TB|BB|DB|FB|SB"_s}));
-        QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息更新 none ok: 更改成功！"_s});
+                 (QStringList{QStringLiteral("1|乙公司|T9||D9||"),
+                              QStringLiteral("2|乙公司|TB|BB|DB|FB|SB")}));
+        QCOMPARE(w.messenger.described(),
+                 QStringList{QStringLiteral("box 发票信息更新 none ok: 更改成功！")});
         QCOMPARE(w.view.names, (QStringList{kA[0], kB[0]}));
         QCOMPARE(w.view.reloads, 1);
 
@@ -235,7 +249,7 @@ private slots:
         w.messenger.shown.clear();
         w.view.type(QStringLiteral("丙公司"), kA.mid(1));
         w.editor.modifyPickedBuyer();
-        QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
+        QCOMPARE(w.fixture.dump(), QStringList{QStringLiteral("2|乙公司|TB|BB|DB|FB|SB")});
         QCOMPARE(w.messenger.texts(), QStringList());
     }
 
@@ -248,12 +262,13 @@ private slots:
         w.editor.pickBuyer();
         w.view.name = QStringLiteral("\t甲公司 ");
         w.editor.deleteBuyersOfName();
-        QCOMPARE(w.fixture.dump(), QStringList{u"2|乙公司|TB|BB|DB|FB|SB"_s});
+        QCOMPARE(w.fixture.dump(), QStringList{QStringLiteral("2|乙公司|TB|BB|DB|FB|SB")});
         QCOMPARE(w.view.names, QStringList{kB[0]});
         QCOMPARE(w.view.name, QString());
         QCOMPARE(w.view.shownDetails(), kA.mid(1));
         QCOMPARE(w.editor.pickedId(), QStringLiteral("1"));
-        QCOMPARE(w.messenger.described(), QStringList{u"box 发票信息删除 none ok: 删除成功！"_s});
+        QCOMPARE(w.messenger.described(),
+                 QStringList{QStringLiteral("box 发票信息删除 none ok: 删除成功！")});
     }
 
     void testDeleteOfNoStoredNameDoesNothing_data()
@@ -267,7 +282,7 @@ private slots:
     void testDeleteOfNoStoredNameDoesNothing()
     {
         QFETCH(QString, typed);
-        Window w({kA, {u"abc"_s}});
+        Window w({kA, {QStringLiteral("abc")}});
         w.view.name = typed;
         const QStringList before = w.fixture.dump();
         w.editor.deleteBuyersOfName();

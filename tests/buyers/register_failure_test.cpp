@@ -7,7 +7,6 @@
 #include <QTest>
 
 using namespace kpxml;
-using namespace Qt::StringLiterals;
 
 class RegisterFailureTest : public QObject
 {
@@ -20,26 +19,35 @@ private slots:
         QTest::addColumn<QString>("driverText");
         QTest::addColumn<QString>("readable");
         QTest::newRow("connection gone, libpq's hint lines, empty code")
-            << u"server closed the connection unexpectedly\n\tThis probably means the server "
-               "terminated abnormally\n\tbefore or while processing the request.\n()"_s
-            << u"QPSQL: 无法准备语句"_s << u"server closed the connection unexpectedly"_s;
+            << QStringLiteral(
+                   "server closed the connection unexpectedly\n\tThis probably means the server "
+                   "terminated abnormally\n\tbefore or while processing the request.\n()")
+            << QStringLiteral("QPSQL: 无法准备语句")
+            << QStringLiteral("server closed the connection unexpectedly");
         QTest::newRow("statement quoted under the message")
-            << u"ERROR:  relation \"customerinfo\" does not exist\nLINE 1: PREPARE qpsqlpstmt_3 "
-               "AS SELECT Gfmc FROM CustomerInfo ORDER BY ID\n                                   "
-               "         ^\n(42P01)"_s
-            << u"QPSQL: Unable to prepare statement"_s
-            << u"ERROR: relation \"customerinfo\" does not exist"_s;
+            << QStringLiteral(
+                   "ERROR:  relation \"customerinfo\" does not exist\nLINE 1: PREPARE qpsqlpstmt_3 "
+                   "AS SELECT Gfmc FROM CustomerInfo ORDER BY ID\n                                 "
+                   "  "
+                   "         ^\n(42P01)")
+            << QStringLiteral("QPSQL: Unable to prepare statement")
+            << QStringLiteral("ERROR: relation \"customerinfo\" does not exist");
         QTest::newRow("ended by the administrator, then gone")
-            << u"FATAL:  terminating connection due to administrator command\nserver closed the "
-               "connection unexpectedly\n\tThis probably means the server terminated abnormally\n"
-               "(57P01)"_s
-            << u"QPSQL: Unable to create query"_s
-            << u"FATAL: terminating connection due to administrator command server closed the "
-               "connection unexpectedly"_s;
+            << QStringLiteral(
+                   "FATAL:  terminating connection due to administrator command\nserver closed the "
+                   "connection unexpectedly\n\tThis probably means the server terminated "
+                   "abnormally\n"
+                   "(57P01)")
+            << QStringLiteral("QPSQL: Unable to create query")
+            << QStringLiteral(
+                   "FATAL: terminating connection due to administrator command server closed the "
+                   "connection unexpectedly");
         QTest::newRow("SQLite keeps its words")
-            << u"database is locked"_s << u"Unable to fetch row"_s << u"database is locked"_s;
+            << QStringLiteral("database is locked") << QStringLiteral("Unable to fetch row")
+            << QStringLiteral("database is locked");
         QTest::newRow("no words from the store: the driver's")
-            << QString() << u"QPSQL: Unable to connect"_s << u"QPSQL: Unable to connect"_s;
+            << QString() << QStringLiteral("QPSQL: Unable to connect")
+            << QStringLiteral("QPSQL: Unable to connect");
     }
 
     void testReadableStoreText()

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "buyers/register_file.h"
 
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "model/error.h"
 #include "register_fixture.h"
 #include "support/recording_messenger.h"
@@ -108,7 +108,7 @@ private slots:
         const QStringList filesBefore = listing(dir.path());
         const QByteArray bytesBefore = contents(path);
 
-        BuyerDatabase db;
+        BuyerRegister db;
         const OpenResult opened = db.open(path);
         QVERIFY(!opened);
         QVERIFY(!db.isOpen());
@@ -136,13 +136,13 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(folder));
         const QString path = registerPath(ProgramFolder(dir.path() + QLatin1Char('/') + folder));
         {
-            BuyerDatabase db;
+            BuyerRegister db;
             QVERIFY2(!db.open(path), "opened a register that is not there");
         }
         QCOMPARE(listing(dir.path()), QStringList{folder});
 
         createEmptyRegister(path);
-        BuyerDatabase db;
+        BuyerRegister db;
         const OpenResult opened = db.open(path);
         QVERIFY2(opened, qPrintable(opened.reason));
         BuyerRecord record;
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(listing(dir.path()), QStringList{QStringLiteral("DBInfo.db")});
         QVERIFY(QFile::permissions(path).testFlag(QFileDevice::ReadOther));
 
-        BuyerDatabase db;
+        BuyerRegister db;
         const OpenResult opened = db.open(path);
         QVERIFY2(opened, qPrintable(opened.reason));
         QCOMPARE(db.buyerNames(), QStringList());
@@ -184,7 +184,7 @@ private slots:
         const QString path = registerPath(ProgramFolder(dir.path()));
         if (kind == u"register") {
             createEmptyRegister(path);
-            BuyerDatabase db;
+            BuyerRegister db;
             QVERIFY(db.open(path));
             BuyerRecord record;
             record.name = QStringLiteral("甲");
@@ -225,7 +225,7 @@ private slots:
     {
         QTemporaryDir dir;
         const ProgramFolder appPath(dir.path());
-        BuyerDatabase db;
+        BuyerRegister db;
         RecordingMessenger messenger;
         const OpenResult opened =
             openRegisterAtStartup(db, RegisterLocation::file(registerPath(appPath)), messenger);
@@ -242,7 +242,7 @@ private slots:
     void testStartupWithRegister()
     {
         RegisterFixture fixture;
-        BuyerDatabase db;
+        BuyerRegister db;
         RecordingMessenger messenger;
         QVERIFY(openRegisterAtStartup(db, RegisterLocation::file(fixture.path()), messenger));
         QVERIFY(db.isOpen());
@@ -257,8 +257,8 @@ private slots:
         RegisterFixture second;
         const QStringList connectionsBefore = QSqlDatabase::connectionNames();
         {
-            BuyerDatabase a;
-            BuyerDatabase b;
+            BuyerRegister a;
+            BuyerRegister b;
             QVERIFY(a.open(first.path()));
             QVERIFY(b.open(second.path()));
             BuyerRecord record;

@@ -3,7 +3,7 @@
 // What only a register on a server has: clerks working at the same moment, connections that
 // break, logins that are refused, and setting the table up. Runs against the test server.
 #include "buyers/buyer_commands.h"
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "model/error.h"
 #include "register_fixture.h"
@@ -26,19 +26,19 @@
 #include <memory>
 
 using namespace kpxml;
-using namespace Qt::StringLiterals;
 using kpxml::test::FakeBuyerView;
 using kpxml::test::RecordingMessenger;
 using kpxml::test::RegisterFixture;
 
 namespace {
 
-const QString kConnectionMessage = u"数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！"_s;
+const QString ConnectionMessage =
+    QStringLiteral("数据库服务器连接出现问题！\r\n\r\n请联系管理员检查解决！");
 
 // A clerk: a register connection of its own, a window and the messages shown to the clerk.
 struct Clerk
 {
-    BuyerDatabase database;
+    BuyerRegister database;
     FakeBuyerView view;
     RecordingMessenger messenger;
     BuyerEditor editor{view, database, messenger};
@@ -49,9 +49,9 @@ struct Clerk
     {
         if (const OpenResult opened = database.open(location); !opened)
             qFatal("register did not open: %s", qPrintable(opened.reason));
-        view.details.taxNumber = u"T"_s;
-        view.details.bankAccount = u"B"_s;
-        view.details.addressPhone = u"D"_s;
+        view.details.taxNumber = QStringLiteral("T");
+        view.details.bankAccount = QStringLiteral("B");
+        view.details.addressPhone = QStringLiteral("D");
     }
     void save(const QString &buyer)
     {
@@ -91,22 +91,23 @@ QString holdTable(const QString &database, QSemaphore &locked,
 {
     // Released whatever happens, so the test never waits for a lock that was not taken.
     const QSemaphoreReleaser releaseLocked(locked);
-    const QString name = u"table_holder"_s;
+    const QString name = QStringLiteral("table_holder");
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(test::scratchServerFolder());
         db.setDatabaseName(database);
-        db.setUserName(u"postgres"_s);
+        db.setUserName(QStringLiteral("postgres"));
         const bool opened = db.open();
         QSqlQuery query(db);
-        if (!opened || !query.exec(u"BEGIN"_s)
-            || !query.exec(u"LOCK TABLE CustomerInfo IN ACCESS EXCLUSIVE MODE"_s)) {
-            failure = u"could not lock: "_s + db.lastError().text() + query.lastError().text();
+        if (!opened || !query.exec(QStringLiteral("BEGIN"))
+            || !query.exec(QStringLiteral("LOCK TABLE CustomerInfo IN ACCESS EXCLUSIVE MODE"))) {
+            failure = QStringLiteral("could not lock: ") + db.lastError().text()
+                + query.lastError().text();
         } else {
             locked.release();
             failure = whileLocked(db);
-            query.exec(u"ROLLBACK"_s);
+            query.exec(QStringLiteral("ROLLBACK"));
         }
         db.close();
     }
@@ -124,15 +125,16 @@ QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem
         QSqlQuery watch(db);
         bool seen = false;
         for (int attempt = 0; attempt < 6000 && !seen; ++attempt) {
-            watch.exec(u"SELECT count(*) FROM pg_locks WHERE NOT granted"_s);
+            watch.exec(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted"));
             seen = watch.next() && watch.value(0).toInt() >= waiting;
             if (!seen)
                 QThread::msleep(10);
         }
         if (!seen)
-            return u"the clerks never waited for the lock"_s;
+            return QStringLiteral("the clerks never waited for the lock");
         if (endThem)
-            watch.exec(u"SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted"_s);
+            watch.exec(
+                QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted"));
         return QString();
     });
 }
@@ -141,7 +143,7 @@ QString holdTableUntilWaiting(const QString &database, int waiting, bool endThem
 QString holdTableUntil(const QString &database, QSemaphore &release, QSemaphore &locked)
 {
     return holdTable(database, locked, [&](QSqlDatabase &) {
-        return release.tryAcquire(1, 60000) ? QString() : u"never released"_s;
+        return release.tryAcquire(1, 60000) ? QString() : QStringLiteral("never released");
     });
 }
 
@@ -149,20 +151,21 @@ QString holdTableUntil(const QString &database, QSemaphore &release, QSemaphore 
 // state `condition` names (a test on pg_stat_activity), then ends it as a server restart would.
 QString endRegisterSessionOnce(const QString &condition)
 {
-    const QString name = u"session_ender"_s;
+    const QString name = QStringLiteral("session_ender");
     QString failure;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(test::scratchServerFolder());
         db.setDatabaseName(test::processDatabase());
-        db.setUserName(u"postgres"_s);
+        db.setUserName(QStringLiteral("postgres"));
         if (!db.open()) {
             failure = db.lastError().text();
         } else {
             QSqlQuery query(db);
-            const QString ended = u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                  "WHERE application_name = 'kpxml' AND datname = "
-                                  "current_database() AND "_s
+            const QString ended =
+                QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                               "WHERE application_name = 'kpxml' AND datname = "
+                               "current_database() AND ")
                 + condition;
             bool done = false;
             for (int attempt = 0; attempt < 6000 && !done; ++attempt) {
@@ -171,7 +174,7 @@ QString endRegisterSessionOnce(const QString &condition)
                     QThread::msleep(10);
             }
             if (!done)
-                failure = u"no session of the register came to "_s + condition;
+                failure = QStringLiteral("no session of the register came to ") + condition;
         }
         db.close();
     }
@@ -186,17 +189,19 @@ QString endRegisterSessionOnce(const QString &condition)
 void slowReadsAfterChange(RegisterFixture &fixture)
 {
     for (const QString &statement : {
-             u"ALTER TABLE CustomerInfo RENAME TO customer_rows"_s,
-             u"CREATE TABLE read_trap (armed boolean NOT NULL)"_s,
-             u"INSERT INTO read_trap VALUES (false)"_s,
-             u"CREATE FUNCTION arm_read_trap() RETURNS trigger LANGUAGE plpgsql AS "
-             "$$ BEGIN UPDATE read_trap SET armed = true; RETURN NULL; END $$"_s,
-             u"CREATE TRIGGER arm AFTER INSERT OR DELETE ON customer_rows "
-             "FOR EACH STATEMENT EXECUTE FUNCTION arm_read_trap()"_s,
-             u"CREATE FUNCTION slow_read() RETURNS boolean LANGUAGE plpgsql VOLATILE AS "
-             "$$ BEGIN IF (SELECT armed FROM read_trap) THEN PERFORM pg_sleep(30); END IF; "
-             "RETURN true; END $$"_s,
-             u"CREATE VIEW CustomerInfo AS SELECT * FROM customer_rows WHERE slow_read()"_s,
+             QStringLiteral("ALTER TABLE CustomerInfo RENAME TO customer_rows"),
+             QStringLiteral("CREATE TABLE read_trap (armed boolean NOT NULL)"),
+             QStringLiteral("INSERT INTO read_trap VALUES (false)"),
+             QStringLiteral("CREATE FUNCTION arm_read_trap() RETURNS trigger LANGUAGE plpgsql AS "
+                            "$$ BEGIN UPDATE read_trap SET armed = true; RETURN NULL; END $$"),
+             QStringLiteral("CREATE TRIGGER arm AFTER INSERT OR DELETE ON customer_rows "
+                            "FOR EACH STATEMENT EXECUTE FUNCTION arm_read_trap()"),
+             QStringLiteral(
+                 "CREATE FUNCTION slow_read() RETURNS boolean LANGUAGE plpgsql VOLATILE AS "
+                 "$$ BEGIN IF (SELECT armed FROM read_trap) THEN PERFORM pg_sleep(30); END IF; "
+                 "RETURN true; END $$"),
+             QStringLiteral(
+                 "CREATE VIEW CustomerInfo AS SELECT * FROM customer_rows WHERE slow_read()"),
          })
         QCOMPARE(fixture.exec(statement), QString());
 }
@@ -204,12 +209,12 @@ void slowReadsAfterChange(RegisterFixture &fixture)
 void restoreReads(RegisterFixture &fixture)
 {
     for (const QString &statement : {
-             u"DROP VIEW CustomerInfo"_s,
-             u"DROP FUNCTION slow_read"_s,
-             u"DROP TRIGGER arm ON customer_rows"_s,
-             u"DROP FUNCTION arm_read_trap"_s,
-             u"DROP TABLE read_trap"_s,
-             u"ALTER TABLE customer_rows RENAME TO CustomerInfo"_s,
+             QStringLiteral("DROP VIEW CustomerInfo"),
+             QStringLiteral("DROP FUNCTION slow_read"),
+             QStringLiteral("DROP TRIGGER arm ON customer_rows"),
+             QStringLiteral("DROP FUNCTION arm_read_trap"),
+             QStringLiteral("DROP TABLE read_trap"),
+             QStringLiteral("ALTER TABLE customer_rows RENAME TO CustomerInfo"),
          })
         QCOMPARE(fixture.exec(statement), QString());
 }
@@ -227,8 +232,9 @@ namespace {
 // commands.
 void endRegisterSessions(RegisterFixture &fixture)
 {
-    QCOMPARE(fixture.exec(u"SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                          "WHERE application_name = 'kpxml' AND datname = current_database()"_s),
+    QCOMPARE(fixture.exec(QStringLiteral(
+                 "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                 "WHERE application_name = 'kpxml' AND datname = current_database()")),
              QString());
 }
 
@@ -260,7 +266,7 @@ private slots:
         // thread that opened it.
         const auto clerkSaves = [&] {
             Clerk clerk(location);
-            clerk.save(u"丙公司"_s);
+            clerk.save(QStringLiteral("丙公司"));
             const QMutexLocker lock(&mutex);
             shown += clerk.messenger.texts();
             if (!clerk.failure.isEmpty())
@@ -277,9 +283,11 @@ private slots:
         }
         QCOMPARE(holding, QString());
         QCOMPARE(failures, QStringList());
-        QCOMPARE(fixture.dump(), QStringList{u"1|丙公司|T|B|D||"_s});
+        QCOMPARE(fixture.dump(), QStringList{QStringLiteral("1|丙公司|T|B|D||")});
         shown.sort();
-        QCOMPARE(shown, (QStringList{u"保存成功！"_s, u"数据库中已存在“丙公司”！"_s}));
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("保存成功！"),
+                              QStringLiteral("数据库中已存在“丙公司”！")}));
     }
 
     // A connection that broke between two commands is opened again by the next command, which
@@ -288,12 +296,14 @@ private slots:
     {
         RegisterFixture fixture;
         Clerk clerk(fixture.location());
-        clerk.save(u"甲公司"_s);
+        clerk.save(QStringLiteral("甲公司"));
         endRegisterSessions(fixture);
-        clerk.save(u"乙公司"_s);
+        clerk.save(QStringLiteral("乙公司"));
         QCOMPARE(clerk.failure, QString());
-        QCOMPARE(clerk.messenger.texts(), (QStringList{u"保存成功！"_s, u"保存成功！"_s}));
-        QCOMPARE(clerk.view.names, (QStringList{u"甲公司"_s, u"乙公司"_s}));
+        QCOMPARE(clerk.messenger.texts(),
+                 (QStringList{QStringLiteral("保存成功！"), QStringLiteral("保存成功！")}));
+        QCOMPARE(clerk.view.names,
+                 (QStringList{QStringLiteral("甲公司"), QStringLiteral("乙公司")}));
     }
 
     // A connection that breaks while a save waits inside its transaction: the store's error ends
@@ -308,18 +318,18 @@ private slots:
             Beside holder(
                 [&] { holding = holdTableUntilWaiting(test::processDatabase(), 1, true, locked); });
             locked.acquire();
-            clerk.save(u"甲公司"_s);
+            clerk.save(QStringLiteral("甲公司"));
         }
         QCOMPARE(holding, QString());
-        QVERIFY2(clerk.failure.contains(u"terminat"_s, Qt::CaseInsensitive),
+        QVERIFY2(clerk.failure.contains(QStringLiteral("terminat"), Qt::CaseInsensitive),
                  qPrintable(clerk.failure));
         QCOMPARE(clerk.messenger.texts(), QStringList());
         QCOMPARE(fixture.dump(), QStringList());
 
         clerk.failure.clear();
-        clerk.save(u"甲公司"_s);
+        clerk.save(QStringLiteral("甲公司"));
         QCOMPARE(clerk.failure, QString());
-        QCOMPARE(clerk.messenger.texts(), QStringList{u"保存成功！"_s});
+        QCOMPARE(clerk.messenger.texts(), QStringList{QStringLiteral("保存成功！")});
         QCOMPARE(fixture.dump().size(), 1);
     }
 
@@ -328,15 +338,15 @@ private slots:
     {
         RegisterFixture fixture;
         Clerk clerk(fixture.location());
-        clerk.save(u"甲公司"_s);
-        clerk.view.name = u"甲公司"_s;
+        clerk.save(QStringLiteral("甲公司"));
+        clerk.view.name = QStringLiteral("甲公司");
         clerk.editor.pickBuyer();
-        QCOMPARE(clerk.editor.pickedId(), u"1"_s);
-        QCOMPARE(fixture.exec(u"DELETE FROM CustomerInfo"_s), QString());
+        QCOMPARE(clerk.editor.pickedId(), QStringLiteral("1"));
+        QCOMPARE(fixture.exec(QStringLiteral("DELETE FROM CustomerInfo")), QString());
         clerk.messenger.shown.clear();
-        clerk.view.name = u"甲公司 新"_s;
+        clerk.view.name = QStringLiteral("甲公司 新");
         clerk.editor.modifyPickedBuyer();
-        clerk.view.name = u"甲公司"_s;
+        clerk.view.name = QStringLiteral("甲公司");
         clerk.editor.deleteBuyersOfName();
         QCOMPARE(clerk.messenger.texts(), QStringList());
         QCOMPARE(fixture.dump(), QStringList());
@@ -350,16 +360,19 @@ private slots:
         QTest::addColumn<QStringList>("listShown");
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("save")
-            << true << u"box 发票信息保存 none ok: 保存成功！"_s
-            << u"box 发票信息保存 warning ok: “丙公司”已保存，只是购方名称列表没有"
-               "刷新：列表中已先加上这个名称，下次操作购方信息时会再刷新。"_s
-            << QStringList{u"甲公司"_s, u"丁公司"_s, u"丙公司"_s}
-            << QStringList{u"1|甲公司|T|B|D||"_s, u"2|丁公司|T|B|D||"_s, u"3|丙公司|T|B|D||"_s};
+            << true << QStringLiteral("box 发票信息保存 none ok: 保存成功！")
+            << QStringLiteral("box 发票信息保存 warning ok: “丙公司”已保存，只是购方名称列表没有"
+                              "刷新：列表中已先加上这个名称，下次操作购方信息时会再刷新。")
+            << QStringList{QStringLiteral("甲公司"), QStringLiteral("丁公司"),
+                           QStringLiteral("丙公司")}
+            << QStringList{QStringLiteral("1|甲公司|T|B|D||"), QStringLiteral("2|丁公司|T|B|D||"),
+                           QStringLiteral("3|丙公司|T|B|D||")};
         QTest::newRow("delete")
-            << false << u"box 发票信息删除 none ok: 删除成功！"_s
-            << u"box 发票信息删除 warning ok: “甲公司”已删除，只是购方名称列表"
-               "没有刷新：列表中已先去掉这个名称，下次操作购方信息时会再刷新。"_s
-            << QStringList{u"丁公司"_s} << QStringList{u"2|丁公司|T|B|D||"_s};
+            << false << QStringLiteral("box 发票信息删除 none ok: 删除成功！")
+            << QStringLiteral("box 发票信息删除 warning ok: “甲公司”已删除，只是购方名称列表"
+                              "没有刷新：列表中已先去掉这个名称，下次操作购方信息时会再刷新。")
+            << QStringList{QStringLiteral("丁公司")}
+            << QStringList{QStringLiteral("2|丁公司|T|B|D||")};
     }
 
     // The connection drops after the change has committed, while the list is reloaded: the
@@ -374,17 +387,18 @@ private slots:
         QFETCH(QStringList, stored);
         RegisterFixture fixture;
         Clerk clerk(fixture.location());
-        clerk.save(u"甲公司"_s);
-        clerk.save(u"丁公司"_s);
+        clerk.save(QStringLiteral("甲公司"));
+        clerk.save(QStringLiteral("丁公司"));
         clerk.messenger.shown.clear();
         slowReadsAfterChange(fixture);
         QString ending;
         {
-            Beside ender([&] { ending = endRegisterSessionOnce(u"wait_event = 'PgSleep'"_s); });
+            Beside ender(
+                [&] { ending = endRegisterSessionOnce(QStringLiteral("wait_event = 'PgSleep'")); });
             if (save) {
-                clerk.save(u"丙公司"_s);
+                clerk.save(QStringLiteral("丙公司"));
             } else {
-                clerk.view.name = u"甲公司"_s;
+                clerk.view.name = QStringLiteral("甲公司");
                 clerk.editor.deleteBuyersOfName();
             }
         }
@@ -397,15 +411,16 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QCOMPARE(RecordingMessenger::describe(clerk.messenger.shown[1]).section(u'\r', 0, 0),
                  notice);
-        QVERIFY2(lines[1].contains(u"terminating connection"_s), qPrintable(lines[1]));
+        QVERIFY2(lines[1].contains(QStringLiteral("terminating connection")), qPrintable(lines[1]));
         QCOMPARE(clerk.view.names, listShown);
         QCOMPARE(fixture.dump(), stored);
 
         // The next command reloads the list; another clerk's record shows up in it.
-        QCOMPARE(fixture.exec(u"INSERT INTO CustomerInfo (Gfmc) VALUES ('乙公司')"_s), QString());
-        clerk.view.name = u"乙公司"_s;
+        QCOMPARE(fixture.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc) VALUES ('乙公司')")),
+                 QString());
+        clerk.view.name = QStringLiteral("乙公司");
         clerk.editor.pickBuyer();
-        QCOMPARE(clerk.view.names, listShown << u"乙公司"_s);
+        QCOMPARE(clerk.view.names, listShown << QStringLiteral("乙公司"));
     }
 
     void testFailureMessages_data()
@@ -413,24 +428,25 @@ private slots:
         QTest::addColumn<Fault>("fault");
         QTest::addColumn<QString>("sentence");
         QTest::addColumn<QString>("storeText"); // a part of the server's own words
-        QTest::newRow("server down")
-            << Fault::ServerDown
-            << u"无法连接购方信息库服务器，本次操作没有执行。请检查网络连接，或请管理员检查服务器。"_s
-            << u"not currently accepting connections"_s;
+        QTest::newRow("server down") << Fault::ServerDown
+                                     << QStringLiteral("无法连接购方信息库服务器，本次操作没有执行"
+                                                       "。请检查网络连接，或请管理员检查服务器。")
+                                     << QStringLiteral("not currently accepting connections");
         QTest::newRow("connection killed")
             << Fault::ConnectionKilled
-            << u"与购方信息库服务器的连接中断，本次操作没有保存。请再操作一次。"_s
-            << u"terminating connection due to administrator command"_s;
+            << QStringLiteral("与购方信息库服务器的连接中断，本次操作没有保存。请再操作一次。")
+            << QStringLiteral("terminating connection due to administrator command");
         QTest::newRow("table missing")
             << Fault::TableMissing
-            << u"购方信息库中没有购方信息表（CustomerInfo），本次操作没有执行。"
-               "请管理员用 kpxml-cli init-db 建表。"_s
-            << u"relation \"customerinfo\" does not exist"_s;
+            << QStringLiteral("购方信息库中没有购方信息表（CustomerInfo），本次操作没有执行。"
+                              "请管理员用 kpxml-cli init-db 建表。")
+            << QStringLiteral("relation \"customerinfo\" does not exist");
         QTest::newRow("lock held")
             << Fault::LockHeld
-            << u"购方信息库正被其他开票员或程序占用（已锁定），等候超时，本次操作没有执行。"
-               "请稍后再试。"_s
-            << u"canceling statement due to lock timeout"_s;
+            << QStringLiteral(
+                   "购方信息库正被其他开票员或程序占用（已锁定），等候超时，本次操作没有执行。"
+                   "请稍后再试。")
+            << QStringLiteral("canceling statement due to lock timeout");
     }
 
     // Each fault ends a save with a sentence that tells the clerk what to do and the server's
@@ -448,7 +464,7 @@ private slots:
         location.lockWait = std::chrono::seconds(fault == Fault::LockHeld ? 1 : 30);
         Clerk clerk(location);
         const QString database = test::processDatabase();
-        const QString allowConnections = u"ALTER DATABASE %1 ALLOW_CONNECTIONS %2"_s;
+        const QString allowConnections = QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2");
         QString holding;
         QElapsedTimer waited;
         {
@@ -457,8 +473,9 @@ private slots:
             std::unique_ptr<Beside> holder;
             switch (fault) {
             case Fault::ServerDown:
-                QCOMPARE(test::runOnScratchServer(u"postgres"_s,
-                                                  {allowConnections.arg(database, u"false"_s)}),
+                QCOMPARE(test::runOnScratchServer(
+                             QStringLiteral("postgres"),
+                             {allowConnections.arg(database, QStringLiteral("false"))}),
                          QString());
                 endRegisterSessions(fixture);
                 break;
@@ -468,7 +485,7 @@ private slots:
                 locked.acquire();
                 break;
             case Fault::TableMissing:
-                QCOMPARE(fixture.exec(u"DROP TABLE CustomerInfo"_s), QString());
+                QCOMPARE(fixture.exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
                 break;
             case Fault::LockHeld:
                 holder = std::make_unique<Beside>(
@@ -477,15 +494,16 @@ private slots:
                 break;
             }
             waited.start();
-            clerk.save(u"甲公司"_s);
+            clerk.save(QStringLiteral("甲公司"));
             release.release();
         }
         const qint64 waitedMs = waited.elapsed();
         switch (fault) {
         case Fault::ServerDown:
-            QCOMPARE(test::runOnScratchServer(u"postgres"_s,
-                                              {allowConnections.arg(database, u"true"_s)}),
-                     QString());
+            QCOMPARE(
+                test::runOnScratchServer(QStringLiteral("postgres"),
+                                         {allowConnections.arg(database, QStringLiteral("true"))}),
+                QString());
             break;
         case Fault::TableMissing:
             createServerRegister(fixture.connectionString());
@@ -501,7 +519,8 @@ private slots:
         QCOMPARE(lines[0], sentence);
         QVERIFY2(lines[1].contains(storeText), qPrintable(lines[1]));
         for (const QString &noise :
-             {u"\t"_s, u"\n"_s, u"LINE"_s, u"qpsqlpstmt"_s, u"()"_s, u"QPSQL"_s})
+             {QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("LINE"),
+              QStringLiteral("qpsqlpstmt"), QStringLiteral("()"), QStringLiteral("QPSQL")})
             QVERIFY2(!lines[1].contains(noise), qPrintable(lines[1]));
         QVERIFY(clerk.details.contains(storeText));
         if (fault == Fault::LockHeld)
@@ -509,10 +528,10 @@ private slots:
         QCOMPARE(fixture.dump(), QStringList());
 
         clerk.failure.clear();
-        clerk.save(u"甲公司"_s);
+        clerk.save(QStringLiteral("甲公司"));
         QCOMPARE(clerk.failure, QString());
-        QCOMPARE(clerk.messenger.texts(), QStringList{u"保存成功！"_s});
-        QCOMPARE(fixture.dump(), QStringList{u"1|甲公司|T|B|D||"_s});
+        QCOMPARE(clerk.messenger.texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(fixture.dump(), QStringList{QStringLiteral("1|甲公司|T|B|D||")});
     }
 
     void testStartupFailures_data()
@@ -521,17 +540,20 @@ private slots:
         QTest::addColumn<QString>("reason"); // a part of the store's own text
         const QString folder = test::scratchServerFolder();
         QTest::newRow("server down")
-            << u"host=%1/absent dbname=x connect_timeout=2"_s.arg(folder) << u"No such file"_s;
-        QTest::newRow("login refused")
-            << u"host=%1 dbname=%2 user=nobody_here"_s.arg(folder, test::processDatabase())
-            << u"nobody_here"_s;
+            << QStringLiteral("host=%1/absent dbname=x connect_timeout=2").arg(folder)
+            << QStringLiteral("No such file");
+        QTest::newRow("login refused") << QStringLiteral("host=%1 dbname=%2 user=nobody_here")
+                                              .arg(folder, test::processDatabase())
+                                       << QStringLiteral("nobody_here");
         QTest::newRow("no CustomerInfo table")
-            << test::scratchConnection(u"postgres"_s) << u"customerinfo"_s;
+            << test::scratchConnection(QStringLiteral("postgres"))
+            << QStringLiteral("customerinfo");
         QTest::newRow("no such database")
-            << test::scratchConnection(u"absent_db"_s) << u"absent_db"_s;
-        QTest::newRow("not a connection string") << u"host='unterminated"_s << u"quoted"_s;
-        QTest::newRow("URI, down")
-            << u"postgresql:///x?host=%1/absent"_s.arg(folder) << u"absent"_s;
+            << test::scratchConnection(QStringLiteral("absent_db")) << QStringLiteral("absent_db");
+        QTest::newRow("not a connection string")
+            << QStringLiteral("host='unterminated") << QStringLiteral("quoted");
+        QTest::newRow("URI, down") << QStringLiteral("postgresql:///x?host=%1/absent").arg(folder)
+                                   << QStringLiteral("absent");
     }
 
     // Start-up that cannot reach the register: the same message as for a missing file, and the
@@ -541,14 +563,14 @@ private slots:
         QFETCH(QString, connection);
         QFETCH(QString, reason);
         RegisterFixture fixture; // a register does exist, in another database than asked for
-        BuyerDatabase database;
+        BuyerRegister database;
         RecordingMessenger messenger;
         const OpenResult opened =
             openRegisterAtStartup(database, RegisterLocation::server(connection), messenger);
         QVERIFY(!opened);
         QCOMPARE(messenger.shown.size(), 1);
         QCOMPARE(messenger.shown[0].kind, RecordingMessenger::Kind::Plain);
-        QCOMPARE(messenger.shown[0].text, kConnectionMessage);
+        QCOMPARE(messenger.shown[0].text, ConnectionMessage);
         QVERIFY2(opened.reason.contains(reason, Qt::CaseInsensitive), qPrintable(opened.reason));
         QVERIFY(!database.isOpen());
     }
@@ -558,25 +580,26 @@ private slots:
     void testPasswordFromPasswordFile()
     {
         RegisterFixture fixture;
-        QCOMPARE(fixture.exec(u"DO $$ BEGIN CREATE ROLE kpxml_clerk LOGIN; "
-                              "EXCEPTION WHEN duplicate_object THEN NULL; END $$"_s),
+        QCOMPARE(fixture.exec(QStringLiteral("DO $$ BEGIN CREATE ROLE kpxml_clerk LOGIN; "
+                                             "EXCEPTION WHEN duplicate_object THEN NULL; END $$")),
                  QString());
-        QCOMPARE(fixture.exec(u"ALTER ROLE kpxml_clerk PASSWORD 'Pa:ss\\word'"_s), QString());
-        QCOMPARE(
-            fixture.exec(u"GRANT SELECT, INSERT, UPDATE, DELETE ON CustomerInfo TO kpxml_clerk"_s),
-            QString());
-        const QString connection = u"host=%1 dbname=%2 user=kpxml_clerk"_s.arg(
-            test::scratchServerFolder(), test::processDatabase());
+        QCOMPARE(fixture.exec(QStringLiteral("ALTER ROLE kpxml_clerk PASSWORD 'Pa:ss\\word'")),
+                 QString());
+        QCOMPARE(fixture.exec(QStringLiteral(
+                     "GRANT SELECT, INSERT, UPDATE, DELETE ON CustomerInfo TO kpxml_clerk")),
+                 QString());
+        const QString connection = QStringLiteral("host=%1 dbname=%2 user=kpxml_clerk")
+                                       .arg(test::scratchServerFolder(), test::processDatabase());
 
         QTemporaryDir home;
-        const QString passwordFile = home.filePath(u"pgpass"_s);
+        const QString passwordFile = home.filePath(QStringLiteral("pgpass"));
         const QByteArray previous = qgetenv("PGPASSFILE");
         qputenv("PGPASSFILE", passwordFile.toUtf8());
         {
-            BuyerDatabase withoutFile;
+            BuyerRegister withoutFile;
             const OpenResult opened = withoutFile.open(RegisterLocation::server(connection));
             QVERIFY(!opened);
-            QVERIFY2(opened.reason.contains(u"password"_s), qPrintable(opened.reason));
+            QVERIFY2(opened.reason.contains(QStringLiteral("password")), qPrintable(opened.reason));
         }
         {
             QFile file(passwordFile);
@@ -588,41 +611,52 @@ private slots:
         }
         {
             Clerk clerk(RegisterLocation::server(connection));
-            clerk.save(u"甲公司"_s);
+            clerk.save(QStringLiteral("甲公司"));
             QCOMPARE(clerk.failure, QString());
         }
         qputenv("PGPASSFILE", previous);
-        QCOMPARE(fixture.dump(), QStringList{u"1|甲公司|T|B|D||"_s});
+        QCOMPARE(fixture.dump(), QStringList{QStringLiteral("1|甲公司|T|B|D||")});
     }
 
     // Setting up: the table is made when missing; one that is there is left exactly as it was.
     void testCreateServerRegister()
     {
         RegisterFixture fixture; // made the table already
-        QCOMPARE(fixture.exec(u"DROP TABLE CustomerInfo"_s), QString());
+        QCOMPARE(fixture.exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
         createServerRegister(fixture.connectionString());
         QCOMPARE(fixture.dump(), QStringList());
 
-        QCOMPARE(fixture.exec(u"INSERT INTO CustomerInfo (Gfmc) VALUES ('甲')"_s), QString());
+        QCOMPARE(fixture.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc) VALUES ('甲')")),
+                 QString());
         try {
             createServerRegister(fixture.connectionString());
             QFAIL("an existing table was not refused");
         } catch (const Error &error) {
-            QVERIFY2(error.message().contains(u"CustomerInfo"_s), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("CustomerInfo")),
+                     qPrintable(error.message()));
         }
-        QCOMPARE(fixture.dump(), QStringList{u"1|甲|<null>|<null>|<null>|<null>|<null>"_s});
+        QCOMPARE(fixture.dump(),
+                 QStringList{QStringLiteral("1|甲|<null>|<null>|<null>|<null>|<null>")});
     }
 
     // Copying a file register into an empty server register, and refusing a register with records.
     void testAppendAllIntoEmpty()
     {
         RegisterFixture fixture;
-        BuyerDatabase database;
+        BuyerRegister database;
         QVERIFY(database.open(fixture.location()));
-        const QList<BuyerRecord> records = {{{}, u"乙"_s, u"T1"_s, {}, {}, {}, {}},
-                                            {{}, u"甲"_s, u"T2"_s, u"B"_s, u"D"_s, u"F"_s, u"S"_s}};
+        const QList<BuyerRecord> records = {
+            {{}, QStringLiteral("乙"), QStringLiteral("T1"), {}, {}, {}, {}},
+            {{},
+             QStringLiteral("甲"),
+             QStringLiteral("T2"),
+             QStringLiteral("B"),
+             QStringLiteral("D"),
+             QStringLiteral("F"),
+             QStringLiteral("S")}};
         QVERIFY(database.appendAllIntoEmpty(records));
-        QCOMPARE(fixture.dump(), (QStringList{u"1|乙|T1||||"_s, u"2|甲|T2|B|D|F|S"_s}));
+        QCOMPARE(fixture.dump(),
+                 (QStringList{QStringLiteral("1|乙|T1||||"), QStringLiteral("2|甲|T2|B|D|F|S")}));
         QVERIFY(!database.appendAllIntoEmpty(records));
         QCOMPARE(fixture.dump().size(), 2);
     }

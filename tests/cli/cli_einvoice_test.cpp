@@ -12,7 +12,6 @@
 using namespace kpxml;
 using kpxml::test::sampleWorkbook;
 using kpxml::test::testData;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,7 +24,7 @@ struct Run
 
 QString platformTemplate()
 {
-    return testData(u"einvoice/platform.xlsx"_s);
+    return testData(QStringLiteral("einvoice/platform.xlsx"));
 }
 
 QString ratesSample()
@@ -45,7 +44,7 @@ private:
 
     Run run(QStringList args)
     {
-        args += {u"--root"_s, m_root->path()};
+        args += {QStringLiteral("--root"), m_root->path()};
         QProcess p;
         p.start(QStringLiteral(KPXML_CLI_PATH), args);
         if (!p.waitForFinished(60000))
@@ -55,8 +54,9 @@ private:
     }
     static QStringList einvoice(const QStringList &more)
     {
-        return QStringList{u"export"_s,   ratesSample(), u"--format"_s,
-                           u"einvoice"_s, u"--buyer"_s,  u"甲公司"_s}
+        return QStringList{QStringLiteral("export"),   ratesSample(),
+                           QStringLiteral("--format"), QStringLiteral("einvoice"),
+                           QStringLiteral("--buyer"),  QStringLiteral("甲公司")}
         + more;
     }
 
@@ -70,16 +70,18 @@ private slots:
     void testPrintsTheSummaryAndEveryPath()
     {
         const Run r =
-            run(einvoice({u"--template"_s, platformTemplate(), u"--invoice-type"_s,
-                          u"增值税专用发票"_s, u"--tax-number"_s, u"91110108MA01ABCD2X"_s}));
+            run(einvoice({QStringLiteral("--template"), platformTemplate(),
+                          QStringLiteral("--invoice-type"), QStringLiteral("增值税专用发票"),
+                          QStringLiteral("--tax-number"), QStringLiteral("91110108MA01ABCD2X")}));
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
         const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.constFirst(), u"导出状态：导出成功！"_s);
-        QVERIFY(lines.contains(u"发票数量：共计1份（增值税专用发票）"_s));
+        QCOMPARE(lines.constFirst(), QStringLiteral("导出状态：导出成功！"));
+        QVERIFY(lines.contains(QStringLiteral("发票数量：共计1份（增值税专用发票）")));
         const QStringList written = test::filesUnder(m_root->path());
         QCOMPARE(written.size(), 1);
-        QVERIFY(written.constFirst().startsWith(u"数电批量开票文件/甲公司-数电批量开票-"_s));
+        QVERIFY(written.constFirst().startsWith(
+            QStringLiteral("数电批量开票文件/甲公司-数电批量开票-")));
         // Every written file on a line of its own, as a path a script can use.
         QVERIFY(lines.contains(QDir(m_root->path()).filePath(written.constFirst())));
     }
@@ -92,25 +94,35 @@ private slots:
 
         const QString tpl = platformTemplate();
         QTest::newRow("special invoice without tax number")
-            << einvoice({u"--template"_s, tpl, u"--invoice-type"_s, u"增值税专用发票"_s}) << 1
-            << u"增值税专用发票必须填写购买方纳税人识别号"_s;
+            << einvoice({QStringLiteral("--template"), tpl, QStringLiteral("--invoice-type"),
+                         QStringLiteral("增值税专用发票")})
+            << 1 << QStringLiteral("增值税专用发票必须填写购买方纳税人识别号");
         QTest::newRow("template missing")
-            << einvoice({u"--template"_s, u"/nonexistent/模板.xlsx"_s}) << 1 << QString();
-        QTest::newRow("no template") << einvoice({}) << 2 << u"--format einvoice 需要 --template"_s;
-        QTest::newRow("mode is for the xml")
-            << einvoice({u"--template"_s, tpl, u"--mode"_s, u"auto"_s}) << 2
-            << u"--format einvoice 不用 --mode"_s;
+            << einvoice({QStringLiteral("--template"), QStringLiteral("/nonexistent/模板.xlsx")})
+            << 1 << QString();
+        QTest::newRow("no template")
+            << einvoice({}) << 2 << QStringLiteral("--format einvoice 需要 --template");
+        QTest::newRow("mode is for the xml") << einvoice(
+            {QStringLiteral("--template"), tpl, QStringLiteral("--mode"), QStringLiteral("auto")})
+                                             << 2
+                                             << QStringLiteral("--format einvoice 不用 --mode");
         QTest::newRow("unknown invoice type")
-            << einvoice({u"--template"_s, tpl, u"--invoice-type"_s, u"专票"_s}) << 2
-            << u"--invoice-type 只能是 普通发票 或 增值税专用发票"_s;
+            << einvoice({QStringLiteral("--template"), tpl, QStringLiteral("--invoice-type"),
+                         QStringLiteral("专票")})
+            << 2 << QStringLiteral("--invoice-type 只能是 普通发票 或 增值税专用发票");
         QTest::newRow("unknown format")
-            << QStringList{u"export"_s,  ratesSample(), u"--format"_s, u"pdf"_s,
-                           u"--buyer"_s, u"甲"_s,       u"--mode"_s,   u"auto"_s}
-            << 2 << u"--format 只能是 xml 或 einvoice"_s;
+            << QStringList{QStringLiteral("export"),   ratesSample(),
+                           QStringLiteral("--format"), QStringLiteral("pdf"),
+                           QStringLiteral("--buyer"),  QStringLiteral("甲"),
+                           QStringLiteral("--mode"),   QStringLiteral("auto")}
+            << 2 << QStringLiteral("--format 只能是 xml 或 einvoice");
         QTest::newRow("template without einvoice")
-            << QStringList{u"export"_s, ratesSample(), u"--buyer"_s,    u"甲"_s,
-                           u"--mode"_s, u"auto"_s,     u"--template"_s, tpl}
-            << 2 << u"--template 和 --invoice-type 只能与 --format einvoice 一起使用"_s;
+            << QStringList{QStringLiteral("export"),     ratesSample(),
+                           QStringLiteral("--buyer"),    QStringLiteral("甲"),
+                           QStringLiteral("--mode"),     QStringLiteral("auto"),
+                           QStringLiteral("--template"), tpl}
+            << 2
+            << QStringLiteral("--template 和 --invoice-type 只能与 --format einvoice 一起使用");
     }
     void testRefusals()
     {

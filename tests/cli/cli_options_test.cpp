@@ -7,7 +7,6 @@
 
 using namespace kpxml;
 using namespace kpxml::cli;
-using namespace Qt::StringLiterals;
 
 class CliOptionsTest : public QObject
 {
@@ -20,57 +19,57 @@ private slots:
     void testExportOptionsReachTheirOwnFields()
     {
         const ParseResult parsed = parseArguments({
-            u"export"_s,
-            u"清单.xlsx"_s,
-            u"--buyer"_s,
-            u"购方名称"_s,
-            u"--tax-number"_s,
-            u"91110000"_s,
-            u"--bank-account=工行 123"_s,
-            u"--address-phone"_s,
-            u"北京 010-1"_s,
-            u"--remarks"_s,
-            u"备注文字"_s,
-            u"--reviewer"_s,
-            u"复核甲"_s,
-            u"--payee"_s,
-            u"收款乙"_s,
-            u"--code-version"_s,
-            u"33.0"_s,
-            u"--tax-flag"_s,
-            u"0"_s,
-            u"--limit"_s,
-            u"10000"_s,
-            u"--mode"_s,
-            u"auto"_s,
-            u"--root=/输出"_s,
-            u"--indent"_s,
-            u"--factor"_s,
-            u"--from-register"_s,
-            u"--register"_s,
-            u"service=kpxml"_s,
+            QStringLiteral("export"),
+            QStringLiteral("清单.xlsx"),
+            QStringLiteral("--buyer"),
+            QStringLiteral("购方名称"),
+            QStringLiteral("--tax-number"),
+            QStringLiteral("91110000"),
+            QStringLiteral("--bank-account=工行 123"),
+            QStringLiteral("--address-phone"),
+            QStringLiteral("北京 010-1"),
+            QStringLiteral("--remarks"),
+            QStringLiteral("备注文字"),
+            QStringLiteral("--reviewer"),
+            QStringLiteral("复核甲"),
+            QStringLiteral("--payee"),
+            QStringLiteral("收款乙"),
+            QStringLiteral("--code-version"),
+            QStringLiteral("33.0"),
+            QStringLiteral("--tax-flag"),
+            QStringLiteral("0"),
+            QStringLiteral("--limit"),
+            QStringLiteral("10000"),
+            QStringLiteral("--mode"),
+            QStringLiteral("auto"),
+            QStringLiteral("--root=/输出"),
+            QStringLiteral("--indent"),
+            QStringLiteral("--factor"),
+            QStringLiteral("--from-register"),
+            QStringLiteral("--register"),
+            QStringLiteral("service=kpxml"),
         });
         QVERIFY2(parsed.options, qPrintable(parsed.error));
         const Options &o = *parsed.options;
         QCOMPARE(o.command, Command::Export);
-        QCOMPARE(o.workbook, u"清单.xlsx"_s);
-        QCOMPARE(o.header.buyerName, u"购方名称"_s);
-        QCOMPARE(o.header.buyer.taxNumber, u"91110000"_s);
-        QCOMPARE(o.header.buyer.bankAccount, u"工行 123"_s);
-        QCOMPARE(o.header.buyer.addressPhone, u"北京 010-1"_s);
-        QCOMPARE(o.header.remarks, u"备注文字"_s);
-        QCOMPARE(o.header.buyer.reviewer, u"复核甲"_s);
-        QCOMPARE(o.header.buyer.payee, u"收款乙"_s);
-        QCOMPARE(o.header.codeVersion, u"33.0"_s);
+        QCOMPARE(o.workbook, QStringLiteral("清单.xlsx"));
+        QCOMPARE(o.header.buyerName, QStringLiteral("购方名称"));
+        QCOMPARE(o.header.buyer.taxNumber, QStringLiteral("91110000"));
+        QCOMPARE(o.header.buyer.bankAccount, QStringLiteral("工行 123"));
+        QCOMPARE(o.header.buyer.addressPhone, QStringLiteral("北京 010-1"));
+        QCOMPARE(o.header.remarks, QStringLiteral("备注文字"));
+        QCOMPARE(o.header.buyer.reviewer, QStringLiteral("复核甲"));
+        QCOMPARE(o.header.buyer.payee, QStringLiteral("收款乙"));
+        QCOMPARE(o.header.codeVersion, QStringLiteral("33.0"));
         QCOMPARE(o.header.taxFlag, 0);
-        QCOMPARE(o.header.limitText, u"10000"_s);
+        QCOMPARE(o.header.limitText, QStringLiteral("10000"));
         QVERIFY(o.automaticMode);
         QCOMPARE(o.format, ExportFormat::Xml);
-        QCOMPARE(o.root, u"/输出"_s);
+        QCOMPARE(o.root, QStringLiteral("/输出"));
         QVERIFY(o.indented);
         QCOMPARE(o.taxMode, std::optional(TaxMode::Factor));
         QVERIFY(o.fromRegister);
-        QCOMPARE(o.registerConnection, std::optional(u"service=kpxml"_s));
+        QCOMPARE(o.registerConnection, std::optional(QStringLiteral("service=kpxml")));
     }
 
     // Each command's part of the usage names every option the command takes (in its list or its
@@ -89,7 +88,7 @@ private slots:
         const QString usage = commandUsage(command);
         QVERIFY(usageText().contains(usage));
         QStringList named;
-        static const QRegularExpression optionName(u"--[a-z][a-z-]*"_s);
+        static const QRegularExpression optionName(QStringLiteral("--[a-z][a-z-]*"));
         for (const QRegularExpressionMatch &m : optionName.globalMatch(usage))
             named.append(m.captured());
         named.removeDuplicates();

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kpxml-cli with the buyer register on a server: init-db, copy-register, export --from-register,
 // and kpxml.ini choosing the register. Runs against the test server.
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "buyers/register_fixture.h"
 #include "support/scratch_server.h"
@@ -21,9 +21,8 @@
 #include <unistd.h>
 
 using namespace kpxml;
-using kpxml::test::sampleWorkbook;
-using namespace Qt::StringLiterals;
 using kpxml::test::RegisterFixture;
+using kpxml::test::sampleWorkbook;
 
 namespace {
 
@@ -40,7 +39,7 @@ class ProgramCopy
 {
 public:
     ProgramCopy()
-        : m_cli(m_dir.filePath(u"kpxml-cli"_s))
+        : m_cli(m_dir.filePath(QStringLiteral("kpxml-cli")))
     {
         if (!QFile::copy(QStringLiteral(KPXML_CLI_PATH), m_cli))
             qFatal("cannot copy kpxml-cli");
@@ -61,7 +60,7 @@ public:
     }
     void writeSettings(const QByteArray &text) const
     {
-        QFile file(filePath(u"kpxml.ini"_s));
+        QFile file(filePath(QStringLiteral("kpxml.ini")));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
             qFatal("cannot write kpxml.ini");
     }
@@ -125,7 +124,8 @@ QByteArray gbk(const QString &text)
     return encoder.encode(text);
 }
 
-const QString kConnectionMessage = u"数据库服务器连接出现问题！\n\n请联系管理员检查解决！\n"_s;
+const QString ConnectionMessage =
+    QStringLiteral("数据库服务器连接出现问题！\n\n请联系管理员检查解决！\n");
 
 } // namespace
 
@@ -145,18 +145,21 @@ private slots:
     {
         ProgramCopy program;
         RegisterFixture server(RegisterFixture::BackEnd::Server);
-        QCOMPARE(server.exec(u"DROP TABLE CustomerInfo"_s), QString());
-        Run r = program.run({u"init-db"_s, u"--register"_s, server.connectionString()});
+        QCOMPARE(server.exec(QStringLiteral("DROP TABLE CustomerInfo")), QString());
+        Run r = program.run(
+            {QStringLiteral("init-db"), QStringLiteral("--register"), server.connectionString()});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(server.exec(u"INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES ('甲', 'T')"_s),
-                 QString());
+        QCOMPARE(
+            server.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh) VALUES ('甲', 'T')")),
+            QString());
 
-        r = program.run({u"init-db"_s, u"--register"_s, server.connectionString()});
+        r = program.run(
+            {QStringLiteral("init-db"), QStringLiteral("--register"), server.connectionString()});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(u"CustomerInfo"_s), qPrintable(r.err));
-        QCOMPARE(server.dump(), QStringList{u"1|甲|T|<null>|<null>|<null>|<null>"_s});
-        QVERIFY(!QFile::exists(program.filePath(u"DBInfo.db"_s)));
+        QVERIFY2(r.err.contains(QStringLiteral("CustomerInfo")), qPrintable(r.err));
+        QCOMPARE(server.dump(), QStringList{QStringLiteral("1|甲|T|<null>|<null>|<null>|<null>")});
+        QVERIFY(!QFile::exists(program.filePath(QStringLiteral("DBInfo.db"))));
     }
 
     // One clerk's file register moves to the office's server: every record, in the order of
@@ -165,35 +168,38 @@ private slots:
     {
         ProgramCopy program;
         RegisterFixture file(RegisterFixture::BackEnd::File);
-        const QStringList rows = {u"乙公司|91440000X|工行 6222|广州 020-1|复核甲|收款乙"_s,
-                                  u"O'Brien \"贸易\"|T2|||\u3000|"_s, u"𠀀公司 ∑|T3|B3|D3||"_s,
-                                  u"乙公司|again|||x|y"_s};
+        const QStringList rows = {
+            QStringLiteral("乙公司|91440000X|工行 6222|广州 020-1|复核甲|收款乙"),
+            QStringLiteral("O'Brien \"贸易\"|T2|||\u3000|"), QStringLiteral("𠀀公司 ∑|T3|B3|D3||"),
+            QStringLiteral("乙公司|again|||x|y")};
         for (const QString &row : rows) {
             const QStringList f = row.split(u'|');
-            QCOMPARE(file.exec(u"INSERT INTO CustomerInfo (Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr) "
-                               "VALUES (?, ?, ?, ?, ?, ?)"_s,
-                               {f[0], f[1], f[2], f[3], f[4], f[5]}),
-                     QString());
+            QCOMPARE(
+                file.exec(QStringLiteral(
+                              "INSERT INTO CustomerInfo (Gfmc, Gfsh, Gfyhzh, Gfdzdh, Fhr, Skr) "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+                          {f[0], f[1], f[2], f[3], f[4], f[5]}),
+                QString());
         }
         // A gap in the file's IDs: the copy keeps the order, not the numbers.
-        QCOMPARE(file.exec(u"DELETE FROM CustomerInfo WHERE ID = 2"_s), QString());
+        QCOMPARE(file.exec(QStringLiteral("DELETE FROM CustomerInfo WHERE ID = 2")), QString());
         const QStringList copied = {rows[0], rows[2], rows[3]};
         RegisterFixture server(RegisterFixture::BackEnd::Server);
 
-        Run r = program.run({u"copy-register"_s, u"--from"_s, file.path(), u"--register"_s,
-                             server.connectionString()});
+        Run r = program.run({QStringLiteral("copy-register"), QStringLiteral("--from"), file.path(),
+                             QStringLiteral("--register"), server.connectionString()});
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, u"已复制 3 条购方记录\n"_s);
+        QCOMPARE(r.out, QStringLiteral("已复制 3 条购方记录\n"));
         QStringList expected;
         for (qsizetype i = 0; i < copied.size(); ++i)
             expected.append(QString::number(i + 1) + u'|' + copied[i]);
         QCOMPARE(server.dump(), expected);
 
-        r = program.run({u"copy-register"_s, u"--from"_s, file.path(), u"--register"_s,
-                         server.connectionString()});
+        r = program.run({QStringLiteral("copy-register"), QStringLiteral("--from"), file.path(),
+                         QStringLiteral("--register"), server.connectionString()});
         QCOMPARE(r.exitCode, 1);
-        QCOMPARE(r.err, u"目标购方信息库中已有记录，未作任何改动\n"_s);
+        QCOMPARE(r.err, QStringLiteral("目标购方信息库中已有记录，未作任何改动\n"));
         QCOMPARE(server.dump(), expected);
     }
 
@@ -202,9 +208,10 @@ private slots:
         QTest::addColumn<QString>("from");   // "absent" or "file"
         QTest::addColumn<QString>("target"); // "down" or "server"
         QTest::addColumn<QString>("errStart");
-        QTest::newRow("source missing")
-            << u"absent"_s << u"server"_s << u"无法打开购方信息库文件"_s;
-        QTest::newRow("server down") << u"file"_s << u"down"_s << kConnectionMessage;
+        QTest::newRow("source missing") << QStringLiteral("absent") << QStringLiteral("server")
+                                        << QStringLiteral("无法打开购方信息库文件");
+        QTest::newRow("server down")
+            << QStringLiteral("file") << QStringLiteral("down") << ConnectionMessage;
     }
 
     void testCopyRegisterFailures()
@@ -214,14 +221,16 @@ private slots:
         QFETCH(QString, errStart);
         ProgramCopy program;
         RegisterFixture file(RegisterFixture::BackEnd::File);
-        QCOMPARE(file.exec(u"INSERT INTO CustomerInfo (Gfmc) VALUES ('甲')"_s), QString());
+        QCOMPARE(file.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc) VALUES ('甲')")),
+                 QString());
         RegisterFixture server(RegisterFixture::BackEnd::Server);
-        const QString source = from == u"file" ? file.path() : program.filePath(u"absent.db"_s);
+        const QString source =
+            from == u"file" ? file.path() : program.filePath(QStringLiteral("absent.db"));
         const QString connection = target == u"server"
             ? server.connectionString()
-            : u"host=%1/absent dbname=x"_s.arg(test::scratchServerFolder());
-        const Run r =
-            program.run({u"copy-register"_s, u"--from"_s, source, u"--register"_s, connection});
+            : QStringLiteral("host=%1/absent dbname=x").arg(test::scratchServerFolder());
+        const Run r = program.run({QStringLiteral("copy-register"), QStringLiteral("--from"),
+                                   source, QStringLiteral("--register"), connection});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.err.startsWith(errStart), qPrintable(r.err));
         QCOMPARE(server.dump(), QStringList());
@@ -233,26 +242,28 @@ private slots:
         QTest::addColumn<bool>("withRegisterOption");
         QTest::addColumn<QString>("taxNumber"); // empty: the register does not open
         QTest::addColumn<QString>("reason");    // a part of the reason on standard error
-        QTest::newRow("no settings file") << QByteArray() << false << u"FILE-TAX"_s << QString();
-        QTest::newRow("driver=sqlite")
-            << QByteArray("[register]\ndriver=sqlite\n") << false << u"FILE-TAX"_s << QString();
-        QTest::newRow("other groups only")
-            << QByteArray("[export]\nperLineRates=false\n") << false << u"FILE-TAX"_s << QString();
+        QTest::newRow("no settings file")
+            << QByteArray() << false << QStringLiteral("FILE-TAX") << QString();
+        QTest::newRow("driver=sqlite") << QByteArray("[register]\ndriver=sqlite\n") << false
+                                       << QStringLiteral("FILE-TAX") << QString();
+        QTest::newRow("other groups only") << QByteArray("[export]\nperLineRates=false\n") << false
+                                           << QStringLiteral("FILE-TAX") << QString();
         QTest::newRow("driver=postgresql")
             << QByteArray("[register]\ndriver=postgresql\nhost=%HOST%\nport=5432\ndatabase=%DB%\n"
                           "user=postgres\nsslmode=disable\n")
-            << false << u"SERVER-TAX"_s << QString();
+            << false << QStringLiteral("SERVER-TAX") << QString();
         QTest::newRow("--register ahead of the settings")
-            << QByteArray("[register]\ndriver=sqlite\n") << true << u"SERVER-TAX"_s << QString();
+            << QByteArray("[register]\ndriver=sqlite\n") << true << QStringLiteral("SERVER-TAX")
+            << QString();
         QTest::newRow("server named wrongly") << QByteArray(
             "[register]\ndriver=postgresql\nhost=%HOST%\ndatabase=absent_db\nuser=postgres\n")
-                                              << false << QString() << u"absent_db"_s;
-        QTest::newRow("unknown driver")
-            << QByteArray("[register]\ndriver=mysql\n") << false << QString() << u"driver=mysql"_s;
+                                              << false << QString() << QStringLiteral("absent_db");
+        QTest::newRow("unknown driver") << QByteArray("[register]\ndriver=mysql\n") << false
+                                        << QString() << QStringLiteral("driver=mysql");
         QTest::newRow("password in the file") << QByteArray(
             "[register]\ndriver=postgresql\nhost=%HOST%\ndatabase=%DB%\nuser=postgres\n"
             "password=secret\n") << false << QString()
-                                              << u"password"_s;
+                                              << QStringLiteral("password");
     }
 
     // The same export --from-register reads the buyer from the file beside the program or from the
@@ -265,16 +276,22 @@ private slots:
         QFETCH(QString, taxNumber);
         QFETCH(QString, reason);
         ProgramCopy program;
-        const QString filePath = program.filePath(u"DBInfo.db"_s);
+        const QString filePath = program.filePath(QStringLiteral("DBInfo.db"));
         createEmptyRegister(filePath);
         {
-            BuyerDatabase file;
+            BuyerRegister file;
             QVERIFY(file.open(filePath));
-            file.append({{}, u"甲公司"_s, u"FILE-TAX"_s, u"B"_s, u"D"_s, {}, {}});
+            file.append({{},
+                         QStringLiteral("甲公司"),
+                         QStringLiteral("FILE-TAX"),
+                         QStringLiteral("B"),
+                         QStringLiteral("D"),
+                         {},
+                         {}});
         }
         RegisterFixture server(RegisterFixture::BackEnd::Server);
-        QCOMPARE(server.exec(u"INSERT INTO CustomerInfo (Gfmc, Gfsh, Gfyhzh, Gfdzdh) "
-                             "VALUES ('甲公司', 'SERVER-TAX', 'B', 'D')"_s),
+        QCOMPARE(server.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc, Gfsh, Gfyhzh, Gfdzdh) "
+                                            "VALUES ('甲公司', 'SERVER-TAX', 'B', 'D')")),
                  QString());
         settings.replace("%HOST%", test::scratchServerFolder().toUtf8());
         settings.replace("%DB%", test::processDatabase().toUtf8());
@@ -282,22 +299,30 @@ private slots:
             program.writeSettings(settings);
 
         QTemporaryDir root;
-        QStringList args{u"export"_s, sample(),  u"--buyer"_s, u"甲公司"_s, u"--from-register"_s,
-                         u"--mode"_s, u"auto"_s, u"--root"_s,  root.path()};
+        QStringList args{QStringLiteral("export"),
+                         sample(),
+                         QStringLiteral("--buyer"),
+                         QStringLiteral("甲公司"),
+                         QStringLiteral("--from-register"),
+                         QStringLiteral("--mode"),
+                         QStringLiteral("auto"),
+                         QStringLiteral("--root"),
+                         root.path()};
         if (withRegisterOption)
-            args << u"--register"_s << server.connectionString();
+            args << QStringLiteral("--register") << server.connectionString();
         const Run r = program.run(args);
         if (taxNumber.isEmpty()) {
             QCOMPARE(r.exitCode, 1);
-            QVERIFY2(r.err.startsWith(kConnectionMessage), qPrintable(r.err));
+            QVERIFY2(r.err.startsWith(ConnectionMessage), qPrintable(r.err));
             QVERIFY2(r.err.contains(reason), qPrintable(r.err));
-            QVERIFY2(!r.err.contains(u"secret"_s), "a password was shown");
+            QVERIFY2(!r.err.contains(QStringLiteral("secret")), "a password was shown");
             QCOMPARE(onlyFileUnder(root.path()), QByteArray());
             return;
         }
         QCOMPARE(r.err, QString());
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(onlyFileUnder(root.path()).contains(gbk(u"<Gfsh>%1</Gfsh>"_s.arg(taxNumber))));
+        QVERIFY(onlyFileUnder(root.path())
+                    .contains(gbk(QStringLiteral("<Gfsh>%1</Gfsh>").arg(taxNumber))));
     }
 
     // A server that takes the connection but never answers: the program gives up after its
@@ -308,12 +333,14 @@ private slots:
         SilentPort silent;
         QTemporaryDir root;
         const Run r =
-            program.run({u"export"_s, sample(), u"--buyer"_s, u"甲公司"_s, u"--from-register"_s,
-                         u"--mode"_s, u"auto"_s, u"--root"_s, root.path(), u"--register"_s,
-                         u"host=127.0.0.1 port=%1 dbname=x"_s.arg(silent.port())});
+            program.run({QStringLiteral("export"), sample(), QStringLiteral("--buyer"),
+                         QStringLiteral("甲公司"), QStringLiteral("--from-register"),
+                         QStringLiteral("--mode"), QStringLiteral("auto"), QStringLiteral("--root"),
+                         root.path(), QStringLiteral("--register"),
+                         QStringLiteral("host=127.0.0.1 port=%1 dbname=x").arg(silent.port())});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.startsWith(kConnectionMessage), qPrintable(r.err));
-        QVERIFY2(r.err.contains(u"timeout"_s, Qt::CaseInsensitive), qPrintable(r.err));
+        QVERIFY2(r.err.startsWith(ConnectionMessage), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("timeout"), Qt::CaseInsensitive), qPrintable(r.err));
     }
 };
 

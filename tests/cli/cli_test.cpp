@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "export/export_command.h"
 #include "import/import_command.h"
@@ -100,7 +100,7 @@ private:
     void storeBuyer()
     {
         QCOMPARE(run({QStringLiteral("init-db")}).exitCode, 0);
-        BuyerDatabase database;
+        BuyerRegister database;
         QVERIFY(database.open(registerPath()));
         database.append({QString(), QStringLiteral("乙公司"), QStringLiteral("9144X"),
                          QStringLiteral("工行 6222"), QStringLiteral("广州 020-1"),
@@ -318,7 +318,7 @@ private slots:
     {
         const Run r = run({QStringLiteral("init-db")});
         QCOMPARE(r.exitCode, 0);
-        BuyerDatabase database;
+        BuyerRegister database;
         const OpenResult opened = database.open(registerPath());
         QVERIFY2(opened, qPrintable(opened.reason));
         QCOMPARE(database.buyerNames(), QStringList());
@@ -398,7 +398,7 @@ private slots:
         QTest::addColumn<bool>("closedPipe");
         QTest::addColumn<QString>("message");
         QTest::newRow("pipe without reader") << true << QString();
-        QTest::newRow("full disk") << false << u"无法写入标准输出（磁盘空间不足）\n"_qs;
+        QTest::newRow("full disk") << false << QStringLiteral("无法写入标准输出（磁盘空间不足）\n");
     }
 
     void testReadIntoAFailingOutput()

@@ -82,23 +82,25 @@ private slots:
             << Rows() << QString() << true
             << QByteArray("{\"rowCount\": 0, \"colCount\": 0, \"cells\": [], \"status\": \"\"}\n");
         QTest::newRow("captions only")
-            << Rows{{u"名称"_qs, u" 型号 "_qs}} << QString() << true
+            << Rows{{QStringLiteral("名称"), QStringLiteral(" 型号 ")}} << QString() << true
             << QByteArray("{\"rowCount\": 1, \"colCount\": 2, \"cells\": [\n"
                           "  [\"名称\", \" 型号 \"]\n], \"status\": \"\"}\n");
         QTest::newRow("escapes, full-width and empty cells")
-            << Rows{{u"a\"b\\c"_qs, u"\t\r\n"_qs}, {u"\u0001\u001f\u3000"_qs, QString()}}
-            << u"已导入1行"_qs << true
+            << Rows{{QStringLiteral("a\"b\\c"), QStringLiteral("\t\r\n")},
+                    {QStringLiteral("\u0001\u001f\u3000"), QString()}}
+            << QStringLiteral("已导入1行") << true
             << QByteArray("{\"rowCount\": 2, \"colCount\": 2, \"cells\": [\n"
                           "  [\"a\\\"b\\\\c\", \"\\t\\r\\n\"],\n"
                           "  [\"\\u0001\\u001f\u3000\", \"\"]\n], \"status\": \"已导入1行\"}\n");
         // A pair stays the character it makes; a lone half cannot be written in UTF-8.
         QTest::newRow("surrogates")
-            << Rows{{u"\U0001F600"_qs, QString(QChar(0xD800)) + u"x"_qs, u"y"_qs + QChar(0xDC00),
-                     u"\"" + QString(QChar(0xD83D))}}
+            << Rows{{QStringLiteral("\U0001F600"), QString(QChar(0xD800)) + QStringLiteral("x"),
+                     QStringLiteral("y") + QChar(0xDC00), u"\"" + QString(QChar(0xD83D))}}
             << QString() << true
             << QByteArray("{\"rowCount\": 1, \"colCount\": 4, \"cells\": [\n"
                           "  [\"\U0001F600\", \"?x\", \"y?\", \"\\\"?\"]\n], \"status\": \"\"}\n");
-        QTest::newRow("summary") << Rows{{u"名称"_qs}, {u"纸"_qs}} << u"状态\"引号\""_qs << false
+        QTest::newRow("summary") << Rows{{QStringLiteral("名称")}, {QStringLiteral("纸")}}
+                                 << QStringLiteral("状态\"引号\"") << false
                                  << QByteArray("{\"rowCount\": 2, \"colCount\": 1, "
                                                "\"status\": \"状态\\\"引号\\\"\"}\n");
     }
@@ -120,8 +122,8 @@ private slots:
     // as it is made, never whole, and arrives byte for byte.
     void testLargeOutputGoesOutInBlocks()
     {
-        const QString plain = u"发票"_qs.repeated(150);
-        const QString quoted = u"发票\""_qs.repeated(100);
+        const QString plain = QStringLiteral("发票").repeated(150);
+        const QString quoted = QStringLiteral("发票\"").repeated(100);
         const int rows = 500;
         const int cols = 13;
         SalesList list;
@@ -168,7 +170,7 @@ private slots:
     {
         QFETCH(qint64, accept);
 
-        const QString text = u"x"_qs.repeated(1000);
+        const QString text = QStringLiteral("x").repeated(1000);
         SalesList list;
         list.resetTo(13, 100);
         const std::uint32_t at = list.addSharedText(text);

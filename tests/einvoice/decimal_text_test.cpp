@@ -5,7 +5,6 @@
 #include <QTest>
 
 using namespace kpxml::einvoice;
-using namespace Qt::StringLiterals;
 
 class DecimalTextTest : public QObject
 {
@@ -26,24 +25,40 @@ void DecimalTextTest::testFigures_data()
     QTest::addColumn<QString>("figure");
     QTest::addColumn<QString>("amount");
 
-    QTest::newRow("whole") << u"12"_s << u"."_s << u"12"_s << u"12.00"_s;
-    QTest::newRow("trailing zeros kept") << u"2.50"_s << u"."_s << u"2.50"_s << u"2.50"_s;
-    QTest::newRow("leading zeros dropped") << u"-007.5"_s << u"."_s << u"-7.5"_s << u"-7.50"_s;
-    QTest::newRow("point first") << u".25"_s << u"."_s << u"0.25"_s << u"0.25"_s;
-    QTest::newRow("locale comma") << u"3,75"_s << u","_s << u"3.75"_s << u"3.75"_s;
-    QTest::newRow("exponent small") << u"1.5E-6"_s << u"."_s << u"0.0000015"_s << u"-"_s;
+    QTest::newRow("whole") << QStringLiteral("12") << QStringLiteral(".") << QStringLiteral("12")
+                           << QStringLiteral("12.00");
+    QTest::newRow("trailing zeros kept") << QStringLiteral("2.50") << QStringLiteral(".")
+                                         << QStringLiteral("2.50") << QStringLiteral("2.50");
+    QTest::newRow("leading zeros dropped") << QStringLiteral("-007.5") << QStringLiteral(".")
+                                           << QStringLiteral("-7.5") << QStringLiteral("-7.50");
+    QTest::newRow("point first") << QStringLiteral(".25") << QStringLiteral(".")
+                                 << QStringLiteral("0.25") << QStringLiteral("0.25");
+    QTest::newRow("locale comma") << QStringLiteral("3,75") << QStringLiteral(",")
+                                  << QStringLiteral("3.75") << QStringLiteral("3.75");
+    QTest::newRow("exponent small") << QStringLiteral("1.5E-6") << QStringLiteral(".")
+                                    << QStringLiteral("0.0000015") << QStringLiteral("-");
     QTest::newRow("exponent large")
-        << u"1.23456789012346E+15"_s << u"."_s << u"1234567890123460"_s << u"1234567890123460.00"_s;
-    QTest::newRow("13 places") << u"0.1234567890123"_s << u"."_s << u"0.1234567890123"_s << u"-"_s;
-    QTest::newRow("14 places refused") << u"0.12345678901234"_s << u"."_s << u"-"_s << u"-"_s;
+        << QStringLiteral("1.23456789012346E+15") << QStringLiteral(".")
+        << QStringLiteral("1234567890123460") << QStringLiteral("1234567890123460.00");
+    QTest::newRow("13 places") << QStringLiteral("0.1234567890123") << QStringLiteral(".")
+                               << QStringLiteral("0.1234567890123") << QStringLiteral("-");
+    QTest::newRow("14 places refused") << QStringLiteral("0.12345678901234") << QStringLiteral(".")
+                                       << QStringLiteral("-") << QStringLiteral("-");
     QTest::newRow("only zeros beyond 13 go")
-        << u"1.500000000000000"_s << u"."_s << u"1.5000000000000"_s << u"1.50"_s;
-    QTest::newRow("three places of an amount") << u"10.005"_s << u"."_s << u"10.005"_s << u"-"_s;
-    QTest::newRow("negative zero has no sign") << u"-0.00"_s << u"."_s << u"0.00"_s << u"0.00"_s;
-    QTest::newRow("not a number") << u"12元"_s << u"."_s << u"-"_s << u"-"_s;
-    QTest::newRow("wrong separator") << u"3.75"_s << u","_s << u"-"_s << u"-"_s;
-    QTest::newRow("blank inside") << u"1 000"_s << u"."_s << u"-"_s << u"-"_s;
-    QTest::newRow("sign alone") << u"-"_s << u"."_s << u"-"_s << u"-"_s;
+        << QStringLiteral("1.500000000000000") << QStringLiteral(".")
+        << QStringLiteral("1.5000000000000") << QStringLiteral("1.50");
+    QTest::newRow("three places of an amount") << QStringLiteral("10.005") << QStringLiteral(".")
+                                               << QStringLiteral("10.005") << QStringLiteral("-");
+    QTest::newRow("negative zero has no sign") << QStringLiteral("-0.00") << QStringLiteral(".")
+                                               << QStringLiteral("0.00") << QStringLiteral("0.00");
+    QTest::newRow("not a number") << QStringLiteral("12元") << QStringLiteral(".")
+                                  << QStringLiteral("-") << QStringLiteral("-");
+    QTest::newRow("wrong separator") << QStringLiteral("3.75") << QStringLiteral(",")
+                                     << QStringLiteral("-") << QStringLiteral("-");
+    QTest::newRow("blank inside") << QStringLiteral("1 000") << QStringLiteral(".")
+                                  << QStringLiteral("-") << QStringLiteral("-");
+    QTest::newRow("sign alone") << QStringLiteral("-") << QStringLiteral(".") << QStringLiteral("-")
+                                << QStringLiteral("-");
 }
 
 void DecimalTextTest::testFigures()
@@ -53,18 +68,20 @@ void DecimalTextTest::testFigures()
     QFETCH(QString, figure);
     QFETCH(QString, amount);
     const std::optional<DecimalDigits> d = readDecimal(text, sep);
-    const auto shown = [](const std::optional<QString> &s) { return s.value_or(u"-"_s); };
-    QCOMPARE(d ? shown(withAtMostDecimals(*d, 13)) : u"-"_s, figure);
-    QCOMPARE(d ? shown(withTwoDecimals(*d)) : u"-"_s, amount);
+    const auto shown = [](const std::optional<QString> &s) {
+        return s.value_or(QStringLiteral("-"));
+    };
+    QCOMPARE(d ? shown(withAtMostDecimals(*d, 13)) : QStringLiteral("-"), figure);
+    QCOMPARE(d ? shown(withTwoDecimals(*d)) : QStringLiteral("-"), amount);
     if (d && amount != u"-")
         QCOMPARE(centsText(*cents(*d)), amount);
 }
 
 void DecimalTextTest::testCentsText()
 {
-    QCOMPARE(centsText(0), u"0.00"_s);
-    QCOMPARE(centsText(5), u"0.05"_s);
-    QCOMPARE(centsText(-123456), u"-1234.56"_s);
+    QCOMPARE(centsText(0), QStringLiteral("0.00"));
+    QCOMPARE(centsText(5), QStringLiteral("0.05"));
+    QCOMPARE(centsText(-123456), QStringLiteral("-1234.56"));
 }
 
 QTEST_APPLESS_MAIN(DecimalTextTest)

@@ -17,7 +17,6 @@
 
 using namespace kpxml;
 using namespace kpxml::einvoice;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,7 +36,14 @@ public:
 
 QStringList goodsRow(const QString &name, const QString &amount, const QString &rate)
 {
-    return {name, u"X-1"_s, u"个"_s, u"2"_s, u"0.5"_s, amount, rate, u"1090511"_s};
+    return {name,
+            QStringLiteral("X-1"),
+            QStringLiteral("个"),
+            QStringLiteral("2"),
+            QStringLiteral("0.5"),
+            amount,
+            rate,
+            QStringLiteral("1090511")};
 }
 
 // `count` rows of 11.30 at 13 % (10.00 without tax): under the limit 10000 an invoice holds 999.
@@ -45,18 +51,19 @@ SalesList listOf(int count)
 {
     QList<QStringList> rows{test::captionRow()};
     for (int i = 1; i <= count; ++i)
-        rows.append(goodsRow(u"商品"_s + QString::number(i), u"11.30"_s, u"13%"_s));
+        rows.append(goodsRow(QStringLiteral("商品") + QString::number(i), QStringLiteral("11.30"),
+                             QStringLiteral("13%")));
     return test::makeList(rows);
 }
 
 InvoiceHeader header()
 {
     InvoiceHeader h;
-    h.buyerName = u"甲公司"_s;
-    h.buyer.taxNumber = u"91110108MA01ABCD2X"_s;
-    h.buyer.addressPhone = u"北京市海淀区中关村大街1号 010-62345678"_s;
-    h.buyer.bankAccount = u"中国工商银行北京海淀支行 0200001234567890123"_s;
-    h.limitText = u"10000"_s;
+    h.buyerName = QStringLiteral("甲公司");
+    h.buyer.taxNumber = QStringLiteral("91110108MA01ABCD2X");
+    h.buyer.addressPhone = QStringLiteral("北京市海淀区中关村大街1号 010-62345678");
+    h.buyer.bankAccount = QStringLiteral("中国工商银行北京海淀支行 0200001234567890123");
+    h.limitText = QStringLiteral("10000");
     return h;
 }
 
@@ -129,45 +136,53 @@ private:
         s.kind = kind;
         return s;
     }
-    QString folder() const { return m_root->filePath(u"数电批量开票文件"_s); }
+    QString folder() const { return m_root->filePath(QStringLiteral("数电批量开票文件")); }
 
     std::optional<QTemporaryDir> m_root; // a new one for each test
 };
 
 void EinvoiceExportTest::testRowsReadBack()
 {
-    QStringList policy = goodsRow(u"咨询服务"_s, u"530"_s, u"6%"_s);
-    policy += {QString(), u"1"_s, QString(), u"免税"_s, u"30"_s};
-    const SalesList list =
-        test::makeList({test::captionRow(), goodsRow(u"钢管"_s, u"1130.5"_s, u"13%"_s),
-                        goodsRow(u"大米"_s, u"109"_s, u"9%"_s), policy});
+    QStringList policy =
+        goodsRow(QStringLiteral("咨询服务"), QStringLiteral("530"), QStringLiteral("6%"));
+    policy +=
+        {QString(), QStringLiteral("1"), QString(), QStringLiteral("免税"), QStringLiteral("30")};
+    const SalesList list = test::makeList(
+        {test::captionRow(),
+         goodsRow(QStringLiteral("钢管"), QStringLiteral("1130.5"), QStringLiteral("13%")),
+         goodsRow(QStringLiteral("大米"), QStringLiteral("109"), QStringLiteral("9%")), policy});
     Run r;
     run(r, list, header(), platform(InvoiceKind::Special));
     QVERIFY(r.result.completed);
-    const QString name = u"甲公司-数电批量开票-20261216210530123-第1个共1个.xlsx"_s;
-    QCOMPARE(test::filesUnder(m_root->path()), QStringList{u"数电批量开票文件/"_s + name});
+    const QString name = QStringLiteral("甲公司-数电批量开票-20261216210530123-第1个共1个.xlsx");
+    QCOMPARE(test::filesUnder(m_root->path()),
+             QStringList{QStringLiteral("数电批量开票文件/") + name});
     const QString path = QDir(folder()).filePath(name);
     QCOMPARE(r.result.files, QStringList{path});
     QCOMPARE(
         r.messenger.described().constLast(),
-        u"box 导出提示 none ok: 导出状态：导出成功！\r文件存放路径："_s + folder()
-            + u"\r文件数量：共计1个\r发票数量：共计1份（增值税专用发票）\r每份发票总金额如下：\r"
-              u"第1份发票共3条数据，总金额(含税)为：1769.50元，总金额(不含税)为：1600.44元\r"
-              u"已写入的文件：\r"_s
-            + path + u"\r请登录电子发票服务平台，在“批量开具”中上传以上文件。"_s);
+        QStringLiteral("box 导出提示 none ok: 导出状态：导出成功！\r文件存放路径：") + folder()
+            + QStringLiteral(
+                "\r文件数量：共计1个\r发票数量：共计1份（增值税专用发票）\r每份发票总金额如下：\r"
+                "第1份发票共3条数据，总金额(含税)为：1769.50元，总金额(不含税)为：1600.44元\r"
+                "已写入的文件：\r")
+            + path + QStringLiteral("\r请登录电子发票服务平台，在“批量开具”中上传以上文件。"));
 
     // Columns of the platform's layout: the basic row from A to AM, the lines from A to L.
-    const QString serial = u"26121621053012300001"_s;
+    const QString serial = QStringLiteral("26121621053012300001");
     QCOMPARE(dataRows(path, 0),
-             QStringList{serial
-                         + u"|增值税专用发票||是||甲公司|91110108MA01ABCD2X||||北京市海淀区"
-                           u"中关村大街1号||||||010-62345678|中国工商银行北京海淀支行|"
-                           u"0200001234567890123"_s});
+             QStringList{
+                 serial
+                 + QStringLiteral("|增值税专用发票||是||甲公司|91110108MA01ABCD2X||||北京市海淀区"
+                                  "中关村大街1号||||||010-62345678|中国工商银行北京海淀支行|"
+                                  "0200001234567890123")});
     QCOMPARE(dataRows(path, 5),
              (QStringList{
-                 serial + u"|钢管|1090511000000000000|X-1|个|2|0.5|1130.50|0.13"_s,
-                 serial + u"|大米|1090511000000000000|X-1|个|2|0.5|109.00|0.09"_s,
-                 serial + u"|咨询服务|1090511000000000000|X-1|个|2|0.5|530.00|0.06|30.00|是|免税"_s,
+                 serial + QStringLiteral("|钢管|1090511000000000000|X-1|个|2|0.5|1130.50|0.13"),
+                 serial + QStringLiteral("|大米|1090511000000000000|X-1|个|2|0.5|109.00|0.09"),
+                 serial
+                     + QStringLiteral(
+                         "|咨询服务|1090511000000000000|X-1|个|2|0.5|530.00|0.06|30.00|是|免税"),
              }));
 }
 
@@ -178,14 +193,16 @@ void EinvoiceExportTest::testFilesBreakAtTwoThousandLines()
     run(r, listOf(2001), header(), platform());
     QVERIFY(r.result.completed);
     QCOMPARE(r.result.files.size(), 2);
-    QVERIFY(r.result.files[0].endsWith(u"-第1个共2个.xlsx"_s));
+    QVERIFY(r.result.files[0].endsWith(QStringLiteral("-第1个共2个.xlsx")));
     QCOMPARE(dataRows(r.result.files[0], 0).size(), 2);
     QCOMPARE(dataRows(r.result.files[0], 5).size(), 1998);
     const QStringList second = dataRows(r.result.files[1], 5);
     QCOMPARE(second.size(), 3);
-    QVERIFY(second.constFirst().startsWith(u"26121621053012300003|商品1999|"_s));
+    QVERIFY(second.constFirst().startsWith(QStringLiteral("26121621053012300003|商品1999|")));
     QCOMPARE(dataRows(r.result.files[1], 0).size(), 1);
-    QVERIFY(dataRows(r.result.files[1], 0).constFirst().startsWith(u"26121621053012300003|"_s));
+    QVERIFY(dataRows(r.result.files[1], 0)
+                .constFirst()
+                .startsWith(QStringLiteral("26121621053012300003|")));
 }
 
 void EinvoiceExportTest::testRefusalsWriteNothing_data()
@@ -197,34 +214,50 @@ void EinvoiceExportTest::testRefusalsWriteNothing_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("markedRow");
 
-    const QList<QStringList> one{test::captionRow(), goodsRow(u"商品1"_s, u"11.30"_s, u"13%"_s)};
+    const QList<QStringList> one{
+        test::captionRow(),
+        goodsRow(QStringLiteral("商品1"), QStringLiteral("11.30"), QStringLiteral("13%"))};
     QTest::newRow("special invoice without the buyer's tax number")
-        << one << QString() << int(InvoiceKind::Special) << u"platform.xlsx"_s
-        << u"box 数电发票导出失败 warning ok: 增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出"_s
+        << one << QString() << int(InvoiceKind::Special) << QStringLiteral("platform.xlsx")
+        << QStringLiteral("box 数电发票导出失败 warning ok: "
+                          "增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出")
         << -1;
     QTest::newRow("no template chosen")
-        << one << u"1"_s << int(InvoiceKind::Ordinary) << QString()
-        << u"box 数电发票导出失败 warning ok: 请先选择从电子发票服务平台下载的批量开具模板"_s << -1;
+        << one << QStringLiteral("1") << int(InvoiceKind::Ordinary) << QString()
+        << QStringLiteral(
+               "box 数电发票导出失败 warning ok: 请先选择从电子发票服务平台下载的批量开具模板")
+        << -1;
     QTest::newRow("a rate the platform no longer has")
-        << QList<QStringList>{test::captionRow(), goodsRow(u"钢管"_s, u"117"_s, u"17%"_s)} << u"1"_s
-        << int(InvoiceKind::Ordinary) << u"platform.xlsx"_s
-        << u"box 数电发票导出失败 warning ok: 第1行的税率“17%”不是数电发票可用的税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0"_s
+        << QList<QStringList>{test::captionRow(),
+                              goodsRow(QStringLiteral("钢管"), QStringLiteral("117"),
+                                       QStringLiteral("17%"))}
+        << QStringLiteral("1") << int(InvoiceKind::Ordinary) << QStringLiteral("platform.xlsx")
+        << QStringLiteral("box 数电发票导出失败 warning ok: "
+                          "第1行的税率“17%”不是数电发票可用的税率，可用的税率：13%、9%、6%、5%、3%"
+                          "、1.5%、1%、0")
         << 1;
     QTest::newRow("a rate the rate mode does not take either")
-        << QList<QStringList>{test::captionRow(), goodsRow(u"钢管"_s, u"117"_s, u"12%"_s)} << u"1"_s
-        << int(InvoiceKind::Ordinary) << u"platform.xlsx"_s
-        << u"box 税率不合法提示 error ok: 第1行的税率“12%”不是有效的增值税税率，可用的税率：13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"_s
+        << QList<QStringList>{test::captionRow(),
+                              goodsRow(QStringLiteral("钢管"), QStringLiteral("117"),
+                                       QStringLiteral("12%"))}
+        << QStringLiteral("1") << int(InvoiceKind::Ordinary) << QStringLiteral("platform.xlsx")
+        << QStringLiteral("box 税率不合法提示 error ok: "
+                          "第1行的税率“12%”不是有效的增值税税率，可用的税率：13%、9%、6%、5%、3%"
+                          "、1.5%、1%、0 及 17%、16%、11%、10%")
         << 1;
     QTest::newRow("an invoice of more than 2,000 lines")
         <<
         [] {
             QList<QStringList> rows{test::captionRow()};
             for (int i = 0; i < 2001; ++i)
-                rows.append(goodsRow(u"螺丝"_s, u"1.13"_s, u"13%"_s));
+                rows.append(goodsRow(QStringLiteral("螺丝"), QStringLiteral("1.13"),
+                                     QStringLiteral("13%")));
             return rows;
         }()
-        << u"1"_s << int(InvoiceKind::Ordinary) << u"platform.xlsx"_s
-        << u"box 数电发票导出失败 warning ok: 第1份发票有2001条明细，数电发票的批量开具文件每份最多2000条明细，请选择较低的发票限额后重新导出"_s
+        << QStringLiteral("1") << int(InvoiceKind::Ordinary) << QStringLiteral("platform.xlsx")
+        << QStringLiteral("box 数电发票导出失败 warning ok: "
+                          "第1份发票有2001条明细，数电发票的批量开具文件每份最多2000条明细，请选择"
+                          "较低的发票限额后重新导出")
         << -1;
 }
 
@@ -259,8 +292,8 @@ void EinvoiceExportTest::testSerialsDifferBetweenExports()
     const QString a = dataRows(first.result.files.constFirst(), 5).constFirst().section(u'|', 0, 0);
     const QString b =
         dataRows(second.result.files.constFirst(), 5).constFirst().section(u'|', 0, 0);
-    QCOMPARE(a, u"26121621053012300001"_s);
-    QCOMPARE(b, u"26121621053012400001"_s);
+    QCOMPARE(a, QStringLiteral("26121621053012300001"));
+    QCOMPARE(b, QStringLiteral("26121621053012400001"));
 }
 
 void EinvoiceExportTest::testNoAtTheConfirmation()
@@ -284,7 +317,7 @@ void EinvoiceExportTest::testNeverOverwritesAnEarlierExport()
         QFAIL("an earlier export's file was overwritten");
     } catch (const Error &error) {
         QCOMPARE(error.message(),
-                 u"文件已存在，未写入任何文件："_s + first.result.files.constFirst());
+                 QStringLiteral("文件已存在，未写入任何文件：") + first.result.files.constFirst());
     }
     QCOMPARE(test::filesUnder(m_root->path()).size(), 1);
     QCOMPARE(test::fileBytes(first.result.files.constFirst()), written);

@@ -7,7 +7,6 @@
 #include <QTest>
 
 using namespace kpxml::einvoice;
-using namespace Qt::StringLiterals;
 
 using Shares = std::vector<FileShare>;
 Q_DECLARE_METATYPE(Shares)
@@ -50,9 +49,9 @@ void EinvoiceFilesTest::testInvoiceTooLongForAFile()
         shareIntoFiles({5, 2001});
         QFAIL("an invoice of 2,001 lines was taken");
     } catch (const Refusal &refusal) {
-        QCOMPARE(
-            refusal.message(),
-            u"第2份发票有2001条明细，数电发票的批量开具文件每份最多2000条明细，请选择较低的发票限额后重新导出"_s);
+        QCOMPARE(refusal.message(),
+                 QStringLiteral("第2份发票有2001条明细，数电发票的批量开具文件每份最多2000条明细，"
+                                "请选择较低的发票限额后重新导出"));
     }
 }
 
@@ -60,9 +59,9 @@ void EinvoiceFilesTest::testFileNamesSortAndDiffer()
 {
     const QDateTime at(QDate(2026, 12, 16), QTime(21, 5, 30, 7));
     QCOMPARE(workbookFileName(u"甲公司", at, 2, 12),
-             u"甲公司-数电批量开票-20261216210530007-第02个共12个.xlsx"_s);
+             QStringLiteral("甲公司-数电批量开票-20261216210530007-第02个共12个.xlsx"));
     QCOMPARE(workbookFileName(u"a/b", at, 1, 1),
-             u"a_b-数电批量开票-20261216210530007-第1个共1个.xlsx"_s);
+             QStringLiteral("a_b-数电批量开票-20261216210530007-第1个共1个.xlsx"));
     QVERIFY(workbookFileName(u"甲公司", at, 9, 12) < workbookFileName(u"甲公司", at, 10, 12));
     QVERIFY(workbookFileName(u"甲公司", at, 1, 1)
             != workbookFileName(u"甲公司", at.addMSecs(1), 1, 1));

@@ -83,26 +83,32 @@ void EinvoiceWorkbookTest::testFilledCopy()
     const Template t = Template::load(templatePath);
     FilledRows rows;
     rows.invoices = {
-        cells({{0, u"FP202604010001"_qs},
-               {1, u"普通发票"_qs},
-               {3, u"是"_qs},
-               {5, u"甲 & <乙> 公司"_qs},
-               {11, u"广东省"_qs},
-               {22, u" 前后有空格 "_qs},
-               {38, u"王五"_qs}}),
-        cells({{0, u"FP202604010002"_qs},
-               {5, u"控制\u0001字符\u0008去掉，回车\r保留"_qs},
-               {6, (u"生僻字\U00020000与落单的"_qs) + QChar(0xD800)}}),
+        cells({{0, QStringLiteral("FP202604010001")},
+               {1, QStringLiteral("普通发票")},
+               {3, QStringLiteral("是")},
+               {5, QStringLiteral("甲 & <乙> 公司")},
+               {11, QStringLiteral("广东省")},
+               {22, QStringLiteral(" 前后有空格 ")},
+               {38, QStringLiteral("王五")}}),
+        cells({{0, QStringLiteral("FP202604010002")},
+               {5, QStringLiteral("控制\u0001字符\u0008去掉，回车\r保留")},
+               {6, (QStringLiteral("生僻字\U00020000与落单的")) + QChar(0xD800)}}),
     };
     rows.lines = {
-        cells({{0, u"FP202604010001"_qs}, {1, u"复印纸"_qs}, {7, u"2260.00"_qs}, {8, u"0.13"_qs}}),
-        cells({{0, u"FP202604010001"_qs}, {1, u"运输服务"_qs}, {8, u"0.09"_qs}}),
-        cells({{0, u"FP202604010002"_qs}, {13, u"无烟煤"_qs}}),
+        cells({{0, QStringLiteral("FP202604010001")},
+               {1, QStringLiteral("复印纸")},
+               {7, QStringLiteral("2260.00")},
+               {8, QStringLiteral("0.13")}}),
+        cells({{0, QStringLiteral("FP202604010001")},
+               {1, QStringLiteral("运输服务")},
+               {8, QStringLiteral("0.09")}}),
+        cells({{0, QStringLiteral("FP202604010002")}, {13, QStringLiteral("无烟煤")}}),
     };
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"数电批量开票文件1.xlsx"_qs);
+    const QString path = dir.filePath(QStringLiteral("数电批量开票文件1.xlsx"));
     writeFilledWorkbook(t, rows, path);
-    QCOMPARE(kpxml::test::filesUnder(dir.path()), QStringList{u"数电批量开票文件1.xlsx"_qs});
+    QCOMPARE(kpxml::test::filesUnder(dir.path()),
+             QStringList{QStringLiteral("数电批量开票文件1.xlsx")});
 
     // Every entry but the two sheets keeps its compressed bytes and CRC, in the same order.
     const QByteArray original = fileBytes(templatePath);
@@ -150,25 +156,25 @@ void EinvoiceWorkbookTest::testFilledCopy()
         for (int col = 0; col < 40; ++col)
             QCOMPARE(text(*invoices, row, col), text(*templateInvoices, row, col));
     }
-    QCOMPARE(text(*invoices, 2, 5), u"购买方名称"_qs);
-    QCOMPARE(text(*invoices, 3, 0), u"FP202604010001"_qs);
+    QCOMPARE(text(*invoices, 2, 5), QStringLiteral("购买方名称"));
+    QCOMPARE(text(*invoices, 3, 0), QStringLiteral("FP202604010001"));
     QCOMPARE(text(*invoices, 3, 2), QString());
-    QCOMPARE(text(*invoices, 3, 5), u"甲 & <乙> 公司"_qs);
-    QCOMPARE(text(*invoices, 3, 22), u" 前后有空格 "_qs);
-    QCOMPARE(text(*invoices, 3, 38), u"王五"_qs);
-    QCOMPARE(text(*invoices, 4, 5), u"控制字符去掉，回车\r保留"_qs);
-    QCOMPARE(text(*invoices, 4, 6), (u"生僻字\U00020000与落单的"_qs) + QChar(0xFFFD));
+    QCOMPARE(text(*invoices, 3, 5), QStringLiteral("甲 & <乙> 公司"));
+    QCOMPARE(text(*invoices, 3, 22), QStringLiteral(" 前后有空格 "));
+    QCOMPARE(text(*invoices, 3, 38), QStringLiteral("王五"));
+    QCOMPARE(text(*invoices, 4, 5), QStringLiteral("控制字符去掉，回车\r保留"));
+    QCOMPARE(text(*invoices, 4, 6), (QStringLiteral("生僻字\U00020000与落单的")) + QChar(0xFFFD));
     QCOMPARE(invoices->cell(5, 0).kind, CellKind::Empty);
 
     const auto lines = readSheet(filled, 5);
-    QCOMPARE(text(*lines, 2, 7), u"金额"_qs);
-    QCOMPARE(text(*lines, 3, 7), u"2260.00"_qs);
-    QCOMPARE(text(*lines, 4, 1), u"运输服务"_qs);
-    QCOMPARE(text(*lines, 5, 13), u"无烟煤"_qs);
+    QCOMPARE(text(*lines, 2, 7), QStringLiteral("金额"));
+    QCOMPARE(text(*lines, 3, 7), QStringLiteral("2260.00"));
+    QCOMPARE(text(*lines, 4, 1), QStringLiteral("运输服务"));
+    QCOMPARE(text(*lines, 5, 13), QStringLiteral("无烟煤"));
     QCOMPARE(lines->cell(6, 0).kind, CellKind::Empty);
 
     // The template is read once and serves every file of an export alike.
-    const QString second = dir.filePath(u"数电批量开票文件2.xlsx"_qs);
+    const QString second = dir.filePath(QStringLiteral("数电批量开票文件2.xlsx"));
     writeFilledWorkbook(t, rows, second);
     QCOMPARE(fileBytes(second), filled);
 }
@@ -199,22 +205,22 @@ void EinvoiceWorkbookTest::testOddPlacesStayWellFormed()
         sheet.replace(edits[i], edits[i + 1]);
     }
     const Template t = Template::fromBytes(
-        kpxml::test::withParts(platform, {{InvoicesPart, sheet}}), u"t.xlsx"_qs);
+        kpxml::test::withParts(platform, {{InvoicesPart, sheet}}), QStringLiteral("t.xlsx"));
 
     FilledRows rows;
-    rows.invoices = {cells({{0, u"FP1"_qs}, {5, u"甲公司"_qs}})};
-    rows.lines = {cells({{0, u"FP1"_qs}, {1, u"复印纸"_qs}})};
-    const QByteArray filled = filledWorkbook(t, rows, u"数电.xlsx"_qs);
+    rows.invoices = {cells({{0, QStringLiteral("FP1")}, {5, QStringLiteral("甲公司")}})};
+    rows.lines = {cells({{0, QStringLiteral("FP1")}, {1, QStringLiteral("复印纸")}})};
+    const QByteArray filled = filledWorkbook(t, rows, QStringLiteral("数电.xlsx"));
     const QByteArray xml = kpxml::test::partOf(filled, InvoicesPart);
     QCOMPARE(xml.count("<dimension "), 1);
     QVERIFY(xml.contains("<dimension ref=\"A1:AM4\"/>"));
     try {
-        Template::fromBytes(filled, u"数电.xlsx"_qs);
+        Template::fromBytes(filled, QStringLiteral("数电.xlsx"));
         QFAIL("the filled copy reads back as a blank template");
     } catch (const Error &e) {
-        QVERIFY2(e.message().contains(u"第4行已有数据"_qs), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("第4行已有数据")), qPrintable(e.message()));
     }
-    QCOMPARE(text(*readSheet(filled), 3, 5), u"甲公司"_qs);
+    QCOMPARE(text(*readSheet(filled), 3, 5), QStringLiteral("甲公司"));
 }
 
 void EinvoiceWorkbookTest::testRefusalsLeaveNoFile_data()
@@ -240,19 +246,19 @@ void EinvoiceWorkbookTest::testRefusalsLeaveNoFile()
     QFETCH(int, longText);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    QFile aFile(dir.filePath(u"a file"_qs));
+    QFile aFile(dir.filePath(QStringLiteral("a file")));
     QVERIFY(aFile.open(QIODevice::WriteOnly));
     aFile.close();
-    QVERIFY(QDir(dir.path()).mkdir(u"taken.xlsx"_qs));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken.xlsx")));
 
     const Template t = Template::load(templateFile("platform.xlsx"));
     FilledRows rows;
-    rows.invoices = {cells({{0, u"FP1"_qs}, {5, QString(longText, u'甲')}})};
-    rows.lines = {cells({{0, u"FP1"_qs}})};
+    rows.invoices = {cells({{0, QStringLiteral("FP1")}, {5, QString(longText, u'甲')}})};
+    rows.lines = {cells({{0, QStringLiteral("FP1")}})};
     const QString path = dir.filePath(target);
     const QString error = writeError(t, rows, path);
     QVERIFY2(error.startsWith(message.arg(QDir::toNativeSeparators(path))), qPrintable(error));
-    QCOMPARE(kpxml::test::filesUnder(dir.path()), QStringList{u"a file"_qs});
+    QCOMPARE(kpxml::test::filesUnder(dir.path()), QStringList{QStringLiteral("a file")});
 }
 
 QTEST_GUILESS_MAIN(EinvoiceWorkbookTest)

@@ -107,11 +107,13 @@ void CellTextTest::testDateTimeText()
 
 void CellTextTest::testPlainKinds()
 {
-    QCOMPARE(cellText(CellValue{}, 0, 0, u"S"_qs), QString());
+    QCOMPARE(cellText(CellValue{}, 0, 0, QStringLiteral("S")), QString());
     const QString blanks = QStringLiteral("  名称\u3000 ");
-    QCOMPARE(cellText(CellValue{CellKind::Text, 0, blanks}, 0, 0, u"S"_qs), blanks);
-    QCOMPARE(cellText(CellValue{CellKind::Boolean, 1, {}}, 0, 0, u"S"_qs), QStringLiteral("True"));
-    QCOMPARE(cellText(CellValue{CellKind::Boolean, 0, {}}, 0, 0, u"S"_qs), QStringLiteral("False"));
+    QCOMPARE(cellText(CellValue{CellKind::Text, 0, blanks}, 0, 0, QStringLiteral("S")), blanks);
+    QCOMPARE(cellText(CellValue{CellKind::Boolean, 1, {}}, 0, 0, QStringLiteral("S")),
+             QStringLiteral("True"));
+    QCOMPARE(cellText(CellValue{CellKind::Boolean, 0, {}}, 0, 0, QStringLiteral("S")),
+             QStringLiteral("False"));
 }
 
 void CellTextTest::testUnconvertibleCellsNameTheCell_data()

@@ -33,28 +33,29 @@ void DateFormatTest::testFormatCodes_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("isDate");
 
-    QTest::newRow("iso date") << u"yyyy-mm-dd"_qs << true;
-    QTest::newRow("capitals") << u"YYYY/M/D"_qs << true;
-    QTest::newRow("time") << u"hh:mm:ss"_qs << true;
-    QTest::newRow("elapsed hours") << u"[h]:mm"_qs << true;
-    QTest::newRow("elapsed seconds") << u"[ss]"_qs << true;
-    QTest::newRow("Chinese date, quoted literals") << u"yyyy\"年\"m\"月\"d\"日\""_qs << true;
-    QTest::newRow("Chinese date, bare") << u"yyyy年m月d日"_qs << true;
-    QTest::newRow("locale prefix then date") << u"[$-804]yyyy/m/d;@"_qs << true;
-    QTest::newRow("date in the second section") << u"0.00;yyyy"_qs << true;
-    QTest::newRow("general") << u"General"_qs << false;
-    QTest::newRow("number") << u"#,##0.00"_qs << false;
-    QTest::newRow("percent") << u"0%"_qs << false;
-    QTest::newRow("scientific") << u"0.00E+00"_qs << false;
-    QTest::newRow("text") << u"@"_qs << false;
-    QTest::newRow("quoted letters") << u"0.00\"days\""_qs << false;
-    QTest::newRow("quoted Chinese unit") << u"0\"天\""_qs << false;
-    QTest::newRow("escaped letter") << u"0.0 \\d"_qs << false;
-    QTest::newRow("colour and condition") << u"[Red][<=100]0;[Blue]0"_qs << false;
-    QTest::newRow("currency bracket") << u"[$¥-804]#,##0.00"_qs << false;
-    QTest::newRow("padding and fill") << u"_h0*s"_qs << false;
-    QTest::newRow("unclosed quote") << u"0\"yyyy"_qs << false;
-    QTest::newRow("unclosed bracket") << u"[yyyy"_qs << false;
+    QTest::newRow("iso date") << QStringLiteral("yyyy-mm-dd") << true;
+    QTest::newRow("capitals") << QStringLiteral("YYYY/M/D") << true;
+    QTest::newRow("time") << QStringLiteral("hh:mm:ss") << true;
+    QTest::newRow("elapsed hours") << QStringLiteral("[h]:mm") << true;
+    QTest::newRow("elapsed seconds") << QStringLiteral("[ss]") << true;
+    QTest::newRow("Chinese date, quoted literals")
+        << QStringLiteral("yyyy\"年\"m\"月\"d\"日\"") << true;
+    QTest::newRow("Chinese date, bare") << QStringLiteral("yyyy年m月d日") << true;
+    QTest::newRow("locale prefix then date") << QStringLiteral("[$-804]yyyy/m/d;@") << true;
+    QTest::newRow("date in the second section") << QStringLiteral("0.00;yyyy") << true;
+    QTest::newRow("general") << QStringLiteral("General") << false;
+    QTest::newRow("number") << QStringLiteral("#,##0.00") << false;
+    QTest::newRow("percent") << QStringLiteral("0%") << false;
+    QTest::newRow("scientific") << QStringLiteral("0.00E+00") << false;
+    QTest::newRow("text") << QStringLiteral("@") << false;
+    QTest::newRow("quoted letters") << QStringLiteral("0.00\"days\"") << false;
+    QTest::newRow("quoted Chinese unit") << QStringLiteral("0\"天\"") << false;
+    QTest::newRow("escaped letter") << QStringLiteral("0.0 \\d") << false;
+    QTest::newRow("colour and condition") << QStringLiteral("[Red][<=100]0;[Blue]0") << false;
+    QTest::newRow("currency bracket") << QStringLiteral("[$¥-804]#,##0.00") << false;
+    QTest::newRow("padding and fill") << QStringLiteral("_h0*s") << false;
+    QTest::newRow("unclosed quote") << QStringLiteral("0\"yyyy") << false;
+    QTest::newRow("unclosed bracket") << QStringLiteral("[yyyy") << false;
     QTest::newRow("empty") << QString() << false;
 }
 

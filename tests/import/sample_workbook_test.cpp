@@ -20,7 +20,6 @@
 #include <QTest>
 
 using namespace kpxml;
-using namespace Qt::StringLiterals;
 using test::FixedClock;
 using test::RecordingMessenger;
 using test::sampleWorkbook;
@@ -118,34 +117,38 @@ void SampleWorkbookTest::testSampleExports_data()
     QTest::addColumn<QStringList>("fragments");
 
     // The sample at the old rate, taken by the factor: the 19-digit codes keep every digit.
-    const QStringList factorFragments = {
-        u"<Spbm>1060201070000000000</Spbm>"_s, u"<Spbm>1060201080000000000</Spbm>"_s,
-        u"<Spbm>1060201090000000000</Spbm>"_s, u"<Dj>100.000000000000000</Dj>"_s,
-        u"<Je>2000.000000000000000</Je>"_s,    u"<Dj>20.000000000000000</Dj>"_s,
-        u"<Je>1000.000000000000000</Je>"_s,    u"<Dj>5.000000000000000</Dj>"_s,
-        u"<Je>500.000000000000000</Je>"_s,     u"<Syyhzcbz>0</Syyhzcbz>"_s};
+    const QStringList factorFragments = {QStringLiteral("<Spbm>1060201070000000000</Spbm>"),
+                                         QStringLiteral("<Spbm>1060201080000000000</Spbm>"),
+                                         QStringLiteral("<Spbm>1060201090000000000</Spbm>"),
+                                         QStringLiteral("<Dj>100.000000000000000</Dj>"),
+                                         QStringLiteral("<Je>2000.000000000000000</Je>"),
+                                         QStringLiteral("<Dj>20.000000000000000</Dj>"),
+                                         QStringLiteral("<Je>1000.000000000000000</Je>"),
+                                         QStringLiteral("<Dj>5.000000000000000</Dj>"),
+                                         QStringLiteral("<Je>500.000000000000000</Je>"),
+                                         QStringLiteral("<Syyhzcbz>0</Syyhzcbz>")};
     // The pair priced at today's rates: every rate reads, each row at its own rate.
-    const QStringList rateFragments = {u"<Dj>100.000000000000000</Dj>"_s,
-                                       u"<Je>2000.000000000000000</Je>"_s,
-                                       u"<Slv>0.13</Slv>"_s,
-                                       u"<Dj>20.000000000000000</Dj>"_s,
-                                       u"<Je>1000.000000000000000</Je>"_s,
-                                       u"<Dj>500.000000000000000</Dj>"_s,
-                                       u"<Slv>0.09</Slv>"_s,
-                                       u"<Dj>5000.000000000000000</Dj>"_s,
-                                       u"<Je>5000.000000000000000</Je>"_s,
-                                       u"<Slv>0.06</Slv>"_s,
-                                       u"<Spbm>3040201000000000000</Spbm>"_s};
+    const QStringList rateFragments = {QStringLiteral("<Dj>100.000000000000000</Dj>"),
+                                       QStringLiteral("<Je>2000.000000000000000</Je>"),
+                                       QStringLiteral("<Slv>0.13</Slv>"),
+                                       QStringLiteral("<Dj>20.000000000000000</Dj>"),
+                                       QStringLiteral("<Je>1000.000000000000000</Je>"),
+                                       QStringLiteral("<Dj>500.000000000000000</Dj>"),
+                                       QStringLiteral("<Slv>0.09</Slv>"),
+                                       QStringLiteral("<Dj>5000.000000000000000</Dj>"),
+                                       QStringLiteral("<Je>5000.000000000000000</Je>"),
+                                       QStringLiteral("<Slv>0.06</Slv>"),
+                                       QStringLiteral("<Spbm>3040201000000000000</Spbm>")};
 
-    for (const QString &suffix : {u"xlsx"_s, u"xls"_s}) {
+    for (const QString &suffix : {QStringLiteral("xlsx"), QStringLiteral("xls")}) {
         QTest::addRow("factor %s", qPrintable(suffix))
-            << u"销货清单样板."_s + suffix << TaxMode::Factor << 4
-            << u"已导入3行，总金额3500.000(不含税)/4095.000(含税)元"_s
-            << u"总金额(不含税)为：3500.00000元"_s << factorFragments;
+            << QStringLiteral("销货清单样板.") + suffix << TaxMode::Factor << 4
+            << QStringLiteral("已导入3行，总金额3500.000(不含税)/4095.000(含税)元")
+            << QStringLiteral("总金额(不含税)为：3500.00000元") << factorFragments;
         QTest::addRow("per-line rates %s", qPrintable(suffix))
-            << u"销货清单样板-按每行税率."_s + suffix << TaxMode::PerLineRates << 5
-            << u"已导入4行，总金额9000.000(不含税)/9780.000(含税)元"_s
-            << u"总金额(不含税)为：9000.00000元"_s << rateFragments;
+            << QStringLiteral("销货清单样板-按每行税率.") + suffix << TaxMode::PerLineRates << 5
+            << QStringLiteral("已导入4行，总金额9000.000(不含税)/9780.000(含税)元")
+            << QStringLiteral("总金额(不含税)为：9000.00000元") << rateFragments;
     }
 }
 

@@ -171,7 +171,7 @@ QByteArray workbook(const QByteArray &globals, const QList<SheetSpec> &sheets, i
 
 QByteArray oneSheet(const QByteArray &cells, const QByteArray &globals = {})
 {
-    return workbook(globals, {{u"Sheet1"_qs, cells}});
+    return workbook(globals, {{QStringLiteral("Sheet1"), cells}});
 }
 
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
@@ -182,7 +182,7 @@ struct CfbOptions
     int shift = 9;
     bool mini = false;       // store the stream in the mini stream (it must be under 4096 bytes)
     bool extraDifat = false; // list the table sector in an extra DIFAT sector, not the header
-    QString name = u"Workbook"_qs;
+    QString name = QStringLiteral("Workbook");
     bool backwards =
         false; // the stream's sectors stored last first, each chained to the one before it
 };
@@ -232,9 +232,9 @@ QByteArray compound(QByteArray stream, const CfbOptions &o = {})
         e += le32(start) + le32(length) + le32(0);
         return e;
     };
-    QByteArray dir = o.mini
-        ? entry(u"Root Entry"_qs, 5, 1, first, static_cast<quint32>(stream.size() + 63) / 64 * 64)
-        : entry(u"Root Entry"_qs, 5, 1, EndOfChain, 0);
+    QByteArray dir = o.mini ? entry(QStringLiteral("Root Entry"), 5, 1, first,
+                                    static_cast<quint32>(stream.size() + 63) / 64 * 64)
+                            : entry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
     dir += entry(o.name, 2, 0xFFFFFFFF,
                  o.mini            ? 0
                      : o.backwards ? first + dataSectors - 1
@@ -298,9 +298,9 @@ QString errorOf(const QByteArray &file)
 // Workbook with one sheet and the cells of every kind the reader knows, at row 0 .. n, column 0.
 QByteArray allKindsWorkbook()
 {
-    const QByteArray globals = format(164, u"yyyy\"年\"m\"月\"d\"日\""_qs)
-        + format(165, u"0.00\"元\""_qs) + xf(0) + xf(14) + xf(164) + xf(165)
-        + sst({u"名称"_qs, u" 型号 "_qs, u""_qs});
+    const QByteArray globals = format(164, QStringLiteral("yyyy\"年\"m\"月\"d\"日\""))
+        + format(165, QStringLiteral("0.00\"元\"")) + xf(0) + xf(14) + xf(164) + xf(165)
+        + sst({QStringLiteral("名称"), QStringLiteral(" 型号 "), QStringLiteral("")});
     QByteArray cells;
     cells += labelSst(0, 0, 0) + labelSst(0, 1, 1) + labelSst(0, 2, 2);
     cells += number(1, 0, 1170.5) + number(1, 1, -350.25);
@@ -311,10 +311,11 @@ QByteArray allKindsWorkbook()
     cells += rec(0x00BD,
                  le16(3) + le16(0) + le16(0) + le32((1u << 2) | 2) + le16(0) + le32((2u << 2) | 2)
                      + le16(0) + le32((3u << 2) | 2) + le16(2));
-    cells += label(4, 0, u"\u3000台式机 "_qs);
+    cells += label(4, 0, QStringLiteral("\u3000台式机 "));
     cells += boolErr(4, 1, 1, false) + boolErr(4, 2, 0, false) + boolErr(4, 3, 0x2A, true);
     cells += formula(5, 0, f64(42.5));
-    cells += formula(5, 1, taggedResult(0, 0)) + rec(0x0207, unicodeString(u"公式文字"_qs));
+    cells +=
+        formula(5, 1, taggedResult(0, 0)) + rec(0x0207, unicodeString(QStringLiteral("公式文字")));
     cells += formula(5, 2, taggedResult(1, 1)) + formula(5, 3, taggedResult(2, 0x07));
     cells += formula(5, 4, taggedResult(3, 0));
     cells += formula(5, 5, taggedResult(0, 0)); // no STRING follows: value unknown
@@ -361,8 +362,9 @@ void XlsReaderTest::testCellValues_data()
 
     const int text = int(CellKind::Text), num = int(CellKind::Number),
               date = int(CellKind::DateTime);
-    QTest::newRow("shared string") << 0 << 0 << text << 0.0 << u"名称"_qs;
-    QTest::newRow("shared string keeps blanks") << 0 << 1 << text << 0.0 << u" 型号 "_qs;
+    QTest::newRow("shared string") << 0 << 0 << text << 0.0 << QStringLiteral("名称");
+    QTest::newRow("shared string keeps blanks")
+        << 0 << 1 << text << 0.0 << QStringLiteral(" 型号 ");
     QTest::newRow("empty shared string") << 0 << 2 << text << 0.0 << QString();
     QTest::newRow("NUMBER") << 1 << 0 << num << 1170.5 << QString();
     QTest::newRow("NUMBER negative") << 1 << 1 << num << -350.25 << QString();
@@ -372,14 +374,17 @@ void XlsReaderTest::testCellValues_data()
     QTest::newRow("RK double") << 2 << 3 << num << 1.0 << QString();
     QTest::newRow("MULRK first") << 3 << 0 << num << 1.0 << QString();
     QTest::newRow("MULRK last") << 3 << 2 << num << 3.0 << QString();
-    QTest::newRow("LABEL keeps U+3000 and blanks") << 4 << 0 << text << 0.0 << u"\u3000台式机 "_qs;
+    QTest::newRow("LABEL keeps U+3000 and blanks")
+        << 4 << 0 << text << 0.0 << QStringLiteral("\u3000台式机 ");
     QTest::newRow("BOOLERR true") << 4 << 1 << int(CellKind::Boolean) << 1.0 << QString();
     QTest::newRow("BOOLERR false") << 4 << 2 << int(CellKind::Boolean) << 0.0 << QString();
-    QTest::newRow("BOOLERR error") << 4 << 3 << int(CellKind::Error) << 0.0 << u"#N/A"_qs;
+    QTest::newRow("BOOLERR error")
+        << 4 << 3 << int(CellKind::Error) << 0.0 << QStringLiteral("#N/A");
     QTest::newRow("formula number") << 5 << 0 << num << 42.5 << QString();
-    QTest::newRow("formula text in STRING") << 5 << 1 << text << 0.0 << u"公式文字"_qs;
+    QTest::newRow("formula text in STRING") << 5 << 1 << text << 0.0 << QStringLiteral("公式文字");
     QTest::newRow("formula boolean") << 5 << 2 << int(CellKind::Boolean) << 1.0 << QString();
-    QTest::newRow("formula error") << 5 << 3 << int(CellKind::Error) << 0.0 << u"#DIV/0!"_qs;
+    QTest::newRow("formula error")
+        << 5 << 3 << int(CellKind::Error) << 0.0 << QStringLiteral("#DIV/0!");
     QTest::newRow("formula empty text") << 5 << 4 << text << 0.0 << QString();
     QTest::newRow("formula text without STRING")
         << 5 << 5 << int(CellKind::MissingValue) << 0.0 << QString();
@@ -433,12 +438,14 @@ void XlsReaderTest::testContainerLayouts()
     QFETCH(bool, extraDifat);
     QFETCH(bool, backwards);
 
-    const QByteArray stream = oneSheet(labelSst(0, 0, 0) + number(1, 0, 3.5), sst({u"名称"_qs}));
+    const QByteArray stream =
+        oneSheet(labelSst(0, 0, 0) + number(1, 0, 3.5), sst({QStringLiteral("名称")}));
     QVERIFY(stream.size() < 4096);
-    const auto sheet = read(compound(stream, {shift, mini, extraDifat, u"Workbook"_qs, backwards}));
-    QCOMPARE(sheet->cell(0, 0).text.toString(), u"名称"_qs);
+    const auto sheet =
+        read(compound(stream, {shift, mini, extraDifat, QStringLiteral("Workbook"), backwards}));
+    QCOMPARE(sheet->cell(0, 0).text.toString(), QStringLiteral("名称"));
     QCOMPARE(sheet->cell(1, 0).number, 3.5);
-    QCOMPARE(sheet->name, u"Sheet1"_qs);
+    QCOMPARE(sheet->name, QStringLiteral("Sheet1"));
 }
 
 void XlsReaderTest::testActiveSheet_data()
@@ -446,19 +453,20 @@ void XlsReaderTest::testActiveSheet_data()
     QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("name");
 
-    const QList<SheetSpec> three = {
-        {u"一"_qs, number(0, 0, 1)}, {u"二"_qs, number(0, 0, 2)}, {u"三"_qs, number(0, 0, 3)}};
-    QTest::newRow("first") << workbook({}, three, 0) << u"一"_qs;
-    QTest::newRow("second tab active") << workbook({}, three, 1) << u"二"_qs;
-    QTest::newRow("third tab active") << workbook({}, three, 2) << u"三"_qs;
-    QTest::newRow("index past the sheets") << workbook({}, three, 7) << u"一"_qs;
+    const QList<SheetSpec> three = {{QStringLiteral("一"), number(0, 0, 1)},
+                                    {QStringLiteral("二"), number(0, 0, 2)},
+                                    {QStringLiteral("三"), number(0, 0, 3)}};
+    QTest::newRow("first") << workbook({}, three, 0) << QStringLiteral("一");
+    QTest::newRow("second tab active") << workbook({}, three, 1) << QStringLiteral("二");
+    QTest::newRow("third tab active") << workbook({}, three, 2) << QStringLiteral("三");
+    QTest::newRow("index past the sheets") << workbook({}, three, 7) << QStringLiteral("一");
 
     QList<SheetSpec> hidden = three;
     hidden[0].state = 1;
-    QTest::newRow("hidden first sheet skipped") << workbook({}, hidden, 5) << u"二"_qs;
+    QTest::newRow("hidden first sheet skipped") << workbook({}, hidden, 5) << QStringLiteral("二");
     QList<SheetSpec> chart = three;
     chart[1].type = 2;
-    QTest::newRow("chart tab active") << workbook({}, chart, 1) << u"一"_qs;
+    QTest::newRow("chart tab active") << workbook({}, chart, 1) << QStringLiteral("一");
 }
 
 void XlsReaderTest::testActiveSheet()
@@ -468,7 +476,7 @@ void XlsReaderTest::testActiveSheet()
 
     const auto sheet = read(compound(stream));
     QCOMPARE(sheet->name, name);
-    const QList<QString> names = {u"一"_qs, u"二"_qs, u"三"_qs};
+    const QList<QString> names = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
     QCOMPARE(sheet->cell(0, 0).number, double(names.indexOf(name) + 1));
 }
 
@@ -515,9 +523,9 @@ void XlsReaderTest::testSharedStringsAcrossContinue()
     // per character; string 2 carries formatting runs and phonetic data cut by a boundary;
     // string 3 has its header before a boundary and all its characters after it.
     const QByteArray part1 = le32(3) + le32(3) + le16(6) + '\x00' + "ABC";
-    QByteArray part2 = '\x01' + utf16(u"DEF"_qs);
-    part2 +=
-        le16(2) + '\x0D' + le16(1) + le32(6) + utf16(u"金额"_qs) + le32(0) + QByteArray(2, '\0');
+    QByteArray part2 = '\x01' + utf16(QStringLiteral("DEF"));
+    part2 += le16(2) + '\x0D' + le16(1) + le32(6) + utf16(QStringLiteral("金额")) + le32(0)
+        + QByteArray(2, '\0');
     const QByteArray part3 = QByteArray(4, '\x55') + le16(4) + '\x00';
     const QByteArray part4 = '\x00' + QByteArray("tail");
     const QByteArray globals =
@@ -525,14 +533,15 @@ void XlsReaderTest::testSharedStringsAcrossContinue()
 
     const auto sheet = read(
         compound(oneSheet(labelSst(0, 0, 0) + labelSst(0, 1, 1) + labelSst(0, 2, 2), globals)));
-    QCOMPARE(sheet->cell(0, 0).text.toString(), u"ABCDEF"_qs);
-    QCOMPARE(sheet->cell(0, 1).text.toString(), u"金额"_qs);
-    QCOMPARE(sheet->cell(0, 2).text.toString(), u"tail"_qs);
+    QCOMPARE(sheet->cell(0, 0).text.toString(), QStringLiteral("ABCDEF"));
+    QCOMPARE(sheet->cell(0, 1).text.toString(), QStringLiteral("金额"));
+    QCOMPARE(sheet->cell(0, 2).text.toString(), QStringLiteral("tail"));
 }
 
 void XlsReaderTest::testLongTextAcrossContinue()
 {
-    const QString longText = QString(u"商品名称"_qs).repeated(1500); // 6000 characters, 12000 bytes
+    const QString longText =
+        QString(QStringLiteral("商品名称")).repeated(1500); // 6000 characters, 12000 bytes
     const QByteArray all = utf16(longText);
     const QByteArray first = cellHead(0, 0) + le16(6000) + '\x01' + all.left(8000);
     const QByteArray rest = '\x01' + all.mid(8000);
@@ -555,70 +564,78 @@ void XlsReaderTest::testRejectsDamagedFiles_data()
     const qsizetype fat = 512, entry = 1152;
 
     QTest::newRow("not a compound file")
-        << QByteArray("PK\x03\x04 zip") << u"不是Excel 97-2003工作簿"_qs;
-    QTest::newRow("empty file") << QByteArray() << u"不是Excel 97-2003工作簿"_qs;
-    QTest::newRow("truncated header") << good.left(300) << u"文件头不完整"_qs;
-    QTest::newRow("bad sector size") << poke(good, 0x1C, 0x000AFFFE) << u"扇区大小无效"_qs;
+        << QByteArray("PK\x03\x04 zip") << QStringLiteral("不是Excel 97-2003工作簿");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("不是Excel 97-2003工作簿");
+    QTest::newRow("truncated header") << good.left(300) << QStringLiteral("文件头不完整");
+    QTest::newRow("bad sector size")
+        << poke(good, 0x1C, 0x000AFFFE) << QStringLiteral("扇区大小无效");
     QTest::newRow("table larger than the file")
-        << poke(good, 0x2C, 0x7FFFFFFF) << u"超出文件范围"_qs;
-    QTest::newRow("chain loops") << poke(good, fat + 5 * 4, 3) << u"循环"_qs;
+        << poke(good, 0x2C, 0x7FFFFFFF) << QStringLiteral("超出文件范围");
+    QTest::newRow("chain loops") << poke(good, fat + 5 * 4, 3) << QStringLiteral("循环");
     QTest::newRow("chain points past the file")
-        << poke(good, fat + 4 * 4, 5000) << u"超出文件范围"_qs;
-    QTest::newRow("chain ends early") << poke(good, fat + 5 * 4, EndOfChain) << u"过早结束"_qs;
+        << poke(good, fat + 4 * 4, 5000) << QStringLiteral("超出文件范围");
+    QTest::newRow("chain ends early")
+        << poke(good, fat + 5 * 4, EndOfChain) << QStringLiteral("过早结束");
     QTest::newRow("stream starts past the file")
-        << poke(good, entry + 0x74, 999) << u"超出文件范围"_qs;
+        << poke(good, entry + 0x74, 999) << QStringLiteral("超出文件范围");
     QTest::newRow("huge stream size")
-        << poke(good, entry + 0x78, 0xFFFFFF00) << u"数据流长度超出文件大小"_qs;
-    const QByteArray other = compound(oneSheet({}), {9, false, false, u"Other"_qs});
+        << poke(good, entry + 0x78, 0xFFFFFF00) << QStringLiteral("数据流长度超出文件大小");
+    const QByteArray other = compound(oneSheet({}), {9, false, false, QStringLiteral("Other")});
     const QByteArray mini = compound(oneSheet(number(0, 0, 1)), {9, true});
     QTest::newRow("small stream claims a huge size")
         << poke(poke(mini, 0x38, 0xFFFFFFFF), entry + 0x78, 0xFFFFFF00)
-        << u"数据流长度超出文件大小"_qs;
-    QTest::newRow("directory loops") << poke(other, entry + 0x44, 1) << u"目录无效"_qs;
-    QTest::newRow("file cut short") << good.left(512 * 9) << u"超出文件范围"_qs;
-    QTest::newRow("last sector of the stream cut short") << good.chopped(100) << u"数据流不完整"_qs;
+        << QStringLiteral("数据流长度超出文件大小");
+    QTest::newRow("directory loops") << poke(other, entry + 0x44, 1) << QStringLiteral("目录无效");
+    QTest::newRow("file cut short") << good.left(512 * 9) << QStringLiteral("超出文件范围");
+    QTest::newRow("last sector of the stream cut short")
+        << good.chopped(100) << QStringLiteral("数据流不完整");
     QTest::newRow("last sector cut short, sectors stored last first")
-        << compound(oneSheet(number(0, 0, 1)), {9, false, false, u"Workbook"_qs, true}).chopped(100)
-        << u"数据流不完整"_qs;
+        << compound(oneSheet(number(0, 0, 1)), {9, false, false, QStringLiteral("Workbook"), true})
+               .chopped(100)
+        << QStringLiteral("数据流不完整");
     const QByteArray difat = compound(oneSheet(number(0, 0, 1)), {9, false, true});
     const qsizetype difatAt = difat.size() - 4;
     QTest::newRow("DIFAT loops") << poke(poke(difat, 0x2C, 2), difatAt,
                                          static_cast<quint32>(difat.size() / 512 - 2))
-                                 << u"循环"_qs;
+                                 << QStringLiteral("循环");
 
     QTest::newRow("bare BIFF4 file")
-        << (rec(0x0409, le16(0) + le16(0x10) + le16(0)) + eof()) << u"旧格式"_qs;
-    QTest::newRow("BIFF5 BOF") << compound(workbook({}, {{u"S"_qs, {}}}, 0, 0x0500))
-                               << u"旧格式"_qs;
+        << (rec(0x0409, le16(0) + le16(0x10) + le16(0)) + eof()) << QStringLiteral("旧格式");
+    QTest::newRow("BIFF5 BOF") << compound(workbook({}, {{QStringLiteral("S"), {}}}, 0, 0x0500))
+                               << QStringLiteral("旧格式");
     QTest::newRow("Excel 95 Book stream")
-        << compound(oneSheet({}), {9, false, false, u"Book"_qs}) << u"旧格式"_qs;
-    QTest::newRow("no workbook stream") << other << u"没有Excel工作簿数据"_qs;
+        << compound(oneSheet({}), {9, false, false, QStringLiteral("Book")})
+        << QStringLiteral("旧格式");
+    QTest::newRow("no workbook stream") << other << QStringLiteral("没有Excel工作簿数据");
     QTest::newRow("encrypted") << compound(
         oneSheet({}, rec(0x002F, le16(1) + QByteArray(52, '\0'))))
-                               << u"加密"_qs;
+                               << QStringLiteral("加密");
     QTest::newRow("record longer than allowed")
         << compound(oneSheet({}, le16(0x0092) + le16(9000) + QByteArray(9000, '\0')))
-        << u"记录长度无效"_qs;
+        << QStringLiteral("记录长度无效");
     QTest::newRow("record past the stream")
         << compound(oneSheet({}).chopped(4) + le16(0x0203) + le16(14) + "abc", {9, true})
-        << u"超出数据流末尾"_qs;
-    QTest::newRow("sheet without end")
-        << compound(oneSheet(number(0, 0, 1)).chopped(4), {9, true}) << u"工作表数据不完整"_qs;
+        << QStringLiteral("超出数据流末尾");
+    QTest::newRow("sheet without end") << compound(oneSheet(number(0, 0, 1)).chopped(4), {9, true})
+                                       << QStringLiteral("工作表数据不完整");
     QTest::newRow("shared string index too large")
-        << compound(oneSheet(labelSst(2, 1, 1), sst({u"a"_qs}))) << u"B3引用的共享字符串不存在"_qs;
+        << compound(oneSheet(labelSst(2, 1, 1), sst({QStringLiteral("a")})))
+        << QStringLiteral("B3引用的共享字符串不存在");
     QTest::newRow("short cell record")
-        << compound(oneSheet(rec(0x0203, cellHead(0, 0)))) << u"记录长度不足"_qs;
+        << compound(oneSheet(rec(0x0203, cellHead(0, 0)))) << QStringLiteral("记录长度不足");
     QTest::newRow("not a number") << compound(oneSheet(number(0, 0, std::nan(""))))
-                                  << u"A1的数值无效"_qs;
+                                  << QStringLiteral("A1的数值无效");
     QTest::newRow("only a chart sheet")
-        << compound(workbook({}, {{u"图表"_qs, {}, 0, 2}})) << u"没有可读取的工作表"_qs;
+        << compound(workbook({}, {{QStringLiteral("图表"), {}, 0, 2}}))
+        << QStringLiteral("没有可读取的工作表");
     QByteArray farSheet = oneSheet({});
     const qsizetype boundSheetAt = farSheet.indexOf(QByteArray("\x85\x00", 2));
     QTest::newRow("sheet offset past the stream")
-        << compound(poke(farSheet, boundSheetAt + 4, 0x00FFFFFF)) << u"工作表位置超出数据流"_qs;
+        << compound(poke(farSheet, boundSheetAt + 4, 0x00FFFFFF))
+        << QStringLiteral("工作表位置超出数据流");
     QTest::newRow("string count beyond its data")
         << compound(oneSheet({}, rec(0x00FC, le32(1) + le32(1) + le16(50) + '\x01' + "ab")))
-        << u"文字数据不完整"_qs;
+        << QStringLiteral("文字数据不完整");
 }
 
 void XlsReaderTest::testRejectsDamagedFiles()
@@ -642,38 +659,41 @@ void XlsReaderTest::testFixtures_data()
 
     const int text = int(CellKind::Text), num = int(CellKind::Number);
     // Written by LibreOffice, which stores formula results.
-    const QString lo = u"formulas_lo.xls"_qs;
-    QTest::newRow("lo: caption") << lo << u"清单"_qs << 0 << 5 << text << 0.0 << u"金额(含税)"_qs;
-    QTest::newRow("lo: formula amount") << lo << u"清单"_qs << 1 << 5 << num << 351.0 << QString();
-    QTest::newRow("lo: formula text")
-        << lo << u"清单"_qs << 1 << 7 << text << 0.0 << u"1060201070000000000"_qs;
+    const QString lo = QStringLiteral("formulas_lo.xls");
+    QTest::newRow("lo: caption") << lo << QStringLiteral("清单") << 0 << 5 << text << 0.0
+                                 << QStringLiteral("金额(含税)");
+    QTest::newRow("lo: formula amount")
+        << lo << QStringLiteral("清单") << 1 << 5 << num << 351.0 << QString();
+    QTest::newRow("lo: formula text") << lo << QStringLiteral("清单") << 1 << 7 << text << 0.0
+                                      << QStringLiteral("1060201070000000000");
     QTest::newRow("lo: formula empty text")
-        << lo << u"清单"_qs << 1 << 8 << text << 0.0 << QString();
+        << lo << QStringLiteral("清单") << 1 << 8 << text << 0.0 << QString();
     QTest::newRow("lo: formula boolean")
-        << lo << u"清单"_qs << 1 << 9 << int(CellKind::Boolean) << 1.0 << QString();
-    QTest::newRow("lo: date") << lo << u"清单"_qs << 1 << 10 << int(CellKind::DateTime) << 46006.0
-                              << QString();
-    QTest::newRow("lo: formula #N/A")
-        << lo << u"清单"_qs << 1 << 11 << int(CellKind::Error) << 0.0 << u"#N/A"_qs;
+        << lo << QStringLiteral("清单") << 1 << 9 << int(CellKind::Boolean) << 1.0 << QString();
+    QTest::newRow("lo: date") << lo << QStringLiteral("清单") << 1 << 10 << int(CellKind::DateTime)
+                              << 46006.0 << QString();
+    QTest::newRow("lo: formula #N/A") << lo << QStringLiteral("清单") << 1 << 11
+                                      << int(CellKind::Error) << 0.0 << QStringLiteral("#N/A");
     QTest::newRow("lo: negative formula")
-        << lo << u"清单"_qs << 2 << 5 << num << -50.25 << QString();
+        << lo << QStringLiteral("清单") << 2 << 5 << num << -50.25 << QString();
     QTest::newRow("lo: long text")
-        << lo << u"清单"_qs << 2 << 11 << text << 0.0 << QString(5000, u'长');
+        << lo << QStringLiteral("清单") << 2 << 11 << text << 0.0 << QString(5000, u'长');
     QTest::newRow("lo: last shared string")
-        << lo << u"清单"_qs << 3004 << 1 << text << 0.0 << u"品名2999"_qs;
+        << lo << QStringLiteral("清单") << 3004 << 1 << text << 0.0 << QStringLiteral("品名2999");
     // Written by xlwt.
-    const QString types = u"types_xlwt.xls"_qs;
-    QTest::newRow("xlwt: blanks kept")
-        << types << u"清单"_qs << 1 << 0 << text << 0.0 << u"  复印纸\u3000"_qs;
+    const QString types = QStringLiteral("types_xlwt.xls");
+    QTest::newRow("xlwt: blanks kept") << types << QStringLiteral("清单") << 1 << 0 << text << 0.0
+                                       << QStringLiteral("  复印纸\u3000");
     QTest::newRow("xlwt: date and time")
-        << types << u"清单"_qs << 3 << 1 << int(CellKind::DateTime)
+        << types << QStringLiteral("清单") << 3 << 1 << int(CellKind::DateTime)
         << 46006.0 + (18 * 3600 + 30 * 60 + 5) / 86400.0 << QString();
     QTest::newRow("xlwt: tiny number")
-        << types << u"清单"_qs << 4 << 4 << num << 0.00005 << QString();
+        << types << QStringLiteral("清单") << 4 << 4 << num << 0.00005 << QString();
     QTest::newRow("xlwt: 16 digits")
-        << types << u"清单"_qs << 3 << 12 << num << 1234567890123456.0 << QString();
+        << types << QStringLiteral("清单") << 3 << 12 << num << 1234567890123456.0 << QString();
     QTest::newRow("xlwt: second sheet active")
-        << u"second_sheet_active_xlwt.xls"_qs << u"清单"_qs << 2 << 5 << num << 170.0 << QString();
+        << QStringLiteral("second_sheet_active_xlwt.xls") << QStringLiteral("清单") << 2 << 5 << num
+        << 170.0 << QString();
 }
 
 void XlsReaderTest::testFixtures()
@@ -686,7 +706,7 @@ void XlsReaderTest::testFixtures()
     QFETCH(double, number);
     QFETCH(QString, text);
 
-    QFile f(testData(u"import/"_qs + file));
+    QFile f(testData(QStringLiteral("import/") + file));
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
     const auto read = readXls(f.readAll());
     QCOMPARE(read->name, sheet);

@@ -155,13 +155,15 @@ void XlsxReaderTest::testReadsFixtures_data()
         QTest::newRow(tag) << QString::fromLatin1(file) << QString::fromLatin1(cell) << kind
                            << number << text;
     };
-    row("caption keeps its blanks", "types_xw.xlsx", "A1", CellKind::Text, 0, u" 名称 "_qs);
+    row("caption keeps its blanks", "types_xw.xlsx", "A1", CellKind::Text, 0,
+        QStringLiteral(" 名称 "));
     row("text keeps blanks and U+3000", "types_xw.xlsx", "A2", CellKind::Text, 0,
-        u"  复印纸\u3000"_qs);
+        QStringLiteral("  复印纸\u3000"));
     row("number", "types_xw.xlsx", "D2", CellKind::Number, 0.3);
     row("custom date format", "types_xw.xlsx", "G2", CellKind::DateTime, 46006);
     row("percent is no date", "types_xw.xlsx", "K2", CellKind::Number, 0.17);
-    row("rich text runs joined", "types_xw.xlsx", "A3", CellKind::Text, 0, u"中性笔"_qs);
+    row("rich text runs joined", "types_xw.xlsx", "A3", CellKind::Text, 0,
+        QStringLiteral("中性笔"));
     row("formula gives its result", "types_xw.xlsx", "F3", CellKind::Number, 117);
     row("true", "types_xw.xlsx", "J3", CellKind::Boolean, 1);
     row("false", "types_xw.xlsx", "K3", CellKind::Boolean, 0);
@@ -169,16 +171,17 @@ void XlsxReaderTest::testReadsFixtures_data()
     row("time alone", "types_xw.xlsx", "C4", CellKind::DateTime, 0.5);
     row("negative amount", "types_xw.xlsx", "F4", CellKind::Number, -50.25);
     row("16-digit number", "types_xw.xlsx", "M4", CellKind::Number, 1234567890123456.0);
-    row("formula text result", "types_xw.xlsx", "B5", CellKind::Text, 0, u"A4"_qs);
-    row("number text stays text", "types_xw.xlsx", "F5", CellKind::Text, 0, u" 12.50 "_qs);
+    row("formula text result", "types_xw.xlsx", "B5", CellKind::Text, 0, QStringLiteral("A4"));
+    row("number text stays text", "types_xw.xlsx", "F5", CellKind::Text, 0,
+        QStringLiteral(" 12.50 "));
     row("small number", "types_xw.xlsx", "E5", CellKind::Number, 5e-05);
     row("cell absent", "types_xw.xlsx", "D4", CellKind::Empty, 0);
-    row("error value", "error_value_xw.xlsx", "C3", CellKind::Error, 0, u"#N/A"_qs);
+    row("error value", "error_value_xw.xlsx", "C3", CellKind::Error, 0, QStringLiteral("#N/A"));
     row("second sheet active (xlsxwriter)", "second_sheet_active_xw.xlsx", "A3", CellKind::Text, 0,
-        u"乙"_qs);
+        QStringLiteral("乙"));
     row("second sheet active (openpyxl)", "second_sheet_active_op.xlsx", "A1", CellKind::Text, 0,
-        u"名称"_qs);
-    row("openpyxl text", "basic_op.xlsx", "A3", CellKind::Text, 0, u"  乙\u3000"_qs);
+        QStringLiteral("名称"));
+    row("openpyxl text", "basic_op.xlsx", "A3", CellKind::Text, 0, QStringLiteral("  乙\u3000"));
     row("openpyxl formula without result", "formula_without_result_op.xlsx", "F3",
         CellKind::MissingValue, 0);
     row("empty A1", "empty_a1_xw.xlsx", "A1", CellKind::Empty, 0);
@@ -239,11 +242,12 @@ void XlsxReaderTest::testCellValues_data()
                            "<si><t>_x005F_x0041_ _xD83D__xDE00_ _x00</t></si>";
     const QByteArray shared = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\">"
                               "<v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>";
-    row("escapes decoded, blanks kept", shared, sst, none, "A1", CellKind::Text, 0, u" a\r\nb "_qs);
+    row("escapes decoded, blanks kept", shared, sst, none, "A1", CellKind::Text, 0,
+        QStringLiteral(" a\r\nb "));
     row("runs joined, phonetic run skipped", shared, sst, none, "B1", CellKind::Text, 0,
-        u"东京"_qs);
+        QStringLiteral("东京"));
     row("escaped underscore, pair, partial escape", shared, sst, none, "C1", CellKind::Text, 0,
-        u"_x0041_ \U0001F600 _x00"_qs);
+        QStringLiteral("_x0041_ \U0001F600 _x00"));
 
     const QByteArray typed =
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>甲</t></r><r><t "
@@ -256,18 +260,18 @@ void XlsxReaderTest::testCellValues_data()
         "t=\"d\"><v>1900-02-28</v></c>"
         "<c r=\"I1\" t=\"n\"><v>-1.5E-3</v></c><c r=\"J1\" t=\"s\"/>"
         "<c r=\"K1\" t=\"str\"><f>B1</f></c><c r=\"L1\" t=\"inlineStr\"><v>v_x0020_</v></c></row>";
-    row("inline rich text", typed, none, none, "A1", CellKind::Text, 0, u"甲 乙"_qs);
-    row("inline escape", typed, none, none, "B1", CellKind::Text, 0, u"\ttab"_qs);
+    row("inline rich text", typed, none, none, "A1", CellKind::Text, 0, QStringLiteral("甲 乙"));
+    row("inline escape", typed, none, none, "B1", CellKind::Text, 0, QStringLiteral("\ttab"));
     row("formula without value", typed, none, none, "C1", CellKind::MissingValue, 0);
     row("formula empty text", typed, none, none, "D1", CellKind::Text, 0, QString());
-    row("formula error", typed, none, none, "E1", CellKind::Error, 0, u"#DIV/0!"_qs);
+    row("formula error", typed, none, none, "E1", CellKind::Error, 0, QStringLiteral("#DIV/0!"));
     row("boolean", typed, none, none, "F1", CellKind::Boolean, 1);
     row("ISO date", typed, none, none, "G1", CellKind::DateTime, 46372.5);
     row("ISO date before March 1900", typed, none, none, "H1", CellKind::DateTime, 59);
     row("number with exponent", typed, none, none, "I1", CellKind::Number, -0.0015);
     row("shared string cell without value", typed, none, none, "J1", CellKind::Empty, 0);
     row("text formula without value", typed, none, none, "K1", CellKind::MissingValue, 0);
-    row("inline text in v", typed, none, none, "L1", CellKind::Text, 0, u"v "_qs);
+    row("inline text in v", typed, none, none, "L1", CellKind::Text, 0, QStringLiteral("v "));
 
     const QByteArray styled =
         "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>46006</v></c>"
@@ -381,29 +385,29 @@ void XlsxReaderTest::testFollowsPackage_data()
     QTest::newRow("no view: first sheet")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels", workbook({}),
                 twoRels, twoSheets)
-        << u"一"_qs;
+        << QStringLiteral("一");
     QTest::newRow("activeTab of the first view")
         << book("/xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
                 workbook(views), twoRels, twoSheets)
-        << u"二"_qs;
+        << QStringLiteral("二");
     QTest::newRow("activeTab out of range: first sheet")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
                 workbook("<bookViews><workbookView activeTab=\"7\"/></bookViews>"), twoRels,
                 twoSheets)
-        << u"一"_qs;
+        << QStringLiteral("一");
     QTest::newRow("activeTab with blanks")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
                 workbook("<bookViews><workbookView activeTab=\" 1\"/></bookViews>"), twoRels,
                 twoSheets)
-        << u"二"_qs;
+        << QStringLiteral("二");
     QTest::newRow("relationship prefix other than r")
         << book("xl/workbook.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
                 workbook(views, "rel"), twoRels, twoSheets)
-        << u"二"_qs;
+        << QStringLiteral("二");
     QTest::newRow("workbook elsewhere, absolute and parent targets") << book(
         "book/main.xml", "book/main.xml", "book/_rels/main.xml.rels", workbook(views),
         rel("a", "worksheet", "/sheets/one.xml") + rel("b", "worksheet", "../sheets/./two.xml"),
-        {{"sheets/one.xml", one}, {"sheets/two.xml", two}}) << u"二"_qs;
+        {{"sheets/one.xml", one}, {"sheets/two.xml", two}}) << QStringLiteral("二");
 
     // The strict flavour: other namespaces for the elements, the r:id and the relationship types.
     const QByteArray strictMain = "http://purl.oclc.org/ooxml/spreadsheetml/main";
@@ -418,7 +422,7 @@ void XlsxReaderTest::testFollowsPackage_data()
     strict["xl/s.xml"] = Decl + "<x:worksheet xmlns:x=\"" + strictMain
         + "\"><x:sheetData><x:row><x:c t=\"inlineStr\"><x:is><x:t>一</x:t></x:is>"
           "</x:c></x:row></x:sheetData></x:worksheet>";
-    QTest::newRow("strict namespaces") << strict << u"严"_qs;
+    QTest::newRow("strict namespaces") << strict << QStringLiteral("严");
 }
 
 void XlsxReaderTest::testFollowsPackage()
@@ -428,7 +432,8 @@ void XlsxReaderTest::testFollowsPackage()
 
     const auto sheet = readXlsx(zipOf(parts));
     QCOMPARE(sheet->name, sheetName);
-    QCOMPARE(sheet->cell(0, 0).text.toString(), sheetName == u"二"_qs ? u"二"_qs : u"一"_qs);
+    QCOMPARE(sheet->cell(0, 0).text.toString(),
+             sheetName == QStringLiteral("二") ? QStringLiteral("二") : QStringLiteral("一"));
 }
 
 void XlsxReaderTest::testRejects_data()
@@ -439,75 +444,79 @@ void XlsxReaderTest::testRejects_data()
     const auto cells = [](const QByteArray &data, const QByteArray &sst = {}) {
         return zipOf(simpleBook(data, sst));
     };
-    QTest::newRow("not a zip") << QByteArray("PK\x03\x04 not really") << u"无法作为压缩包打开"_qs;
-    QTest::newRow("empty file") << QByteArray() << u"无法作为压缩包打开"_qs;
+    QTest::newRow("not a zip") << QByteArray("PK\x03\x04 not really")
+                               << QStringLiteral("无法作为压缩包打开");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("无法作为压缩包打开");
     const QByteArray good = cells("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
-    QTest::newRow("truncated zip") << good.left(good.size() / 2) << u"无法作为压缩包打开"_qs;
+    QTest::newRow("truncated zip")
+        << good.left(good.size() / 2) << QStringLiteral("无法作为压缩包打开");
     QTest::newRow("zip without workbook")
-        << zipOf({{"word/document.xml", "<w/>"}}) << u"找不到工作簿部件"_qs;
+        << zipOf({{"word/document.xml", "<w/>"}}) << QStringLiteral("找不到工作簿部件");
 
     Parts noSheet = simpleBook({});
     noSheet.erase("xl/worksheets/sheet1.xml");
     QTest::newRow("sheet part missing")
-        << zipOf(noSheet) << u"缺少部件“/xl/worksheets/sheet1.xml”"_qs;
+        << zipOf(noSheet) << QStringLiteral("缺少部件“/xl/worksheets/sheet1.xml”");
     QTest::newRow("encrypted part") << zipOf(simpleBook({}), "xl/worksheets/sheet1.xml")
-                                    << u"“/xl/worksheets/sheet1.xml”已加密"_qs;
+                                    << QStringLiteral("“/xl/worksheets/sheet1.xml”已加密");
     Parts chart = simpleBook({});
     chart["xl/worksheets/sheet1.xml"] = Decl + "<chartsheet xmlns=\"" + MainNs + "\"/>";
-    QTest::newRow("chart sheet active") << zipOf(chart) << u"不是数据工作表"_qs;
+    QTest::newRow("chart sheet active") << zipOf(chart) << QStringLiteral("不是数据工作表");
     Parts outside = simpleBook({});
     outside["xl/_rels/workbook.xml.rels"] = rels(rel("rId1", "worksheet", "../../x.xml"));
-    QTest::newRow("target outside the package") << zipOf(outside) << u"包外"_qs;
+    QTest::newRow("target outside the package") << zipOf(outside) << QStringLiteral("包外");
 
     QTest::newRow("shared string out of range")
         << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c></row>", "<si><t>a</t></si>")
-        << u"单元格A1引用的共享字符串“1”不存在"_qs;
+        << QStringLiteral("单元格A1引用的共享字符串“1”不存在");
     // Beyond every integer type: compared before any conversion.
     QTest::newRow("shared string index 1e20")
         << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1e20</v></c></row>", "<si><t>a</t></si>")
-        << u"共享字符串“1e20”不存在"_qs;
+        << QStringLiteral("共享字符串“1e20”不存在");
     QTest::newRow("shared string index -1")
         << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>-1</v></c></row>", "<si><t>a</t></si>")
-        << u"共享字符串“-1”不存在"_qs;
+        << QStringLiteral("共享字符串“-1”不存在");
     QTest::newRow("shared string index 0.5")
         << cells("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0.5</v></c></row>", "<si><t>a</t></si>")
-        << u"共享字符串“0.5”不存在"_qs;
+        << QStringLiteral("共享字符串“0.5”不存在");
     QTest::newRow("shared string without part")
-        << cells("<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>") << u"B2"_qs;
+        << cells("<row r=\"1\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>") << QStringLiteral("B2");
     QTest::newRow("lower-case reference")
-        << cells("<row><c r=\"a1\"><v>1</v></c></row>") << u"“a1”无效"_qs;
-    QTest::newRow("row 0") << cells("<row><c r=\"A0\"><v>1</v></c></row>") << u"“A0”无效"_qs;
+        << cells("<row><c r=\"a1\"><v>1</v></c></row>") << QStringLiteral("“a1”无效");
+    QTest::newRow("row 0") << cells("<row><c r=\"A0\"><v>1</v></c></row>")
+                           << QStringLiteral("“A0”无效");
     QTest::newRow("column beyond XFD")
-        << cells("<row><c r=\"XFE1\"><v>1</v></c></row>") << u"“XFE1”无效"_qs;
+        << cells("<row><c r=\"XFE1\"><v>1</v></c></row>") << QStringLiteral("“XFE1”无效");
     QTest::newRow("row beyond 1048576")
-        << cells("<row><c r=\"A1048577\"><v>1</v></c></row>") << u"“A1048577”无效"_qs;
+        << cells("<row><c r=\"A1048577\"><v>1</v></c></row>") << QStringLiteral("“A1048577”无效");
     QTest::newRow("reference with blanks")
-        << cells("<row><c r=\" A1\"><v>1</v></c></row>") << u"无效"_qs;
+        << cells("<row><c r=\" A1\"><v>1</v></c></row>") << QStringLiteral("无效");
     QTest::newRow("row number 0") << cells("<row r=\"0\"><c><v>1</v></c></row>")
-                                  << u"行号“0”无效"_qs;
+                                  << QStringLiteral("行号“0”无效");
     QTest::newRow("row number beyond 1048576")
-        << cells("<row r=\"1048577\"><c><v>1</v></c></row>") << u"行号“1048577”无效"_qs;
+        << cells("<row r=\"1048577\"><c><v>1</v></c></row>") << QStringLiteral("行号“1048577”无效");
     QTest::newRow("row number that is none")
-        << cells("<row r=\"1a\"><c><v>1</v></c></row>") << u"行号“1a”无效"_qs;
-    QTest::newRow("cell after XFD")
-        << cells("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>") << u"超出工作表范围"_qs;
-    QTest::newRow("number that is none")
-        << cells("<row><c r=\"C3\"><v>12元</v></c></row>") << u"单元格C3的数值“12元”无效"_qs;
-    QTest::newRow("infinite number") << cells("<row><c r=\"C3\"><v>inf</v></c></row>") << u"C3"_qs;
+        << cells("<row r=\"1a\"><c><v>1</v></c></row>") << QStringLiteral("行号“1a”无效");
+    QTest::newRow("cell after XFD") << cells("<row><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")
+                                    << QStringLiteral("超出工作表范围");
+    QTest::newRow("number that is none") << cells("<row><c r=\"C3\"><v>12元</v></c></row>")
+                                         << QStringLiteral("单元格C3的数值“12元”无效");
+    QTest::newRow("infinite number")
+        << cells("<row><c r=\"C3\"><v>inf</v></c></row>") << QStringLiteral("C3");
     QTest::newRow("bad boolean") << cells("<row><c r=\"A1\" t=\"b\"><v>2</v></c></row>")
-                                 << u"逻辑值"_qs;
+                                 << QStringLiteral("逻辑值");
     QTest::newRow("bad ISO date") << cells("<row><c r=\"A1\" t=\"d\"><v>2026-02-30</v></c></row>")
-                                  << u"日期“2026-02-30”无效"_qs;
+                                  << QStringLiteral("日期“2026-02-30”无效");
     QTest::newRow("unknown type") << cells("<row><c r=\"A1\" t=\"zz\"><v>1</v></c></row>")
-                                  << u"单元格A1的类型“zz”未知"_qs;
+                                  << QStringLiteral("单元格A1的类型“zz”未知");
     QTest::newRow("ill-formed XML")
-        << cells("<row><c r=\"A1\"><v>1</v></row>") << u"不是有效的XML"_qs;
+        << cells("<row><c r=\"A1\"><v>1</v></row>") << QStringLiteral("不是有效的XML");
     QTest::newRow("entity declarations") << zipOf([&] {
         Parts p = simpleBook({});
         p["xl/worksheets/sheet1.xml"] = Decl + "<!DOCTYPE worksheet [<!ENTITY a \"aaaa\">]>"
             + "<worksheet xmlns=\"" + MainNs + "\"/>";
         return p;
-    }()) << u"文档类型声明"_qs;
+    }()) << QStringLiteral("文档类型声明");
     // One level past the deepest nesting a part may have, in each kind of part: refused at the
     // first element too deep, whatever follows it.
     const QByteArray tooDeep = nested(64); // 65 levels with the part's root
@@ -519,28 +528,28 @@ void XlsxReaderTest::testRejects_data()
     QTest::newRow("sheet nested too deep")
         << withPart("xl/worksheets/sheet1.xml",
                     Decl + "<worksheet xmlns=\"" + MainNs + "\">" + tooDeep + "</worksheet>")
-        << u"“/xl/worksheets/sheet1.xml”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/xl/worksheets/sheet1.xml”已损坏（元素嵌套超过64层）");
     QTest::newRow("sheet nested too deep, unclosed")
         << withPart("xl/worksheets/sheet1.xml",
                     Decl + "<worksheet xmlns=\"" + MainNs + "\">"
                         + QByteArray("<row>").repeated(100000))
-        << u"“/xl/worksheets/sheet1.xml”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/xl/worksheets/sheet1.xml”已损坏（元素嵌套超过64层）");
     QTest::newRow("shared strings nested too deep")
         << zipOf(simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", tooDeep))
-        << u"“/xl/sharedStrings.xml”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/xl/sharedStrings.xml”已损坏（元素嵌套超过64层）");
     QTest::newRow("styles nested too deep")
         << zipOf(simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}, tooDeep))
-        << u"“/xl/styles.xml”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/xl/styles.xml”已损坏（元素嵌套超过64层）");
     QTest::newRow("workbook nested too deep")
         << zipOf(simpleBook("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", {}, {}, tooDeep))
-        << u"“/xl/workbook.xml”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/xl/workbook.xml”已损坏（元素嵌套超过64层）");
     QTest::newRow("package relationships nested too deep")
         << withPart("_rels/.rels", rels(rel("rId1", "officeDocument", "xl/workbook.xml") + tooDeep))
-        << u"“/_rels/.rels”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/_rels/.rels”已损坏（元素嵌套超过64层）");
     QTest::newRow("workbook relationships nested too deep")
         << withPart("xl/_rels/workbook.xml.rels",
                     rels(tooDeep + rel("rId1", "worksheet", "worksheets/sheet1.xml")))
-        << u"“/xl/_rels/workbook.xml.rels”已损坏（元素嵌套超过64层）"_qs;
+        << QStringLiteral("“/xl/_rels/workbook.xml.rels”已损坏（元素嵌套超过64层）");
 }
 
 void XlsxReaderTest::testRejects()

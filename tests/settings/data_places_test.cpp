@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 using namespace kpxml;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -48,55 +47,68 @@ private slots:
         QTest::addColumn<QString>("registerFile");
         QTest::addColumn<QString>("outputRoot");
 
-        const QString copy = u"/opt/kpxml"_s;
-        const QString sys = u"/etc/kpxml/kpxml.ini"_s;
-        const QString userIni = u"/home/li/.config/kpxml/kpxml.ini"_s;
-        const QString userDb = u"/home/li/.local/share/kpxml/DBInfo.db"_s;
-        const QString docs = u"/home/li/Documents/kpxml"_s;
+        const QString copy = QStringLiteral("/opt/kpxml");
+        const QString sys = QStringLiteral("/etc/kpxml/kpxml.ini");
+        const QString userIni = QStringLiteral("/home/li/.config/kpxml/kpxml.ini");
+        const QString userDb = QStringLiteral("/home/li/.local/share/kpxml/DBInfo.db");
+        const QString docs = QStringLiteral("/home/li/Documents/kpxml");
 
         // A folder that can be written is portable whatever the user's folders hold.
         QTest::newRow("writable, register beside")
-            << copy << true << u""_s << u""_s << u""_s
-            << QStringList{u"/opt/kpxml/DBInfo.db"_s, u"/opt/kpxml/kpxml.ini"_s} << false
-            << u"/opt/kpxml/kpxml.ini"_s << u"/opt/kpxml/kpxml.ini"_s << u""_s
-            << u"/opt/kpxml/DBInfo.db"_s << copy;
+            << copy << true << QStringLiteral("") << QStringLiteral("") << QStringLiteral("")
+            << QStringList{QStringLiteral("/opt/kpxml/DBInfo.db"),
+                           QStringLiteral("/opt/kpxml/kpxml.ini")}
+            << false << QStringLiteral("/opt/kpxml/kpxml.ini")
+            << QStringLiteral("/opt/kpxml/kpxml.ini") << QStringLiteral("")
+            << QStringLiteral("/opt/kpxml/DBInfo.db") << copy;
         QTest::newRow("writable, no register, user and office ini present")
-            << u"/opt/kpxml/"_s << true << u"/x/conf"_s << u"/x/data"_s << u"/home/li/文档"_s
-            << QStringList{sys, u"/x/conf/kpxml/kpxml.ini"_s} << false << u"/opt/kpxml/kpxml.ini"_s
-            << u"/opt/kpxml/kpxml.ini"_s << u""_s << u"/opt/kpxml/DBInfo.db"_s << copy;
+            << QStringLiteral("/opt/kpxml/") << true << QStringLiteral("/x/conf")
+            << QStringLiteral("/x/data") << QStringLiteral("/home/li/文档")
+            << QStringList{sys, QStringLiteral("/x/conf/kpxml/kpxml.ini")} << false
+            << QStringLiteral("/opt/kpxml/kpxml.ini") << QStringLiteral("/opt/kpxml/kpxml.ini")
+            << QStringLiteral("") << QStringLiteral("/opt/kpxml/DBInfo.db") << copy;
 
         // Installed: the user's folders, with the XDG variables unset, set, or set wrongly.
         QTest::newRow("read-only, XDG unset, no ini")
-            << u"/usr/lib/kpxml"_s << false << u""_s << u""_s << u""_s << QStringList{} << true
-            << userIni << userIni << u""_s << userDb << docs;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("") << QStringLiteral("")
+            << QStringLiteral("") << QStringList{} << true << userIni << userIni
+            << QStringLiteral("") << userDb << docs;
         QTest::newRow("read-only, XDG set")
-            << u"/usr/lib/kpxml"_s << false << u"/x/conf/"_s << u"/x/data"_s << u""_s
-            << QStringList{u"/x/conf/kpxml/kpxml.ini"_s} << true << u"/x/conf/kpxml/kpxml.ini"_s
-            << u"/x/conf/kpxml/kpxml.ini"_s << u""_s << u"/x/data/kpxml/DBInfo.db"_s << docs;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("/x/conf/")
+            << QStringLiteral("/x/data") << QStringLiteral("")
+            << QStringList{QStringLiteral("/x/conf/kpxml/kpxml.ini")} << true
+            << QStringLiteral("/x/conf/kpxml/kpxml.ini")
+            << QStringLiteral("/x/conf/kpxml/kpxml.ini") << QStringLiteral("")
+            << QStringLiteral("/x/data/kpxml/DBInfo.db") << docs;
         QTest::newRow("read-only, XDG relative: ignored")
-            << u"/usr/lib/kpxml"_s << false << u"conf"_s << u"./data"_s << u""_s << QStringList{}
-            << true << userIni << userIni << u""_s << userDb << docs;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("conf")
+            << QStringLiteral("./data") << QStringLiteral("") << QStringList{} << true << userIni
+            << userIni << QStringLiteral("") << userDb << docs;
         QTest::newRow("read-only, ini in ~/.config while XDG_CONFIG_HOME is elsewhere")
-            << u"/usr/lib/kpxml"_s << false << u"/x/conf"_s << u""_s << u""_s
-            << QStringList{userIni} << true << u"/x/conf/kpxml/kpxml.ini"_s
-            << u"/x/conf/kpxml/kpxml.ini"_s << u""_s << userDb << docs;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("/x/conf")
+            << QStringLiteral("") << QStringLiteral("") << QStringList{userIni} << true
+            << QStringLiteral("/x/conf/kpxml/kpxml.ini")
+            << QStringLiteral("/x/conf/kpxml/kpxml.ini") << QStringLiteral("") << userDb << docs;
         QTest::newRow("read-only, Chinese documents folder")
-            << u"/usr/lib/kpxml"_s << false << u""_s << u""_s << u"/home/li/文档/"_s
-            << QStringList{} << true << userIni << userIni << u""_s << userDb
-            << u"/home/li/文档/kpxml"_s;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("") << QStringLiteral("")
+            << QStringLiteral("/home/li/文档/") << QStringList{} << true << userIni << userIni
+            << QStringLiteral("") << userDb << QStringLiteral("/home/li/文档/kpxml");
 
         // The user's file first, the office's while the user has none.
         QTest::newRow("user ini and office ini")
-            << u"/usr/lib/kpxml"_s << false << u""_s << u""_s << u""_s << QStringList{userIni, sys}
-            << true << userIni << userIni << u""_s << userDb << docs;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("") << QStringLiteral("")
+            << QStringLiteral("") << QStringList{userIni, sys} << true << userIni << userIni
+            << QStringLiteral("") << userDb << docs;
         QTest::newRow("office ini only")
-            << u"/usr/lib/kpxml"_s << false << u""_s << u""_s << u""_s << QStringList{sys} << true
-            << sys << userIni << sys << userDb << docs;
+            << QStringLiteral("/usr/lib/kpxml") << false << QStringLiteral("") << QStringLiteral("")
+            << QStringLiteral("") << QStringList{sys} << true << sys << userIni << sys << userDb
+            << docs;
 
         // Root can write /usr/bin; a package's program is installed all the same.
         QTest::newRow("/usr/bin written by root")
-            << u"/usr/bin"_s << true << u""_s << u""_s << u""_s << QStringList{sys} << true << sys
-            << userIni << sys << userDb << docs;
+            << QStringLiteral("/usr/bin") << true << QStringLiteral("") << QStringLiteral("")
+            << QStringLiteral("") << QStringList{sys} << true << sys << userIni << sys << userDb
+            << docs;
     }
 
     void testDecision()
@@ -112,7 +124,7 @@ private slots:
         facts.programFolder = programFolder;
         facts.programFolderWritable = writable;
         facts.systemProgramFolder = programFolder == u"/usr/bin";
-        facts.home = u"/home/li"_s;
+        facts.home = QStringLiteral("/home/li");
         facts.xdgConfigHome = xdgConfigHome;
         facts.xdgDataHome = xdgDataHome;
         facts.documentsFolder = documents;
@@ -135,11 +147,16 @@ private slots:
         QTest::addColumn<bool>("perUser");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("root");
-        QTest::newRow("none: the default") << true << u"  "_s << u"/home/li/文档/kpxml"_s;
-        QTest::newRow("absolute") << true << u"/srv/发票/"_s << u"/srv/发票"_s;
-        QTest::newRow("under home") << false << u"~/发票"_s << u"/home/li/发票"_s;
-        QTest::newRow("relative, per user") << true << u"发票"_s << u"/home/li/发票"_s;
-        QTest::newRow("relative, portable") << false << u"发票"_s << u"/opt/kpxml/发票"_s;
+        QTest::newRow("none: the default")
+            << true << QStringLiteral("  ") << QStringLiteral("/home/li/文档/kpxml");
+        QTest::newRow("absolute") << true << QStringLiteral("/srv/发票/")
+                                  << QStringLiteral("/srv/发票");
+        QTest::newRow("under home")
+            << false << QStringLiteral("~/发票") << QStringLiteral("/home/li/发票");
+        QTest::newRow("relative, per user")
+            << true << QStringLiteral("发票") << QStringLiteral("/home/li/发票");
+        QTest::newRow("relative, portable")
+            << false << QStringLiteral("发票") << QStringLiteral("/opt/kpxml/发票");
     }
 
     void testChosenOutputRoot()
@@ -148,9 +165,9 @@ private slots:
         QFETCH(QString, chosen);
         DataPlaces places;
         places.perUser = perUser;
-        places.home = u"/home/li"_s;
-        places.programFolder = u"/opt/kpxml"_s;
-        places.defaultOutputRoot = u"/home/li/文档/kpxml"_s;
+        places.home = QStringLiteral("/home/li");
+        places.programFolder = QStringLiteral("/opt/kpxml");
+        places.defaultOutputRoot = QStringLiteral("/home/li/文档/kpxml");
         QTEST(outputRootOf(places, chosen), "root");
     }
 
@@ -159,21 +176,22 @@ private slots:
     void testFirstWriteStartsFromTheOfficeFile()
     {
         QTemporaryDir dir;
-        const QString office = dir.filePath(u"etc/kpxml/kpxml.ini"_s);
+        const QString office = dir.filePath(QStringLiteral("etc/kpxml/kpxml.ini"));
         const QByteArray officeBytes = "[register]\ndriver=postgresql\nhost=db.office.lan\n";
         QVERIFY(writeFile(office, officeBytes));
         QFile::setPermissions(
             office, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        const SettingsFile file{office, dir.filePath(u"home/.config/kpxml/kpxml.ini"_s), office};
+        const SettingsFile file{
+            office, dir.filePath(QStringLiteral("home/.config/kpxml/kpxml.ini")), office};
 
         QVERIFY(writePerLineRates(file, true));
-        QVERIFY(writeOutputRoot(file, u"/srv/发票"_s));
+        QVERIFY(writeOutputRoot(file, QStringLiteral("/srv/发票")));
 
         const ProgramSettings user = readSettings({file.writePath, file.writePath, {}});
         QVERIFY(user.perLineRates);
         QVERIFY(user.buyerRegister.onServer);
-        QVERIFY(user.buyerRegister.connection.contains(u"db.office.lan"_s));
-        QCOMPARE(user.outputRoot, u"/srv/发票"_s);
+        QVERIFY(user.buyerRegister.connection.contains(QStringLiteral("db.office.lan")));
+        QCOMPARE(user.outputRoot, QStringLiteral("/srv/发票"));
         QFile officeFile(office);
         QVERIFY(officeFile.open(QIODevice::ReadOnly));
         QCOMPARE(officeFile.readAll(), officeBytes);
@@ -182,8 +200,9 @@ private slots:
     void testUnwritableSettingsFolderIsReported()
     {
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"blocker"_s), "a file where a folder must go"));
-        const QString path = dir.filePath(u"blocker/kpxml/kpxml.ini"_s);
+        QVERIFY(
+            writeFile(dir.filePath(QStringLiteral("blocker")), "a file where a folder must go"));
+        const QString path = dir.filePath(QStringLiteral("blocker/kpxml/kpxml.ini"));
         QVERIFY(!writePerLineRates({path, path, {}}, true));
     }
 
@@ -195,23 +214,23 @@ private slots:
         const QByteArray oldHome = qgetenv("HOME");
         const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
         qputenv("HOME", QFile::encodeName(home.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u"conf"_s)));
-        QVERIFY(writeFile(home.filePath(u"conf/user-dirs.dirs"_s),
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("conf"))));
+        QVERIFY(writeFile(home.filePath(QStringLiteral("conf/user-dirs.dirs")),
                           "XDG_DOCUMENTS_DIR=\"$HOME/文档\"\n"));
-        const QString folder = home.filePath(u"bin"_s);
+        const QString folder = home.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(folder));
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
         const PlaceFacts facts = currentPlaceFacts(folder);
-        const PlaceFacts system = currentPlaceFacts(u"/usr/bin"_s);
+        const PlaceFacts system = currentPlaceFacts(QStringLiteral("/usr/bin"));
         QFile::setPermissions(
             folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("HOME", oldHome);
         qputenv("XDG_CONFIG_HOME", oldConfig);
 
         QCOMPARE(facts.home, home.path());
-        QCOMPARE(facts.documentsFolder, home.filePath(u"文档"_s));
-        QCOMPARE(facts.xdgConfigHome, home.filePath(u"conf"_s));
+        QCOMPARE(facts.documentsFolder, home.filePath(QStringLiteral("文档")));
+        QCOMPARE(facts.xdgConfigHome, home.filePath(QStringLiteral("conf")));
         QVERIFY(!facts.systemProgramFolder);
         QVERIFY(system.systemProgramFolder);
         if (geteuid() != 0) // root writes anywhere

@@ -14,7 +14,6 @@
 #include <memory>
 
 using namespace kpxml;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,7 +26,7 @@ Keywords libpqReading(const QString &connection)
     std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(
         PQconninfoParse(connection.toUtf8().constData(), &failure), &PQconninfoFree);
     if (!options) {
-        const Keywords error{{u"error"_s, QString::fromUtf8(failure)}};
+        const Keywords error{{QStringLiteral("error"), QString::fromUtf8(failure)}};
         PQfreemem(failure);
         return error;
     }
@@ -61,24 +60,29 @@ private slots:
         QTest::newRow("every key")
             << QByteArray("[register]\ndriver=postgresql\nhost=db.office.lan\nport=5433\n"
                           "database=kpxml\nuser=clerk\nsslmode=require\nservice=office\n")
-            << true << Keywords{{u"host"_s, u"db.office.lan"_s}, {u"port"_s, u"5433"_s},
-                                {u"dbname"_s, u"kpxml"_s},       {u"user"_s, u"clerk"_s},
-                                {u"sslmode"_s, u"require"_s},    {u"service"_s, u"office"_s}}
+            << true
+            << Keywords{{QStringLiteral("host"), QStringLiteral("db.office.lan")},
+                        {QStringLiteral("port"), QStringLiteral("5433")},
+                        {QStringLiteral("dbname"), QStringLiteral("kpxml")},
+                        {QStringLiteral("user"), QStringLiteral("clerk")},
+                        {QStringLiteral("sslmode"), QStringLiteral("require")},
+                        {QStringLiteral("service"), QStringLiteral("office")}}
             << QString();
         QTest::newRow("blanks, quotes, backslashes, Chinese")
             << QByteArray("[register]\ndriver=postgresql\nhost=/run/my sockets\n"
                           "database=\"o'ffice \\\\ db\"\nuser=开票员\n")
             << true
-            << Keywords{{u"host"_s, u"/run/my sockets"_s},
-                        {u"dbname"_s, u"o'ffice \\ db"_s},
-                        {u"user"_s, u"开票员"_s}}
+            << Keywords{{QStringLiteral("host"), QStringLiteral("/run/my sockets")},
+                        {QStringLiteral("dbname"), QStringLiteral("o'ffice \\ db")},
+                        {QStringLiteral("user"), QStringLiteral("开票员")}}
             << QString();
-        QTest::newRow("several hosts") << QByteArray("[register]\ndriver=postgresql\nhost=a,b\n")
-                                       << true << Keywords{{u"host"_s, u"a,b"_s}} << QString();
+        QTest::newRow("several hosts")
+            << QByteArray("[register]\ndriver=postgresql\nhost=a,b\n") << true
+            << Keywords{{QStringLiteral("host"), QStringLiteral("a,b")}} << QString();
         QTest::newRow("unknown driver") << QByteArray("[register]\ndriver=oracle\n") << false
-                                        << Keywords() << u"driver=oracle"_s;
+                                        << Keywords() << QStringLiteral("driver=oracle");
         QTest::newRow("password") << QByteArray("[register]\ndriver=postgresql\npassword=x\n")
-                                  << false << Keywords() << u"password"_s;
+                                  << false << Keywords() << QStringLiteral("password");
     }
 
     void testRegisterGroup()
@@ -88,7 +92,7 @@ private slots:
         QFETCH(Keywords, keywords);
         QFETCH(QString, problem);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"kpxml.ini"_s);
+        const QString path = dir.filePath(QStringLiteral("kpxml.ini"));
         if (!ini.isEmpty()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -102,7 +106,7 @@ private slots:
             QVERIFY2(settings.problem.contains(problem), qPrintable(settings.problem));
         if (onServer)
             QCOMPARE(libpqReading(settings.connection), keywords);
-        QVERIFY(!settings.connection.contains(u"password"_s));
+        QVERIFY(!settings.connection.contains(QStringLiteral("password")));
     }
 
     void testLockTimeout_data()
@@ -130,7 +134,7 @@ private slots:
         QFETCH(bool, refused);
         for (const char *driver : {"sqlite", "postgresql"}) {
             QTemporaryDir dir;
-            const QString path = dir.filePath(u"kpxml.ini"_s);
+            const QString path = dir.filePath(QStringLiteral("kpxml.ini"));
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(QByteArray("[register]\ndriver=") + driver + '\n');
@@ -139,7 +143,7 @@ private slots:
             file.close();
             const RegisterSettings settings = readSettings({path, path, {}}).buyerRegister;
             QCOMPARE(settings.lockWait.value_or(std::chrono::seconds(0)).count(), seconds);
-            QCOMPARE(settings.problem.contains(u"lockTimeout"_s), refused);
+            QCOMPARE(settings.problem.contains(QStringLiteral("lockTimeout")), refused);
         }
     }
 };

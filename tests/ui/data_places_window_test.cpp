@@ -17,7 +17,6 @@
 
 using namespace kpxml;
 using namespace kpxml::test;
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -41,8 +40,8 @@ private:
     QTemporaryDir m_root;
     std::unique_ptr<WindowFixture> m_w;
 
-    QString home() const { return m_root.filePath(u"home"_s); }
-    QString installedFolder() const { return m_root.filePath(u"usr/bin"_s); }
+    QString home() const { return m_root.filePath(QStringLiteral("home")); }
+    QString installedFolder() const { return m_root.filePath(QStringLiteral("usr/bin")); }
 
     // The places of a program installed in a folder it cannot write, for a user whose documents
     // folder is named in Chinese.
@@ -52,8 +51,8 @@ private:
         facts.programFolder = installedFolder();
         facts.programFolderWritable = false;
         facts.home = home();
-        facts.documentsFolder = home() + u"/文档"_s;
-        facts.systemSettingsFile = m_root.filePath(u"etc/kpxml/kpxml.ini"_s);
+        facts.documentsFolder = home() + QStringLiteral("/文档");
+        facts.systemSettingsFile = m_root.filePath(QStringLiteral("etc/kpxml/kpxml.ini"));
         facts.fileExists = [](const QString &path) { return QFileInfo(path).isFile(); };
         return decideDataPlaces(facts);
     }
@@ -84,20 +83,20 @@ private slots:
     {
         m_w.reset();
         QDir(home()).removeRecursively();
-        QDir(m_root.filePath(u"etc"_s)).removeRecursively();
+        QDir(m_root.filePath(QStringLiteral("etc"))).removeRecursively();
     }
 
     // The first start makes the user's empty register and says so in the status bar, once; the
     // program's folder gets nothing.
     void testInstalledFirstStartMakesTheRegister()
     {
-        const QString made = home() + u"/.local/share/kpxml/DBInfo.db"_s;
+        const QString made = home() + QStringLiteral("/.local/share/kpxml/DBInfo.db");
         startInstalled();
         QVERIFY(m_w->form->started());
         QVERIFY(QFileInfo(made).isFile());
-        QCOMPARE(m_w->statusText(), u"已新建空的购方信息库：%1"_s.arg(made));
+        QCOMPARE(m_w->statusText(), QStringLiteral("已新建空的购方信息库：%1").arg(made));
         QCOMPARE(m_w->messenger.texts(), QStringList());
-        QCOMPARE(m_w->form->outputRoot(), home() + u"/文档/kpxml"_s);
+        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/文档/kpxml"));
         QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), m_w->form->outputRoot());
 
         startInstalled();
@@ -109,15 +108,16 @@ private slots:
     // A data folder that cannot be made: the start-up message, and the reason for stderr.
     void testInstalledRegisterThatCannotBeMade()
     {
-        QVERIFY(QDir().mkpath(home() + u"/.local"_s));
-        QFile blocker(home() + u"/.local/share"_s);
+        QVERIFY(QDir().mkpath(home() + QStringLiteral("/.local")));
+        QFile blocker(home() + QStringLiteral("/.local/share"));
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder must go
         blocker.close();
         startInstalled();
         QVERIFY(!m_w->form->started());
         QCOMPARE(m_w->messenger.texts(), QStringList{registerConnectionMessage()});
-        QVERIFY2(m_w->form->startFailure().contains(u"无法创建购方信息库所在的文件夹"_s),
-                 qPrintable(m_w->form->startFailure()));
+        QVERIFY2(
+            m_w->form->startFailure().contains(QStringLiteral("无法创建购方信息库所在的文件夹")),
+            qPrintable(m_w->form->startFailure()));
     }
 
     // Portable as before: without a register beside the program the window neither makes one nor
@@ -140,18 +140,18 @@ private slots:
     // the export writes there.
     void testChosenOutputPlaceIsKeptAndUsed()
     {
-        const QString chosen = m_root.filePath(u"发票输出"_s);
+        const QString chosen = m_root.filePath(QStringLiteral("发票输出"));
         QVERIFY(QDir().mkpath(chosen));
         startInstalled();
 
         m_w->fileDialog.folderAnswer = QString();
         m_w->click("outputRootButton"); // cancelled: nothing changes
-        QCOMPARE(m_w->form->outputRoot(), home() + u"/文档/kpxml"_s);
+        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/文档/kpxml"));
         QVERIFY(!QFile::exists(installedPlaces().settings.writePath));
 
         m_w->fileDialog.folderAnswer = chosen;
         m_w->click("outputRootButton");
-        QCOMPARE(m_w->fileDialog.folderStarts.constLast(), home() + u"/文档/kpxml"_s);
+        QCOMPARE(m_w->fileDialog.folderStarts.constLast(), home() + QStringLiteral("/文档/kpxml"));
         QCOMPARE(m_w->form->outputRoot(), chosen);
         QCOMPARE(readSettings(installedPlaces().settings).outputRoot, chosen);
 
@@ -160,30 +160,30 @@ private slots:
         QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), chosen);
         m_w->fileDialog.answer = samplePath();
         m_w->click("importButton");
-        m_w->widget<QComboBox>("buyerNameCombo")->setEditText(u"甲公司"_s);
+        m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
         m_w->messenger.shown.clear();
         m_w->messenger.answers = manualExport();
         m_w->click("exportButton");
-        QDirIterator files(chosen + u"/开票软件手工导入数据/甲公司"_s, {u"*.xml"_s}, QDir::Files,
-                           QDirIterator::Subdirectories);
+        QDirIterator files(chosen + QStringLiteral("/开票软件手工导入数据/甲公司"),
+                           {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(files.hasNext(), qPrintable(m_w->messenger.texts().join(u'\n')));
-        QCOMPARE(entriesOf(home() + u"/文档"_s), QStringList());
+        QCOMPARE(entriesOf(home() + QStringLiteral("/文档")), QStringList());
     }
 
     // The office's kpxml.ini while the user has none; the user's first change keeps its keys.
     void testOfficeSettingsUntilTheUserHasOwn()
     {
-        const QString office = m_root.filePath(u"etc/kpxml/kpxml.ini"_s);
+        const QString office = m_root.filePath(QStringLiteral("etc/kpxml/kpxml.ini"));
         QVERIFY(QDir().mkpath(QFileInfo(office).absolutePath()));
         {
             QSettings ini(office, QSettings::IniFormat);
-            ini.setValue(u"output/root"_s, u"~/共享发票"_s);
+            ini.setValue(QStringLiteral("output/root"), QStringLiteral("~/共享发票"));
         }
         startInstalled();
-        QCOMPARE(m_w->form->outputRoot(), home() + u"/共享发票"_s);
+        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/共享发票"));
         m_w->click("perLineRatesCheck");
         startInstalled();
-        QCOMPARE(m_w->form->outputRoot(), home() + u"/共享发票"_s);
+        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/共享发票"));
         QCOMPARE(readSettings(installedPlaces().settings).perLineRates, true);
     }
 
@@ -196,8 +196,9 @@ private slots:
         QTest::newRow("a file URL") << QStringList{QUrl::fromLocalFile(sample).toString()} << true;
         QTest::newRow("two workbooks") << QStringList{sample, sample} << false;
         QTest::newRow("another kind of file")
-            << QStringList{QFileInfo(sample).absolutePath() + u"/../README.md"_s} << false;
-        const QString folder = m_root.filePath(u"清单.xlsx"_s);
+            << QStringList{QFileInfo(sample).absolutePath() + QStringLiteral("/../README.md")}
+            << false;
+        const QString folder = m_root.filePath(QStringLiteral("清单.xlsx"));
         QDir().mkpath(folder);
         QTest::newRow("a folder named like a workbook") << QStringList{folder} << false;
     }
@@ -214,8 +215,9 @@ private slots:
         QTRY_VERIFY(!m_w->messenger.shown.isEmpty());
 
         if (!imported) {
-            QCOMPARE(RecordingMessenger::describe(m_w->messenger.shown.constFirst()),
-                     u"box 导入提示 warning ok: 只能拖入一个Excel文件（.xls或.xlsx）"_s);
+            QCOMPARE(
+                RecordingMessenger::describe(m_w->messenger.shown.constFirst()),
+                QStringLiteral("box 导入提示 warning ok: 只能拖入一个Excel文件（.xls或.xlsx）"));
             QCOMPARE(gridRows(), emptyRows);
             return;
         }

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "model/clock.h"
 #include "settings/data_places.h"
@@ -63,7 +63,7 @@ public:
     {
         createEmptyRegister(registerPath(ProgramFolder(dir.path())));
         if (!buyers.isEmpty()) {
-            BuyerDatabase db;
+            BuyerRegister db;
             if (!db.open(registerPath(ProgramFolder(dir.path()))))
                 qFatal("register does not open");
             for (const BuyerRecord &buyer : buyers)
@@ -82,9 +82,9 @@ public:
     // The register as stored now, read through a connection of its own.
     QStringList storedNames() const { return openRegister()->buyerNames(); }
     BuyerRecord storedBuyer(const QString &name) const { return openRegister()->findByName(name); }
-    std::unique_ptr<BuyerDatabase> openRegister() const
+    std::unique_ptr<BuyerRegister> openRegister() const
     {
-        auto db = std::make_unique<BuyerDatabase>();
+        auto db = std::make_unique<BuyerRegister>();
         if (!db->open(registerPath(ProgramFolder(dir.path()))))
             qFatal("register does not open");
         return db;

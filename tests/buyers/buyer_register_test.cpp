@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 
 #include "model/error.h"
 #include "register_fixture.h"
@@ -38,7 +38,7 @@ BuyerRecord withId(BuyerRecord record, const QString &id)
 
 } // namespace
 
-class BuyerDatabaseTest : public QObject
+class BuyerRegisterTest : public QObject
 {
     Q_OBJECT
 
@@ -47,7 +47,7 @@ private slots:
     void init()
     {
         m_fixture = std::make_unique<RegisterFixture>();
-        m_db = std::make_unique<BuyerDatabase>();
+        m_db = std::make_unique<BuyerRegister>();
         const OpenResult opened = m_db->open(m_fixture->location());
         QVERIFY2(opened, qPrintable(opened.reason));
     }
@@ -261,7 +261,7 @@ private slots:
         const QStringList before = fixture().dump();
         RegisterLocation location = fixture().location();
         location.lockWait = std::chrono::seconds(1);
-        BuyerDatabase waiting;
+        BuyerRegister waiting;
         QVERIFY(waiting.open(location));
         const auto change = [&] {
             if (operation == 0)
@@ -325,7 +325,7 @@ private slots:
 
     void testUnopenedRegisterThrows()
     {
-        BuyerDatabase unopened;
+        BuyerRegister unopened;
         QVERIFY(!unopened.isOpen());
         QVERIFY_THROWS_EXCEPTION(Error, unopened.buyerNames());
         QVERIFY_THROWS_EXCEPTION(Error, unopened.append(buyer(QStringLiteral("甲"))));
@@ -333,11 +333,11 @@ private slots:
 
 private:
     RegisterFixture &fixture() { return *m_fixture; }
-    BuyerDatabase &db() { return *m_db; }
+    BuyerRegister &db() { return *m_db; }
 
     std::unique_ptr<RegisterFixture> m_fixture;
-    std::unique_ptr<BuyerDatabase> m_db;
+    std::unique_ptr<BuyerRegister> m_db;
 };
 
-QTEST_GUILESS_MAIN(BuyerDatabaseTest)
-#include "buyer_database_test.moc"
+QTEST_GUILESS_MAIN(BuyerRegisterTest)
+#include "buyer_register_test.moc"

@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "buyers/buyer_database.h"
+#include "buyers/buyer_register.h"
 
 #include "buyers/register_back_end.h"
 #include "buyers/register_failure.h"
@@ -52,7 +52,7 @@ BuyerRecord currentRecord(const QSqlQuery &query)
 
 // One slice of a lock wait: a statement waits this long for a lock held elsewhere before the
 // register tries again, so that the window answers between the tries.
-constexpr int kLockSliceMs = 100;
+constexpr int LockSliceMs = 100;
 
 // A lock held elsewhere outlasted one slice of the wait. Never leaves the register: the operation
 // is tried again, or the wait is over and the clerk is told.
@@ -117,7 +117,7 @@ QSqlError setUpSession(const RegisterBackEnd &backEnd, const QSqlDatabase &db, i
 
 // One transaction, rolled back unless committed, so an error in the middle leaves the register
 // as it was. Saves open it under the back end's lock against concurrent appends.
-class BuyerDatabase::Transaction
+class BuyerRegister::Transaction
 {
 public:
     Transaction(const QString &connection, const RegisterBackEnd &backEnd, const QStringList &begin)
@@ -167,18 +167,18 @@ private:
     bool m_open = false;
 };
 
-BuyerDatabase::BuyerDatabase()
+BuyerRegister::BuyerRegister()
     : m_connectionName(QStringLiteral("kpxml_buyers_")
                        + QString::number(nextConnectionNumber.fetch_add(1)))
 {
 }
 
-BuyerDatabase::~BuyerDatabase()
+BuyerRegister::~BuyerRegister()
 {
     closeConnection();
 }
 
-void BuyerDatabase::closeConnection()
+void BuyerRegister::closeConnection()
 {
     if (!QSqlDatabase::contains(m_connectionName))
         return;
@@ -190,7 +190,7 @@ void BuyerDatabase::closeConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-OpenResult BuyerDatabase::open(const RegisterLocation &location)
+OpenResult BuyerRegister::open(const RegisterLocation &location)
 {
     // A connection is tied to its driver: a register elsewhere gets a connection of its own.
     closeConnection();
@@ -229,24 +229,24 @@ OpenResult BuyerDatabase::open(const RegisterLocation &location)
     return {true, {}};
 }
 
-bool BuyerDatabase::isOpen() const
+bool BuyerRegister::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName)
         && QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
-void BuyerDatabase::setWaitHook(std::function<void()> hook)
+void BuyerRegister::setWaitHook(std::function<void()> hook)
 {
     m_waitHook = std::move(hook);
 }
 
-int BuyerDatabase::lockSliceMs() const
+int BuyerRegister::lockSliceMs() const
 {
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(m_lockWait);
-    return static_cast<int>(std::clamp<qint64>(wait.count(), 1, kLockSliceMs));
+    return static_cast<int>(std::clamp<qint64>(wait.count(), 1, LockSliceMs));
 }
 
-QString BuyerDatabase::liveConnection()
+QString BuyerRegister::liveConnection()
 {
     if (!m_backEnd || !m_opened)
         throw Error(QStringLiteral("购方信息库未打开"));
@@ -271,7 +271,7 @@ QString BuyerDatabase::liveConnection()
 }
 
 template<typename Operation>
-auto BuyerDatabase::waitingForLocks(Operation operation)
+auto BuyerRegister::waitingForLocks(Operation operation)
 {
     // Each try waits one slice for a lock held elsewhere; a try that gave up has changed nothing
     // (its transaction is rolled back), so trying again is safe.
@@ -287,7 +287,7 @@ auto BuyerDatabase::waitingForLocks(Operation operation)
     }
 }
 
-bool BuyerDatabase::waitAgain(const QElapsedTimer &waited)
+bool BuyerRegister::waitAgain(const QElapsedTimer &waited)
 {
     const qint64 limitMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_lockWait).count();
@@ -296,11 +296,11 @@ bool BuyerDatabase::waitAgain(const QElapsedTimer &waited)
     if (m_waitHook)
         m_waitHook();
     // A store that answers "busy" at once must not make this a tight loop.
-    QThread::msleep(kLockSliceMs / 10);
+    QThread::msleep(LockSliceMs / 10);
     return true;
 }
 
-QStringList BuyerDatabase::buyerNames()
+QStringList BuyerRegister::buyerNames()
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::listNames(), {});
@@ -311,7 +311,7 @@ QStringList BuyerDatabase::buyerNames()
     });
 }
 
-QList<BuyerRecord> BuyerDatabase::records()
+QList<BuyerRecord> BuyerRegister::records()
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::listRecords(), {});
@@ -322,7 +322,7 @@ QList<BuyerRecord> BuyerDatabase::records()
     });
 }
 
-BuyerRecord BuyerDatabase::findByName(const QString &name)
+BuyerRecord BuyerRegister::findByName(const QString &name)
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::findByName(), {textValue(name)});
@@ -330,7 +330,7 @@ BuyerRecord BuyerDatabase::findByName(const QString &name)
     });
 }
 
-void BuyerDatabase::insert(const QString &connection, const BuyerRecord &record)
+void BuyerRegister::insert(const QString &connection, const BuyerRecord &record)
 {
     run(*m_backEnd, connection, sql::append(),
         {textValue(record.name), textValue(record.details.taxNumber),
@@ -338,12 +338,12 @@ void BuyerDatabase::insert(const QString &connection, const BuyerRecord &record)
          textValue(record.details.reviewer), textValue(record.details.payee)});
 }
 
-void BuyerDatabase::append(const BuyerRecord &record)
+void BuyerRegister::append(const BuyerRecord &record)
 {
     waitingForLocks([&](const QString &connection) { insert(connection, record); });
 }
 
-bool BuyerDatabase::appendIfNew(const BuyerRecord &record)
+bool BuyerRegister::appendIfNew(const BuyerRecord &record)
 {
     return waitingForLocks([&](const QString &connection) {
         Transaction transaction(connection, *m_backEnd, m_backEnd->beginGuarded());
@@ -361,7 +361,7 @@ bool BuyerDatabase::appendIfNew(const BuyerRecord &record)
     });
 }
 
-bool BuyerDatabase::appendAllIntoEmpty(const QList<BuyerRecord> &records)
+bool BuyerRegister::appendAllIntoEmpty(const QList<BuyerRecord> &records)
 {
     return waitingForLocks([&](const QString &connection) {
         Transaction transaction(connection, *m_backEnd, m_backEnd->beginGuarded());
@@ -377,7 +377,7 @@ bool BuyerDatabase::appendAllIntoEmpty(const QList<BuyerRecord> &records)
     });
 }
 
-bool BuyerDatabase::updateById(const QString &id, const BuyerRecord &record)
+bool BuyerRegister::updateById(const QString &id, const BuyerRecord &record)
 {
     // The ID comes back as the decimal text the register gave out; anything else names no record.
     bool isNumber = false;
@@ -397,7 +397,7 @@ bool BuyerDatabase::updateById(const QString &id, const BuyerRecord &record)
     });
 }
 
-int BuyerDatabase::countByName(const QString &name)
+int BuyerRegister::countByName(const QString &name)
 {
     return waitingForLocks([&](const QString &connection) {
         QSqlQuery query = run(*m_backEnd, connection, sql::countByName(), {textValue(name)});
@@ -405,7 +405,7 @@ int BuyerDatabase::countByName(const QString &name)
     });
 }
 
-void BuyerDatabase::deleteByName(const QString &name)
+void BuyerRegister::deleteByName(const QString &name)
 {
     waitingForLocks([&](const QString &connection) {
         Transaction transaction(connection, *m_backEnd, {m_backEnd->beginChange()});

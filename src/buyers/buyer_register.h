@@ -48,13 +48,13 @@ struct [[nodiscard]] OpenResult
 // full technical text as the error's details. A server connection that broke since the last
 // operation is opened again. An operation waits for a lock held by another clerk or program at
 // most the location's lockWait, then gives up having changed nothing.
-class BuyerDatabase final
+class BuyerRegister final
 {
 public:
-    BuyerDatabase();
-    ~BuyerDatabase();
-    BuyerDatabase(const BuyerDatabase &) = delete;
-    BuyerDatabase &operator=(const BuyerDatabase &) = delete;
+    BuyerRegister();
+    ~BuyerRegister();
+    BuyerRegister(const BuyerRegister &) = delete;
+    BuyerRegister &operator=(const BuyerRegister &) = delete;
 
     // Opens an existing register read-write; never creates the file or the table. Does not open,
     // answering the store's text as the reason, when the file is missing or is not an SQLite
