@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_export.h"
 
-#include "einvoice/decimal_text.h"
 #include "einvoice/einvoice_files.h"
 #include "einvoice/einvoice_rows.h"
 #include "einvoice/einvoice_template.h"
 #include "einvoice/einvoice_workbook.h"
 #include "export/export_checks.h"
 #include "model/clock.h"
+#include "model/decimal_text.h"
 #include "model/error.h"
 #include "model/invoice_header.h"
 #include "model/messenger.h"

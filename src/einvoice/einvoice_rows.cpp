@@ -3,10 +3,10 @@
 #include "einvoice/einvoice_rows.h"
 
 #include "einvoice/buyer_fields.h"
-#include "einvoice/decimal_text.h"
 #include "einvoice/einvoice_template.h"
 #include "export/cell_number.h"
 #include "export/split.h"
+#include "model/decimal_text.h"
 #include "model/invoice_header.h"
 #include "model/sales_columns.h"
 #include "model/sales_list.h"
@@ -61,11 +61,6 @@ constexpr std::array RequiredInvoiceFields{InvoiceField::Serial, InvoiceField::K
                                            InvoiceField::TaxIncluded, InvoiceField::BuyerName};
 constexpr std::array RequiredLineFields{LineField::Serial, LineField::Name, LineField::Code,
                                         LineField::Amount, LineField::Rate};
-
-constexpr int PlatformRates[] = {130, 90, 60, 50, 30, 15, 10, 0};
-
-// A commodity code of fewer digits is completed with zeros, as for the invoicing client.
-constexpr qsizetype CodeLength = 19;
 
 // The number of characters the platform counts: a character outside the BMP is one.
 qsizetype characterCount(const QString &text)
@@ -146,13 +141,12 @@ QString rowName(int row)
     return u'第' + QString::number(row) + u'行';
 }
 
-// The values of one goods row, checked.
+// The values of one goods row, checked, from the row's record and its texts.
 class LineReader
 {
 public:
     explicit LineReader(const SalesList &list)
         : m_list(list)
-        , m_sep(decimalSeparator())
     {
     }
 
@@ -168,34 +162,32 @@ public:
         return text.toString();
     }
 
-    QString code(int row) const
+    QString code(const SalesRow &values) const
     {
-        QString code = cell(Column::Code, row).toString();
-        if (code.isEmpty())
+        const int row = values.row;
+        if (values.codeEmpty)
             throw Refusal(rowName(row)
                               + QStringLiteral("没有填写商品编码，数电发票的“商品和服务税收编码”"
                                                "不能为空"),
                           row, Column::Code);
-        if (code.size() < CodeLength)
-            code.append(QString(CodeLength - code.size(), u'0'));
-        return code;
+        return paddedCommodityCode(cell(Column::Code, row));
     }
 
-    DecimalDigits number(int col, int row) const
+    DecimalDigits number(const Figure &figure, int col, int row) const
     {
         const QStringView text = cell(col, row);
-        std::optional<DecimalDigits> d = readDecimal(text, m_sep);
+        std::optional<DecimalDigits> d = figure.digits(text);
         if (!d)
             throw Refusal(notANumberMessage(col, row, text), row, col);
         return std::move(*d);
     }
 
     // Quantity and unit price: as the sheet holds them, at most 13 places.
-    QString figure(int col, int row) const
+    QString figure(const Figure &figure, int col, int row) const
     {
-        if (cell(col, row).isEmpty())
+        if (figure.empty)
             return QString();
-        std::optional<QString> text = withAtMostDecimals(number(col, row), 13);
+        std::optional<QString> text = withAtMostDecimals(number(figure, col, row), 13);
         if (!text)
             throw Refusal(
                 rowName(row)
@@ -207,16 +199,15 @@ public:
         return std::move(*text);
     }
 
-    TaxRate rate(int row) const
+    TaxRate rate(const SalesRow &values) const
     {
-        const QStringView text = cell(Column::TaxRate, row);
-        const std::optional<TaxRate> rate = parseTaxRate(text, m_sep);
-        if (!rate || !isPlatformRate(rate->permille))
-            throw Refusal(rowName(row)
+        const std::optional<TaxRate> rate = values.rate.rate;
+        if (!rate || !isTakenBy(*rate, RateTaker::EinvoicePlatform))
+            throw Refusal(rowName(values.row)
                               + QStringLiteral("的税率“%1”不是数电发票可用的税率，可用的税率：")
-                                    .arg(shownCellText(text))
-                              + platformRatesText(),
-                          row, Column::TaxRate);
+                                    .arg(shownCellText(cell(Column::TaxRate, values.row)))
+                              + acceptedTaxRatesText(RateTaker::EinvoicePlatform),
+                          values.row, Column::TaxRate);
         return *rate;
     }
 
@@ -235,11 +226,12 @@ public:
     }
 
     // The discount: empty, or from 0 up to the line's amount.
-    QString discount(int row, std::int64_t amountCents) const
+    QString discount(const SalesRow &values, std::int64_t amountCents) const
     {
-        if (cell(Column::Discount, row).isEmpty())
+        const int row = values.row;
+        if (values.discount.empty)
             return QString();
-        const DecimalDigits d = number(Column::Discount, row);
+        const DecimalDigits d = number(values.discount, Column::Discount, row);
         QString text = twoPlaces(d, Column::Discount, row);
         const std::optional<std::int64_t> value = cents(d);
         if (!value || *value < 0 || *value > amountCents)
@@ -251,10 +243,9 @@ public:
         return *value == 0 ? QString() : text;
     }
 
-    bool usesPolicy(int row) const
+    static bool usesPolicy(const SalesRow &values)
     {
-        const QStringView text = cell(Column::PolicyFlag, row);
-        return !text.isEmpty() && tryParseInt32(text) == 1;
+        return !values.policyFlag.empty && values.policyFlag.value == 1;
     }
 
     QString policyType(int row) const
@@ -268,18 +259,9 @@ public:
         return text.toString();
     }
 
-    const QString &separator() const { return m_sep; }
-
 private:
     const SalesList &m_list;
-    QString m_sep;
 };
-
-std::int64_t netCentsOf(const QString &amount, TaxRate rate, const QString &sep)
-{
-    const Extended net = withoutTaxAt(parseExtended(amount, sep), rate);
-    return *cents(*readDecimal(formatFixed(net, 2, u"."), u"."));
-}
 
 } // namespace
 
@@ -302,24 +284,6 @@ Layout layoutOf(const Template &workbookTemplate)
         layout.line[i] = workbookTemplate.column(TemplateSheet::Lines, LineHeaders[i]);
     layout.templateName = QFileInfo(workbookTemplate.path()).fileName();
     return layout;
-}
-
-bool isPlatformRate(int permille)
-{
-    return std::find(std::begin(PlatformRates), std::end(PlatformRates), permille)
-        != std::end(PlatformRates);
-}
-
-QString platformRatesText()
-{
-    QStringList texts;
-    for (const int permille : PlatformRates) {
-        QString percent = QString::number(permille / 10);
-        if (permille % 10 != 0)
-            percent += u'.' + QString::number(permille % 10);
-        texts.append(permille == 0 ? QStringLiteral("0") : percent + u'%');
-    }
-    return texts.join(u'、');
 }
 
 QString invoiceSerial(const QDateTime &exportTime, int number)
@@ -364,6 +328,9 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
     const RowWriter invoiceWriter(layout, InvoiceSheetName);
     const RowWriter lineWriter(layout, LineSheetName);
     const LineReader reader(list);
+    const std::vector<SalesRow> &records = list.itemRows();
+    // A split past the list's end reads empty cells there, which the checks below refuse.
+    SalesRow pastTheEnd;
     EinvoiceRows rows;
     const auto invoiceCount = static_cast<std::size_t>(split.invoiceCount);
     rows.invoices.reserve(invoiceCount);
@@ -392,30 +359,36 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
                 lineWriter.put(lineRow, layout.line[fi], LineHeaders[fi], std::move(value), here,
                                LineSourceColumn[fi] < 0 ? -1 : r, LineSourceColumn[fi]);
             };
-            const DecimalDigits amount = reader.number(Column::Amount, r);
+            pastTheEnd.row = r;
+            const SalesRow &values = static_cast<std::size_t>(r) <= records.size()
+                ? records[static_cast<std::size_t>(r - 1)]
+                : pastTheEnd;
+            const DecimalDigits amount = reader.number(values.amount, Column::Amount, r);
             const QString amountText = reader.twoPlaces(amount, Column::Amount, r);
             const std::optional<std::int64_t> amountCents = cents(amount);
-            if (!amountCents) // beyond any invoice limit; the review lets none through
+            if (!amountCents
+                || !values.amount
+                        .hasValue) // beyond any invoice limit; the review lets none through
                 throw Refusal(notANumberMessage(Column::Amount, r, reader.cell(Column::Amount, r)),
                               r, Column::Amount);
-            const TaxRate rate = reader.rate(r);
+            const TaxRate rate = reader.rate(values);
             put(LineField::Serial, serial);
             put(LineField::Name, reader.name(r));
-            put(LineField::Code, reader.code(r));
+            put(LineField::Code, reader.code(values));
             put(LineField::Model, reader.cell(Column::Model, r).toString());
             put(LineField::Unit, reader.cell(Column::Unit, r).toString());
-            put(LineField::Quantity, reader.figure(Column::Quantity, r));
-            put(LineField::Price, reader.figure(Column::Price, r));
+            put(LineField::Quantity, reader.figure(values.quantity, Column::Quantity, r));
+            put(LineField::Price, reader.figure(values.price, Column::Price, r));
             put(LineField::Amount, amountText);
             put(LineField::Rate, slvText(rate));
-            put(LineField::Discount, reader.discount(r, *amountCents));
-            if (reader.usesPolicy(r)) {
+            put(LineField::Discount, reader.discount(values, *amountCents));
+            if (LineReader::usesPolicy(values)) {
                 put(LineField::UsesPolicy, QStringLiteral("是"));
                 put(LineField::PolicyType, reader.policyType(r));
             }
             rows.totalCents[i] += *amountCents;
-            rows.netCents[i] +=
-                netCentsOf(reader.cell(Column::Amount, r).toString(), rate, reader.separator());
+            // Each line's amount without tax rounded to the cent as the invoice shows it.
+            rows.netCents[i] += fixedHundredths(withoutTaxAt(values.amount.value, rate));
         }
     }
     return rows;

@@ -95,11 +95,6 @@ private:
     int m_col;
 };
 
-// The platform issues only today's rates and levy rates: 13 %, 9 %, 6 %, 5 %, 3 %, 1.5 %, 1 %
-// and 0. The list of them for messages: "13%、9%、6%、5%、3%、1.5%、1%、0".
-bool isPlatformRate(int permille);
-QString platformRatesText();
-
 // What one export writes, checked; the rows of invoice i are lines[first .. first + count).
 struct EinvoiceRows
 {

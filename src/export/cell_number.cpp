@@ -2,9 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/cell_number.h"
 
-#include "model/error.h"
-#include "model/sales_list.h"
-#include "model/text_rules.h"
+#include "model/sales_columns.h"
 
 #include <algorithm>
 
@@ -41,24 +39,6 @@ QString notANumberMessage(int col, int row, QStringView trimmedText)
 QString notAnIntegerMessage(int col, int row, QStringView trimmedText)
 {
     return cellProblem(col, row, trimmedText, u"不是有效的整数");
-}
-
-std::optional<Extended> tryCellNumber(const SalesList &list, int col, int row,
-                                      QStringView decimalSep)
-{
-    return tryParseExtended(trimmedView(list.cellView(col, row)), decimalSep);
-}
-
-Extended cellNumber(const SalesList &list, int col, int row, QStringView decimalSep)
-{
-    if (const std::optional<Extended> value = tryCellNumber(list, col, row, decimalSep))
-        return *value;
-    throw ConversionError(notANumberMessage(col, row, trimmedView(list.cellView(col, row))));
-}
-
-std::optional<std::int32_t> tryCellInteger(const SalesList &list, int col, int row)
-{
-    return tryParseInt32(trimmedView(list.cellView(col, row)));
 }
 
 } // namespace kpxml

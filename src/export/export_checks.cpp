@@ -17,9 +17,6 @@ namespace {
 using Kind = ExportFinding::Kind;
 using Shown = ExportFinding::Shown;
 
-// A commodity code has at most 19 digits and nothing else.
-constexpr qsizetype MaxCodeDigits = 19;
-
 // The order of the columns as the format message gives it, over two lines: the first ends with
 // the tax rate and an arrow, the second starts at the commodity code.
 QString columnOrderLine(int first, int last, bool arrowAfter)
@@ -81,16 +78,6 @@ ExportFinding cellBox(Kind kind, int row, int col, QString text, QString title)
     return f;
 }
 
-bool isCommodityCode(QStringView code)
-{
-    if (code.size() > MaxCodeDigits)
-        return false;
-    for (const QChar c : code)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // The checks of one item row, in the order the export runs them; the first failure, if any.
 // `compared` receives the amount that is tested against the limit and summed.
 class RowChecker
@@ -100,44 +87,39 @@ public:
         : m_list(list)
         , m_mode(mode)
         , m_limit(limit)
-        , m_sep(decimalSeparator())
     {
     }
 
-    std::optional<ExportFinding> check(int r, double &compared) const
+    std::optional<ExportFinding> check(const SalesRow &row, double &compared) const
     {
-        const std::optional<Extended> amount = tryCellNumber(m_list, Column::Amount, r, m_sep);
-        if (!amount)
+        const int r = row.row;
+        if (!row.amount.hasValue)
             return conversionError(r, Column::Amount,
                                    notANumberMessage(Column::Amount, r, cell(Column::Amount, r)));
         if (m_mode == TaxMode::Factor) {
-            compared = static_cast<double>(*amount);
+            compared = static_cast<double>(row.amount.value);
         } else {
-            const std::optional<TaxRate> rate = parseTaxRate(cell(Column::TaxRate, r), m_sep);
-            if (!rate)
+            if (!row.rate.rate)
                 return badRate(r);
             // The amount without tax exactly as the invoice file's Je carries it, rounded to double.
-            compared = static_cast<double>(withoutTaxAt(*amount, *rate));
+            compared = static_cast<double>(withoutTaxAt(row.amount.value, *row.rate.rate));
         }
         if (compared >= m_limit)
             return cellBox(Kind::OverLimit, r, Column::Amount,
                            rowText(r, u"行的金额超过发票限额，请更改发票清单或调整发票限额！"),
                            QStringLiteral("单行金额超限提示"));
         // Only the upper bounds of the two flags are tested; negative values pass.
-        if (auto f = flag(r, Column::PolicyFlag, 1, Kind::PolicyFlag,
+        if (auto f = flag(row.policyFlag, r, Column::PolicyFlag, 1, Kind::PolicyFlag,
                           u"行是否使用优惠政策标识的数值不合法，请检查！",
                           u"是否使用优惠政策标识的合法范围值是；0不使用，1使用"))
             return f;
-        if (auto f = flag(r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag,
+        if (auto f = flag(row.zeroRateFlag, r, Column::ZeroRateFlag, 3, Kind::ZeroRateFlag,
                           u"行零税率标识的数值不合法，请检查！",
                           u"零税率标识的合法范围值是：空：非零税率，0:"
                           u"出口退税，1：免税，2：不征收，3：普通零税率"))
             return f;
-        if (m_mode == TaxMode::PerLineRates) {
-            const QStringView code = cell(Column::Code, r);
-            if (!code.isEmpty() && !isCommodityCode(code))
-                return badCode(r, code);
-        }
+        if (m_mode == TaxMode::PerLineRates && !row.codeIsDigits)
+            return badCode(r, cell(Column::Code, r));
         return std::nullopt;
     }
 
@@ -145,15 +127,14 @@ private:
     QStringView cell(int col, int row) const { return trimmedView(m_list.cellView(col, row)); }
 
     // The message's two lines are made only for a row that fails: every row passes here.
-    std::optional<ExportFinding> flag(int r, int col, int highest, Kind kind,
+    std::optional<ExportFinding> flag(const FlagCell &value, int r, int col, int highest, Kind kind,
                                       const char16_t *rowLine, const char16_t *rangeLine) const
     {
-        if (cell(col, r).isEmpty())
+        if (value.empty)
             return std::nullopt;
-        const std::optional<std::int32_t> value = tryCellInteger(m_list, col, r);
-        if (!value)
+        if (!value.value)
             return conversionError(r, col, notAnIntegerMessage(col, r, cell(col, r)));
-        if (*value > highest)
+        if (*value.value > highest)
             return plainMessage(kind, r, col,
                                 joinLines({rowText(r, rowLine), QString::fromUtf16(rangeLine)}));
         return std::nullopt;
@@ -178,15 +159,15 @@ private:
             Kind::BadCommodityCode, r, Column::Code,
             rowText(r, u"行的商品编码“") + shownCellText(code)
                 + QStringLiteral(
-                    "”不是有效的商品编码（只能是最多19位的数字）。"
-                    "请在Excel中把商品编码一列设置为文本格式，重新输入完整的编码后再导入"),
+                      "”不是有效的商品编码（只能是最多%1位的数字）。"
+                      "请在Excel中把商品编码一列设置为文本格式，重新输入完整的编码后再导入")
+                      .arg(CommodityCodeLength),
             QStringLiteral("商品编码不合法提示"));
     }
 
     const SalesList &m_list;
     TaxMode m_mode;
     double m_limit;
-    QString m_sep;
 };
 
 } // namespace
@@ -233,18 +214,17 @@ ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, Ta
     review.limit = mode == TaxMode::Factor ? taxIncludedLimit(header.limitText)
                                            : limitWithoutTax(header.limitText);
     const RowChecker checker(list, mode, review.limit);
-    const int rowCount = list.rowCount();
+    const std::vector<SalesRow> &rows = list.itemRows();
     const std::size_t firstRowFinding = review.findings.size();
-    review.amounts.reserve(static_cast<std::size_t>(std::max(rowCount - 1, 0)));
-    const QString sep = decimalSeparator();
-    for (int r = 1; r < rowCount; ++r) {
-        if (!tryCellNumber(list, Column::Price, r, sep)) {
-            const QStringView price = trimmedView(list.cellView(Column::Price, r));
-            review.failuresWhileWriting.push_back(
-                conversionError(r, Column::Price, notANumberMessage(Column::Price, r, price)));
+    review.amounts.reserve(rows.size());
+    for (const SalesRow &row : rows) {
+        if (!row.price.hasValue) {
+            const QStringView price = trimmedView(list.cellView(Column::Price, row.row));
+            review.failuresWhileWriting.push_back(conversionError(
+                row.row, Column::Price, notANumberMessage(Column::Price, row.row, price)));
         }
         double compared = 0;
-        if (std::optional<ExportFinding> f = checker.check(r, compared)) {
+        if (std::optional<ExportFinding> f = checker.check(row, compared)) {
             review.findings.push_back(std::move(*f));
             review.amounts.clear();
             continue;

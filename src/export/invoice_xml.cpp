@@ -54,20 +54,26 @@ QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
     w.open("Spxx");
 
     const auto cell = [&](int col, int row) { return trimmedView(list.cellView(col, row)); };
+    const std::vector<SalesRow> &rows = list.itemRows();
     // Amounts without tax: the parsed extended value divided by 1.17 or by 1 + the row's rate,
     // only the quotient rounded.
     std::optional<TaxRate> rate;
-    const auto withoutTaxText = [&](int col, int row) {
-        const Extended amount = cellNumber(list, col, row, sep);
-        const double value =
-            static_cast<double>(rate ? withoutTaxAt(amount, *rate) : withoutTax(amount));
+    const auto withoutTaxText = [&](const Figure &figure, int col, int row) {
+        if (!figure.hasValue)
+            throw ConversionError(notANumberMessage(col, row, cell(col, row)));
+        const double value = static_cast<double>(rate ? withoutTaxAt(figure.value, *rate)
+                                                      : withoutTax(figure.value));
         return formatFixed(value, 15, sep);
     };
-    QString code;
     for (int i = 0; i < page.rowCount; ++i) {
         const int row = page.firstRow + i;
+        // A page past the list's end reads empty cells, which the writer refuses as it always has.
+        static const SalesRow pastTheEnd;
+        const SalesRow &values = row >= 1 && static_cast<std::size_t>(row) <= rows.size()
+            ? rows[static_cast<std::size_t>(row - 1)]
+            : pastTheEnd;
         if (taxMode == TaxMode::PerLineRates) {
-            rate = parseTaxRate(cell(Column::TaxRate, row), sep);
+            rate = values.rate.rate;
             if (!rate)
                 throw Error(
                     QStringLiteral("第%1行的税率“%2”不是有效的增值税税率")
@@ -79,17 +85,14 @@ QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
         w.textElement("Ggxh", cell(Column::Model, row));
         w.textElement("Jldw", cell(Column::Unit, row));
         // The client wants a 19-character classification code; shorter ones get zeros after.
-        code = cell(Column::Code, row).toString();
-        if (code.size() < 19)
-            code.append(QString(19 - code.size(), u'0'));
-        w.textElement("Spbm", code);
+        w.textElement("Spbm", paddedCommodityCode(cell(Column::Code, row)));
         w.textElement("Qyspbm", cell(Column::OwnCode, row));
         w.textElement("Syyhzcbz", cell(Column::PolicyFlag, row));
         w.textElement("Lslbz", cell(Column::ZeroRateFlag, row));
         w.textElement("Yhzcsm", cell(Column::PolicyText, row));
-        w.textElement("Dj", withoutTaxText(Column::Price, row));
+        w.textElement("Dj", withoutTaxText(values.price, Column::Price, row));
         w.textElement("Sl", cell(Column::Quantity, row));
-        w.textElement("Je", withoutTaxText(Column::Amount, row));
+        w.textElement("Je", withoutTaxText(values.amount, Column::Amount, row));
         if (rate)
             w.textElement(
                 "Slv", slvText(*rate)); // the fraction the client reads, whatever the sheet's form

@@ -90,7 +90,11 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
     QString number;
     Totals totals;
     double &sum = totals.withTax;
-    Extended rowAmount = 0;
+    // Each item row is read once, as the rows of the list the checks and the writers take.
+    std::vector<SalesRow> records;
+    records.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)));
+    Figure amount;
+    bool amountRead = false;
     int position = 0;
     int firstUnreported = 0;
     int sinceClockCheck = 0;
@@ -125,27 +129,31 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                 }
                 ++position;
                 if (r != 0 && c == Column::Amount) {
-                    // The amount is read back from the text just written, as the grid shows it.
-                    const QStringView text = list.cellView(c, r);
-                    const auto amount = tryParseExtended(trimmedView(text), sep);
-                    if (!amount)
-                        throwBadAmount(sheet, r, text);
-                    sum = static_cast<double>(static_cast<Extended>(sum) + *amount);
-                    rowAmount = *amount;
+                    // The amount is read from the text just written, as the grid shows it and
+                    // the export takes it.
+                    amount = readAmount(list, r, sep);
+                    amountRead = true;
+                    if (!amount.hasValue)
+                        throwBadAmount(sheet, r, list.cellView(c, r));
+                    sum = static_cast<double>(static_cast<Extended>(sum) + amount.value);
                     // A total beyond the range of a double would show as "INF" in the summary.
                     if (!std::isfinite(sum))
                         throw Error(QStringLiteral("工作表“%1”第%2行：%3的合计超出了可计算的范围。")
                                         .arg(sheet.name, QString::number(r),
                                              columnCaption(Column::Amount)));
                 }
-                if (r != 0 && taxMode == TaxMode::PerLineRates && c == cols - 1) {
-                    // The rate may stand right of the amount: the row is summed once it is whole.
-                    if (const auto rate = parseTaxRate(list.cellView(Column::TaxRate, r), sep))
-                        totals.withoutTaxAtRates +=
-                            static_cast<double>(withoutTaxAt(rowAmount, *rate));
-                    else
-                        ++totals.unreadableRates;
-                    rowAmount = 0;
+                if (r != 0 && c == cols - 1) {
+                    // The rate may stand right of the amount: the row is read once it is whole.
+                    const SalesRow &row = records.emplace_back(
+                        readSalesRow(list, r, sep, amountRead ? amount : readAmount(list, r, sep)));
+                    if (taxMode == TaxMode::PerLineRates) {
+                        if (row.rate.rate)
+                            totals.withoutTaxAtRates += static_cast<double>(withoutTaxAt(
+                                amountRead ? amount.value : Extended(0), *row.rate.rate));
+                        else
+                            ++totals.unreadableRates;
+                    }
+                    amountRead = false;
                 }
                 if (++sinceClockCheck == CellsPerClockCheck) {
                     sinceClockCheck = 0;
@@ -167,6 +175,8 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
     --r; // the last row copied
     if (rows > 0)
         report();
+    if (records.size() == static_cast<std::size_t>(std::max(rows - 1, 0)))
+        list.setItemRows(std::move(records));
     return totals;
 }
 

@@ -189,75 +189,210 @@ void exactDecimal(Extended a, std::string &digits, int &places)
 
 } // namespace
 
-std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep)
+namespace {
+
+// One pass over a number's text: the plain "C" form for strtold, the digits as an integer while
+// they fit, and where the digits stand (for Figure::digits).
+struct ScannedNumber
 {
-    // Validate the whole text first, building a plain "C" form for strtold, and the digits as an
-    // integer while they fit.
     std::string plain;
-    plain.reserve(static_cast<std::size_t>(text.size()) + 1);
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;
+    int decimals = 0;
+    qsizetype integerAt = 0;
+    qsizetype integerLength = 0;
+    qsizetype fractionAt = 0;
+    bool hasExponent = false;
+    bool exponentNegative = false;
+    int exponent = 0; // its magnitude, counted only up to just past MaxDigitsExponent
+    bool negative = false;
+};
+
+// The digits of a figure are laid out only for exponents up to this magnitude.
+constexpr int MaxDigitsExponent = 400;
+
+bool scanNumber(QStringView text, QStringView decimalSep, ScannedNumber &s)
+{
+    s.plain.reserve(static_cast<std::size_t>(text.size()) + 1);
     qsizetype i = 0;
     const qsizetype n = text.size();
-    [[maybe_unused]] const bool negative = i < n && text[i] == u'-';
+    s.negative = i < n && text[i] == u'-';
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        plain += static_cast<char>(text[i++].unicode());
-    int mantissaDigits = 0;
-    [[maybe_unused]] int decimals = 0;
-    [[maybe_unused]] std::uint64_t mantissa = 0;
+        s.plain += static_cast<char>(text[i++].unicode());
     const auto digit = [&](char16_t c) {
-        plain += static_cast<char>(c);
-        if (++mantissaDigits <= MaxExactDigits)
-            mantissa = mantissa * 10 + (c - u'0');
+        s.plain += static_cast<char>(c);
+        if (++s.mantissaDigits <= MaxExactDigits)
+            s.mantissa = s.mantissa * 10 + (c - u'0');
     };
+    s.integerAt = i;
     while (i < n && isDigit(text[i].unicode()))
         digit(text[i++].unicode());
+    s.integerLength = i - s.integerAt;
+    s.fractionAt = i;
     if (!decimalSep.isEmpty() && text.sliced(i).startsWith(decimalSep)) {
         i += decimalSep.size();
-        plain += '.';
-        for (; i < n && isDigit(text[i].unicode()); ++decimals)
+        s.plain += '.';
+        s.fractionAt = i;
+        for (; i < n && isDigit(text[i].unicode()); ++s.decimals)
             digit(text[i++].unicode());
     }
-    if (mantissaDigits == 0)
-        return std::nullopt;
+    if (s.mantissaDigits == 0)
+        return false;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        s.hasExponent = true;
+        s.plain += 'e';
+        ++i;
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+            s.exponentNegative = text[i] == u'-';
+            s.plain += static_cast<char>(text[i++].unicode());
+        }
+        int expDigits = 0;
+        while (i < n && isDigit(text[i].unicode())) {
+            if (s.exponent <= MaxDigitsExponent)
+                s.exponent = s.exponent * 10 + (text[i].unicode() - u'0');
+            s.plain += static_cast<char>(text[i++].unicode());
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+std::optional<Extended> extendedOf(const ScannedNumber &s)
+{
 #ifndef KPXML_EXTENDED_IS_SOFT
     // Most amounts have a few digits and no exponent. Then the digits as an integer and the power
     // of ten they are divided by are both exact in the 64-bit significand, and the one division
     // rounds exactly as strtold does (Clinger's fast path), at a fraction of its cost.
-    if (i == n && mantissaDigits <= MaxExactDigits
-        && decimals < static_cast<int>(exactPowersOfTen().size())) {
-        const Extended value = static_cast<Extended>(mantissa)
-            / exactPowersOfTen()[static_cast<std::size_t>(decimals)];
-        return negative ? -value : value;
+    if (!s.hasExponent && s.mantissaDigits <= MaxExactDigits
+        && s.decimals < static_cast<int>(exactPowersOfTen().size())) {
+        const Extended value = static_cast<Extended>(s.mantissa)
+            / exactPowersOfTen()[static_cast<std::size_t>(s.decimals)];
+        return s.negative ? -value : value;
     }
 #endif
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        plain += 'e';
-        ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-'))
-            plain += static_cast<char>(text[i++].unicode());
-        int expDigits = 0;
-        while (i < n && isDigit(text[i].unicode())) {
-            plain += static_cast<char>(text[i++].unicode());
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return std::nullopt;
-    }
-    if (i != n)
-        return std::nullopt;
 
 #ifdef KPXML_EXTENDED_IS_SOFT
     // Boost reads the decimal text exactly and rounds once, as strtold does.
-    const Extended value(plain);
+    const Extended value(s.plain);
 #else
     char *end = nullptr;
-    const Extended value = strtold_l(plain.c_str(), &end, cLocale());
-    if (end != plain.c_str() + plain.size())
+    const Extended value = strtold_l(s.plain.c_str(), &end, cLocale());
+    if (end != s.plain.c_str() + s.plain.size())
         return std::nullopt;
 #endif
     // Amounts beyond the range of a double cannot be carried through the invoice arithmetic.
     if (!isfinite(value) || fabs(value) > Extended(DBL_MAX))
         return std::nullopt;
     return value;
+}
+
+// The digits of formatFixed: the value times 10^decimals, rounded, without sign or separator.
+std::string scaledDigits(const Extended &a, int decimals)
+{
+    std::string scaled = "0";
+    if (a == 0)
+        return scaled;
+    std::string digits;
+    int places = 0;
+    exactDecimal(a, digits, places);
+    const int len = static_cast<int>(digits.size());
+    // Digits of weight 10^-decimals and above, and never more than 18 significant ones.
+    const int keep = std::min({18, len - places + decimals, len});
+    if (keep < 0)
+        return scaled;
+    std::string kept = digits.substr(0, static_cast<std::size_t>(keep));
+    const bool roundUp = keep < len && digits[static_cast<std::size_t>(keep)] >= '5';
+    if (roundUp) {
+        int j = keep - 1;
+        for (; j >= 0 && kept[static_cast<std::size_t>(j)] == '9'; --j)
+            kept[static_cast<std::size_t>(j)] = '0';
+        if (j >= 0)
+            ++kept[static_cast<std::size_t>(j)];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    // Weight of the last kept digit is 10^(len - places - keep); pad with zeros down to
+    // 10^-decimals.
+    const int zeros = decimals - (places - len + keep);
+    if (!kept.empty()) {
+        kept.append(static_cast<std::size_t>(std::max(zeros, 0)), '0');
+        const auto nz = kept.find_first_not_of('0');
+        scaled = nz == std::string::npos ? "0" : kept.substr(nz);
+    }
+    return scaled;
+}
+
+} // namespace
+
+std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep)
+{
+    ScannedNumber s;
+    if (!scanNumber(text, decimalSep, s))
+        return std::nullopt;
+    return extendedOf(s);
+}
+
+Figure readFigure(QStringView text, QStringView decimalSep)
+{
+    Figure f;
+    f.empty = text.isEmpty();
+    ScannedNumber s;
+    if (!scanNumber(text, decimalSep, s))
+        return f;
+    if (const std::optional<Extended> value = extendedOf(s)) {
+        f.value = *value;
+        f.hasValue = true;
+    }
+    f.negative = s.negative;
+    f.integerAt = static_cast<std::uint32_t>(s.integerAt);
+    f.integerLength = static_cast<std::uint32_t>(s.integerLength);
+    f.fractionAt = static_cast<std::uint32_t>(s.fractionAt);
+    f.fractionLength = static_cast<std::uint32_t>(s.decimals);
+    if (s.exponent <= MaxDigitsExponent) {
+        f.hasDigits = true;
+        f.exponent = static_cast<std::int16_t>(s.exponentNegative ? -s.exponent : s.exponent);
+    }
+    return f;
+}
+
+std::optional<DecimalDigits> Figure::digits(QStringView text) const
+{
+    if (!hasDigits)
+        return std::nullopt;
+    QString all;
+    all.reserve(static_cast<qsizetype>(integerLength + fractionLength));
+    all += text.sliced(integerAt, integerLength);
+    all += text.sliced(fractionAt, fractionLength);
+    // Move the point over the digits, adding zeros where it leaves them.
+    qsizetype pointAt = static_cast<qsizetype>(integerLength) + exponent;
+    if (pointAt < 0) {
+        all.prepend(QString(-pointAt, u'0'));
+        pointAt = 0;
+    } else if (pointAt > all.size()) {
+        all.append(QString(pointAt - all.size(), u'0'));
+    }
+    DecimalDigits d;
+    d.negative = negative;
+    d.integer = all.first(pointAt);
+    d.fraction = all.sliced(pointAt);
+    qsizetype lead = 0;
+    while (lead < d.integer.size() - 1 && d.integer[lead] == u'0')
+        ++lead;
+    d.integer.remove(0, lead);
+    if (d.integer.isEmpty())
+        d.integer = QStringLiteral("0");
+    return d;
+}
+
+std::int64_t fixedHundredths(Extended value)
+{
+    const std::string scaled = scaledDigits(fabs(value), 2);
+    std::int64_t hundredths = 0;
+    for (const char c : scaled)
+        hundredths = hundredths * 10 + (c - '0');
+    return signbit(value) ? -hundredths : hundredths;
 }
 
 Extended parseExtended(QStringView text, QStringView decimalSep)
@@ -307,36 +442,7 @@ QString formatFixed(Extended value, int decimals, QStringView decimalSep)
     const Extended a = fabs(value);
 
     // scaled: the value times 10^decimals, rounded, as decimal digits.
-    std::string scaled = "0";
-    if (a != 0) {
-        std::string digits;
-        int places = 0;
-        exactDecimal(a, digits, places);
-        const int len = static_cast<int>(digits.size());
-        // Digits of weight 10^-decimals and above, and never more than 18 significant ones.
-        const int keep = std::min({18, len - places + decimals, len});
-        if (keep >= 0) {
-            std::string kept = digits.substr(0, static_cast<std::size_t>(keep));
-            const bool roundUp = keep < len && digits[static_cast<std::size_t>(keep)] >= '5';
-            if (roundUp) {
-                int j = keep - 1;
-                for (; j >= 0 && kept[static_cast<std::size_t>(j)] == '9'; --j)
-                    kept[static_cast<std::size_t>(j)] = '0';
-                if (j >= 0)
-                    ++kept[static_cast<std::size_t>(j)];
-                else
-                    kept.insert(kept.begin(), '1');
-            }
-            // Weight of the last kept digit is 10^(len - places - keep); pad with zeros down to
-            // 10^-decimals.
-            const int zeros = decimals - (places - len + keep);
-            if (!kept.empty()) {
-                kept.append(static_cast<std::size_t>(std::max(zeros, 0)), '0');
-                const auto nz = kept.find_first_not_of('0');
-                scaled = nz == std::string::npos ? "0" : kept.substr(nz);
-            }
-        }
-    }
+    std::string scaled = scaledDigits(a, decimals);
 
     if (scaled.size() <= static_cast<std::size_t>(decimals))
         scaled.insert(0, static_cast<std::size_t>(decimals) + 1 - scaled.size(), '0');

@@ -6,6 +6,8 @@
 // values, the tax factor 1.17 and its arithmetic, and the fixed formats "0.000", "0.00000" and
 // "0.000000000000000". Every amount the program reads or writes passes through here.
 
+#include "model/decimal_text.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -41,6 +43,39 @@ const Extended &taxFactor();
 // side), optional exponent (e or E, optional sign, digits). No blanks, no thousands separators;
 // the caller trims first. Infinities, NaN and values beyond the range of a double are refused.
 [[nodiscard]] std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSep);
+
+// A number in a cell, read once: its extended value (the invoice file's arithmetic) and where
+// its digits stand in the text, so that the exact decimal digits (the e-invoice platform takes
+// figures as the sheet writes them) come from the same reading. The text is the grammar of
+// tryParseExtended; the two results differ only at the edges: a value beyond the range of a
+// double has no extended value, an exponent beyond ±400 no digits.
+struct Figure
+{
+    Extended value = 0; // when hasValue
+    std::uint32_t integerAt = 0;
+    std::uint32_t integerLength = 0;
+    std::uint32_t fractionAt = 0;
+    std::uint32_t fractionLength = 0;
+    std::int16_t exponent = 0;
+    bool empty = true; // the text was empty
+    bool hasValue = false;
+    bool hasDigits = false;
+    bool negative = false;
+
+    // The value as tryParseExtended gives it.
+    std::optional<Extended> extended() const
+    {
+        return hasValue ? std::optional<Extended>(value) : std::nullopt;
+    }
+    // The digits as readDecimal gives them; `text` is the text the figure was read from.
+    [[nodiscard]] std::optional<DecimalDigits> digits(QStringView text) const;
+};
+
+// Reads a trimmed text once for both results of Figure.
+[[nodiscard]] Figure readFigure(QStringView text, QStringView decimalSep);
+
+// The value rounded as formatFixed(value, 2) writes it, in hundredths.
+std::int64_t fixedHundredths(Extended value);
 
 // As above with the locale's separator; throws ConversionError whose text names the offending text.
 Extended parseExtended(QStringView text);

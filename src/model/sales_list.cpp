@@ -33,6 +33,7 @@ void SalesList::resize(int cols, int rows)
     rows = std::max(rows, 0);
     if (cols == m_cols && rows == m_rows)
         return;
+    forgetItemRows();
     LargeVector<Slot> fresh(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
     const int keepCols = std::min(cols, m_cols);
     const int keepRows = std::min(rows, m_rows);
@@ -70,6 +71,7 @@ void SalesList::setCell(int col, int row, QStringView text)
 {
     if (col < 0 || row < 0 || col >= m_cols || row >= m_rows)
         return;
+    forgetItemRows();
     Slot &s = m_slots[static_cast<std::size_t>(row) * m_cols + col];
     m_liveChars -= ownLength(s);
     s = Slot{};
@@ -115,6 +117,7 @@ void SalesList::setSharedCell(int col, int row, std::uint32_t offset, std::uint3
         return;
     if (offset > m_sharedEnd || length > m_sharedEnd - offset)
         return;
+    forgetItemRows();
     Slot &s = m_slots[static_cast<std::size_t>(row) * m_cols + col];
     m_liveChars -= ownLength(s);
     s = length == 0 ? Slot{} : Slot{offset, length};
@@ -140,6 +143,7 @@ void SalesList::makeRoom(std::size_t chars)
 
 void SalesList::forgetTexts()
 {
+    forgetItemRows();
     m_external.reset();
     m_externalChars = 0;
     m_pool.clear();
@@ -163,6 +167,24 @@ void SalesList::resetTo(int cols, int rows)
     m_cols = cols;
     m_rows = rows;
     forgetTexts();
+}
+
+const std::vector<SalesRow> &SalesList::itemRows() const
+{
+    if (!m_itemRows) {
+        const QString sep = decimalSeparator();
+        auto rows = std::make_shared<std::vector<SalesRow>>();
+        rows->reserve(static_cast<std::size_t>(std::max(m_rows - 1, 0)));
+        for (int r = 1; r < m_rows; ++r)
+            rows->push_back(readSalesRow(*this, r, sep));
+        m_itemRows = std::move(rows);
+    }
+    return *m_itemRows;
+}
+
+void SalesList::setItemRows(std::vector<SalesRow> rows)
+{
+    m_itemRows = std::make_shared<const std::vector<SalesRow>>(std::move(rows));
 }
 
 bool SalesList::isPresent() const noexcept

@@ -4,6 +4,7 @@
 
 #include "model/error.h"
 #include "model/large_pages.h"
+#include "model/sales_row.h"
 
 #include <QString>
 #include <QStringView>
@@ -78,6 +79,15 @@ public:
     // A list is present when cell (0, 0), trimmed, is not empty.
     bool isPresent() const noexcept;
 
+    // The item rows read once (model/sales_row.h), rows 1 to rowCount() - 1 at index row - 1,
+    // with the locale's decimal separator: read at the first call after a change to any cell,
+    // then kept until the next change, so that every check, writer and preview of the same list
+    // takes the same records.
+    const std::vector<SalesRow> &itemRows() const;
+    // The records the import read while it copied the cells: they must be readSalesRow's of
+    // the list as it stands. Kept until the next change to a cell.
+    void setItemRows(std::vector<SalesRow> rows);
+
 private:
     struct Slot
     {
@@ -100,6 +110,7 @@ private:
                                         : m_pool.data() + (offset - m_externalChars);
     }
     void forgetTexts();
+    void forgetItemRows() noexcept { m_itemRows.reset(); }
 
     int m_cols = 0;
     int m_rows = 0;
@@ -111,6 +122,8 @@ private:
     std::size_t m_sharedEnd = 0; // offsets below this hold shared texts, never moved or compacted
     std::size_t m_liveChars =
         0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
+    // The records of itemRows(), shared by copies of the list; reset by every change to a cell.
+    mutable std::shared_ptr<const std::vector<SalesRow>> m_itemRows;
 };
 
 } // namespace kpxml

@@ -14,16 +14,40 @@ namespace kpxml {
 
 namespace {
 
-// Today's rates and levy rates, then the older ones that invoices issued late for earlier sales
-// still carry, in the order the messages list them.
-constexpr std::array<int, 8> CurrentPermille{130, 90, 60, 50, 30, 15, 10, 0};
-constexpr std::array<int, 4> OlderPermille{170, 160, 110, 100};
-
-bool isAccepted(int permille)
+// Every rate a sales list may carry and who takes it, in the order the messages list them:
+// today's rates and levy rates, which both outputs take, then the older ones that invoices
+// issued late for earlier sales still carry, which only the invoicing client takes (the
+// e-invoice platform issues today's rates only).
+struct RateEntry
 {
-    return std::find(CurrentPermille.begin(), CurrentPermille.end(), permille)
-        != CurrentPermille.end()
-        || std::find(OlderPermille.begin(), OlderPermille.end(), permille) != OlderPermille.end();
+    int permille;
+    bool platformTakes;
+};
+constexpr std::array<RateEntry, 12> Rates{{
+    {130, true},
+    {90, true},
+    {60, true},
+    {50, true},
+    {30, true},
+    {15, true},
+    {10, true},
+    {0, true},
+    {170, false},
+    {160, false},
+    {110, false},
+    {100, false},
+}};
+
+const RateEntry *entryOf(int permille)
+{
+    const auto it = std::find_if(Rates.begin(), Rates.end(),
+                                 [permille](const RateEntry &e) { return e.permille == permille; });
+    return it != Rates.end() ? &*it : nullptr;
+}
+
+bool takes(const RateEntry &entry, RateTaker taker)
+{
+    return taker == RateTaker::InvoicingClient || entry.platformTakes;
 }
 
 constexpr bool isDigit(QChar c) noexcept
@@ -97,20 +121,29 @@ std::optional<TaxRate> parseTaxRate(QStringView text, QStringView decimalSep)
         permille = scaledDecimal(trimmedView(t.chopped(1)), decimalSep, 1);
     else
         permille = scaledDecimal(t, decimalSep, 3);
-    if (!permille || !isAccepted(*permille))
+    if (!permille || !entryOf(*permille))
         return std::nullopt;
     return TaxRate{*permille};
 }
 
-QString acceptedTaxRatesText()
+bool isTakenBy(TaxRate rate, RateTaker taker)
 {
-    QStringList current;
-    for (const int p : CurrentPermille)
-        current.append(percentText(p));
+    const RateEntry *entry = entryOf(rate.permille);
+    return entry && takes(*entry, taker);
+}
+
+QString acceptedTaxRatesText(RateTaker taker)
+{
+    QStringList today;
     QStringList older;
-    for (const int p : OlderPermille)
-        older.append(percentText(p));
-    return current.join(u'、') + QStringLiteral(" 及 ") + older.join(u'、');
+    for (const RateEntry &e : Rates) {
+        if (takes(e, taker))
+            (e.platformTakes ? today : older).append(percentText(e.permille));
+    }
+    QString text = today.join(u'、');
+    if (!older.isEmpty())
+        text += QStringLiteral(" 及 ") + older.join(u'、');
+    return text;
 }
 
 QString perLineRatesSummaryLine()
@@ -140,10 +173,8 @@ Extended rateDivisor(TaxRate rate)
     };
     static const std::map<int, Extended> accepted = [&] {
         std::map<int, Extended> m;
-        for (const int p : CurrentPermille)
-            m.emplace(p, divisorOf(p));
-        for (const int p : OlderPermille)
-            m.emplace(p, divisorOf(p));
+        for (const RateEntry &e : Rates)
+            m.emplace(e.permille, divisorOf(e.permille));
         return m;
     }();
     const auto it = accepted.find(rate.permille);

@@ -34,9 +34,16 @@ struct TaxRate
 // text among it, gives nullopt.
 [[nodiscard]] std::optional<TaxRate> parseTaxRate(QStringView text, QStringView decimalSep);
 
-// The list of accepted rates for messages: "13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"
-// (today's rates and levy rates first, then the older ones).
-QString acceptedTaxRatesText();
+// The two outputs and the rates each takes: the invoicing client's XML takes every rate
+// parseTaxRate accepts; the e-invoice platform only today's rates and levy rates (13, 9, 6, 5, 3,
+// 1.5, 1 % and 0), not the older 17, 16, 11 and 10 %.
+enum class RateTaker { InvoicingClient, EinvoicePlatform };
+bool isTakenBy(TaxRate rate, RateTaker taker);
+
+// The rates an output takes, for messages: "13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"
+// for the invoicing client (today's rates and levy rates first, then the older ones),
+// "13%、9%、6%、5%、3%、1.5%、1%、0" for the platform.
+QString acceptedTaxRatesText(RateTaker taker = RateTaker::InvoicingClient);
 
 // The rate as the invoice file's Slv carries it: the decimal fraction with at least two places
 // and a full stop, "0.13", "0.09", "0.015"; zero is "0".

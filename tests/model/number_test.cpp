@@ -140,6 +140,49 @@ private slots:
         freelocale(c);
     }
 
+    // A figure is read once for both results; they part only at the edges of the range.
+    void testFigureReadsValueAndDigitsAtOnce_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("hasValue");
+        QTest::addColumn<QString>("digits"); // integer.fraction as read, "-" for none
+
+        QTest::newRow("amount") << QStringLiteral("-0012.50") << true << QStringLiteral("12.50");
+        QTest::newRow("exponent") << QStringLiteral("1.5E-3") << true << QStringLiteral("0.0015");
+        QTest::newRow("beyond a double")
+            << QStringLiteral("1e350") << false << QStringLiteral("1") + QString(350, u'0') + u'.';
+        QTest::newRow("exponent beyond 400")
+            << QStringLiteral("1e-500") << true << QStringLiteral("-");
+        QTest::newRow("not a number") << QStringLiteral("12元") << false << QStringLiteral("-");
+        QTest::newRow("empty") << QString() << false << QStringLiteral("-");
+    }
+
+    void testFigureReadsValueAndDigitsAtOnce()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, hasValue);
+        QFETCH(QString, digits);
+        const Figure figure = readFigure(text, u".");
+        QCOMPARE(figure.empty, text.isEmpty());
+        QCOMPARE(figure.hasValue, hasValue);
+        QCOMPARE(figure.extended(), tryParseExtended(text, u"."));
+        const std::optional<DecimalDigits> d = figure.digits(text);
+        QCOMPARE(d.has_value(), digits != u"-");
+        if (d)
+            QCOMPARE(d->integer + u'.' + d->fraction, digits);
+    }
+
+    // Hundredths as the two-place format rounds them.
+    void testFixedHundredths()
+    {
+        for (const char *text :
+             {"0", "12.345", "-12.345", "0.004", "-0.004", "99.995", "1234567.891"}) {
+            const Extended value = *tryParseExtended(QString::fromLatin1(text), u".");
+            const QString shown = formatFixed(value, 2, u".");
+            QCOMPARE(fixedHundredths(value), QString(shown).remove(u'.').toLongLong());
+        }
+    }
+
     void testParseInt_data()
     {
         QTest::addColumn<QString>("text");

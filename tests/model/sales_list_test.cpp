@@ -20,6 +20,29 @@ private slots:
         QCOMPARE(list.cell(29, 499), QString());
     }
 
+    // The rows are read once and kept, and read again after any change to a cell.
+    void testItemRowsFollowTheCells()
+    {
+        SalesList list;
+        list.resetTo(13, 3);
+        list.setCell(Column::Amount, 1, u" 113 ");
+        list.setCell(Column::TaxRate, 1, u"13%");
+        list.setCell(Column::Amount, 2, u"abc");
+        QCOMPARE(list.itemRows().size(), std::size_t(2));
+        QCOMPARE(list.itemRows()[0].row, 1);
+        QCOMPARE(list.itemRows()[0].amount.extended(), std::optional<Extended>(113));
+        QCOMPARE(list.itemRows()[0].rate.rate, std::optional<TaxRate>(TaxRate{130}));
+        QVERIFY(!list.itemRows()[1].amount.hasValue);
+        QVERIFY(list.itemRows()[1].rate.empty);
+
+        list.setCell(Column::Amount, 2, u"5");
+        QCOMPARE(list.itemRows()[1].amount.extended(), std::optional<Extended>(5));
+        list.setRowCount(2);
+        QCOMPARE(list.itemRows().size(), std::size_t(1));
+        list.clear();
+        QVERIFY(!list.itemRows()[0].amount.hasValue);
+    }
+
     void testReadOutsideIsEmpty()
     {
         SalesList list;

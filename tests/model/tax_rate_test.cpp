@@ -79,6 +79,22 @@ private slots:
     {
         QCOMPARE(acceptedTaxRatesText(),
                  QStringLiteral("13%、9%、6%、5%、3%、1.5%、1%、0 及 17%、16%、11%、10%"));
+        QCOMPARE(acceptedTaxRatesText(RateTaker::EinvoicePlatform),
+                 QStringLiteral("13%、9%、6%、5%、3%、1.5%、1%、0"));
+    }
+
+    // The client takes every rate of the table, the platform only today's.
+    void testWhoTakesWhichRate()
+    {
+        for (const int permille : {130, 90, 60, 50, 30, 15, 10, 0}) {
+            QVERIFY(isTakenBy(TaxRate{permille}, RateTaker::InvoicingClient));
+            QVERIFY(isTakenBy(TaxRate{permille}, RateTaker::EinvoicePlatform));
+        }
+        for (const int permille : {170, 160, 110, 100}) {
+            QVERIFY(isTakenBy(TaxRate{permille}, RateTaker::InvoicingClient));
+            QVERIFY(!isTakenBy(TaxRate{permille}, RateTaker::EinvoicePlatform));
+        }
+        QVERIFY(!isTakenBy(TaxRate{120}, RateTaker::InvoicingClient));
     }
 };
 

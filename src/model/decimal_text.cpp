@@ -1,17 +1,12 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "einvoice/decimal_text.h"
+#include "model/decimal_text.h"
 
-#include <cstdlib>
+#include "model/number.h"
 
-namespace kpxml::einvoice {
+namespace kpxml {
 
 namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
 
 // The places of the fraction that carry a digit other than 0.
 qsizetype significantDecimals(const QString &fraction)
@@ -37,52 +32,7 @@ QString signOf(const DecimalDigits &number)
 
 std::optional<DecimalDigits> readDecimal(QStringView text, QStringView decimalSep)
 {
-    qsizetype i = 0;
-    DecimalDigits d;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        d.negative = text[i++] == u'-';
-    QString digits;
-    while (i < text.size() && isDigit(text[i]))
-        digits.append(text[i++]);
-    qsizetype pointAt = digits.size();
-    if (!decimalSep.isEmpty() && text.sliced(i).startsWith(decimalSep)) {
-        i += decimalSep.size();
-        while (i < text.size() && isDigit(text[i]))
-            digits.append(text[i++]);
-    }
-    if (digits.isEmpty())
-        return std::nullopt;
-    if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
-        ++i;
-        bool negativeExponent = false;
-        if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-            negativeExponent = text[i++] == u'-';
-        const qsizetype start = i;
-        int exponent = 0;
-        while (i < text.size() && isDigit(text[i]) && exponent <= 400)
-            exponent = exponent * 10 + (text[i++].unicode() - u'0');
-        if (i == start || exponent > 400)
-            return std::nullopt;
-        pointAt += negativeExponent ? -exponent : exponent;
-    }
-    if (i != text.size())
-        return std::nullopt;
-    // Move the point over the digits, adding zeros where it leaves them.
-    if (pointAt < 0) {
-        digits.prepend(QString(-pointAt, u'0'));
-        pointAt = 0;
-    } else if (pointAt > digits.size()) {
-        digits.append(QString(pointAt - digits.size(), u'0'));
-    }
-    d.integer = digits.first(pointAt);
-    d.fraction = digits.sliced(pointAt);
-    qsizetype lead = 0;
-    while (lead < d.integer.size() - 1 && d.integer[lead] == u'0')
-        ++lead;
-    d.integer.remove(0, lead);
-    if (d.integer.isEmpty())
-        d.integer = QStringLiteral("0");
-    return d;
+    return readFigure(text, decimalSep).digits(text);
 }
 
 std::optional<QString> withAtMostDecimals(const DecimalDigits &number, int maxDecimals)
@@ -128,4 +78,4 @@ QString centsText(std::int64_t value)
         + fraction;
 }
 
-} // namespace kpxml::einvoice
+} // namespace kpxml

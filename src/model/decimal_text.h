@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kpxml::einvoice {
+namespace kpxml {
 
 // A decimal number as its digits: "-0012.5000" is {true, "12", "5000"}; "1.5E-3" is
 // {false, "0", "0015"}. The integer part has no leading zeros ("0" for none); the fraction keeps
@@ -27,7 +27,8 @@ struct DecimalDigits
 };
 
 // Reads a trimmed text: optional sign, digits with `decimalSep` (digits on at least one side),
-// optional exponent. Anything else, and an exponent beyond ±400, gives nullopt.
+// optional exponent. Anything else, and an exponent beyond ±400, gives nullopt. A cell of the
+// list is read once, by readFigure (model/number.h); this is the same reading for other texts.
 [[nodiscard]] std::optional<DecimalDigits> readDecimal(QStringView text, QStringView decimalSep);
 
 // The number with at most `maxDecimals` places, trailing zeros of the fraction kept up to it:
@@ -46,4 +47,4 @@ struct DecimalDigits
 // Hundredths as "-12.34".
 QString centsText(std::int64_t value);
 
-} // namespace kpxml::einvoice
+} // namespace kpxml

@@ -1,10 +1,10 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "einvoice/decimal_text.h"
+#include "model/decimal_text.h"
 
 #include <QTest>
 
-using namespace kpxml::einvoice;
+using namespace kpxml;
 
 class DecimalTextTest : public QObject
 {
