@@ -2,7 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xlsx_package_mutator.h"
 
-#include <zip.h>
+#include "model/error.h"
+#include "ooxml/zip_archive.h"
+#include "ooxml/zip_writer.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <array>
@@ -19,7 +23,7 @@ namespace {
 
 // A package larger than this once unpacked is mutated byte by byte instead.
 constexpr std::uint64_t MaxUnpackedBytes = 8u << 20;
-constexpr zip_int64_t MaxParts = 256;
+constexpr std::uint64_t MaxParts = 256;
 
 struct Part
 {
@@ -36,84 +40,44 @@ std::size_t below(Rng &rng, std::size_t n)
 
 bool unpack(const std::uint8_t *data, std::size_t size, std::vector<Part> &parts)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(data, size, 0, &error);
-    if (!source) {
-        zip_error_fini(&error);
+    try {
+        const ooxml::ZipArchive archive(QByteArray::fromRawData(
+            reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+        const std::uint64_t count = archive.entryCount();
+        if (count > MaxParts)
+            return false;
+        std::uint64_t total = 0;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const QByteArray content = archive.read(i, MaxUnpackedBytes - total);
+            total += static_cast<std::uint64_t>(content.size());
+            parts.push_back({archive.entryName(i), content.toStdString()});
+        }
+        return true;
+    } catch (const Error &) {
         return false;
     }
-    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, &error);
-    zip_error_fini(&error);
-    if (!archive) {
-        zip_source_free(source);
-        return false;
-    }
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    bool ok = count > 0 && count <= MaxParts;
-    std::uint64_t total = 0;
-    for (zip_int64_t i = 0; ok && i < count; ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)
-            || !(st.valid & ZIP_STAT_NAME) || st.size > MaxUnpackedBytes - total) {
-            ok = false;
-            break;
-        }
-        total += st.size;
-        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (!file) {
-            ok = false;
-            break;
-        }
-        std::string content(st.size, '\0');
-        ok = zip_fread(file, content.data(), st.size) == zip_int64_t(st.size);
-        zip_fclose(file);
-        parts.push_back({st.name, std::move(content)});
-    }
-    zip_discard(archive); // frees the source too
-    return ok;
 }
 
-// The zip of the parts, each stored or deflated as `deflate` says.
+// The zip of the parts, each stored or deflated as `deflate` says; empty when libzip refuses.
 std::string pack(const std::vector<Part> &parts, bool deflate)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!buffer)
-        return {};
-    zip_source_keep(buffer);
-    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
-    std::string out;
-    if (archive) {
+    try {
+        ooxml::ZipWriter zip;
+        ooxml::ZipEntryOptions options;
+        options.compression =
+            deflate ? ooxml::ZipCompression::Deflate : ooxml::ZipCompression::Store;
+        options.level = 1;
         for (const Part &part : parts) {
-            zip_source_t *entry = zip_source_buffer(archive, part.data.data(), part.data.size(), 0);
-            const zip_int64_t index =
-                entry ? zip_file_add(archive, part.name.c_str(), entry, ZIP_FL_OVERWRITE) : -1;
-            if (index < 0) {
-                zip_source_free(entry);
-                continue;
+            try {
+                zip.add(part.name, QByteArray::fromStdString(part.data), options);
+            } catch (const Error &) {
+                // A name given twice: the first one stays.
             }
-            zip_set_file_compression(archive, zip_uint64_t(index),
-                                     deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 1);
         }
-        if (zip_close(archive) != 0)
-            zip_discard(archive);
-        else if (zip_source_open(buffer) == 0) {
-            zip_source_seek(buffer, 0, SEEK_END);
-            const zip_int64_t length = zip_source_tell(buffer);
-            zip_source_seek(buffer, 0, SEEK_SET);
-            if (length > 0) {
-                out.resize(std::size_t(length));
-                if (zip_source_read(buffer, out.data(), out.size()) != length)
-                    out.clear();
-            }
-            zip_source_close(buffer);
-        }
+        return zip.finish().toStdString();
+    } catch (const Error &) {
+        return {};
     }
-    zip_source_free(buffer);
-    return out;
 }
 
 // Values that have found faults in readers of numbers, indices, references and texts.

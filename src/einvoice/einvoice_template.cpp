@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_template.h"
 
-#include "einvoice/positioned_xml.h"
 #include "einvoice/template_parts.h"
-#include "import/sheet.h"
-#include "import/xlsx_package.h"
-#include "import/xlsx_values.h"
-#include "import/xlsx_workbook.h"
-#include "import/zip_archive.h"
 #include "model/error.h"
+#include "ooxml/cell_reference.h"
+#include "ooxml/package.h"
+#include "ooxml/positioned_xml.h"
+#include "ooxml/shared_strings.h"
+#include "ooxml/workbook_part.h"
+#include "ooxml/zip_archive.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +24,10 @@ namespace kpxml::einvoice {
 
 namespace {
 
-using xlsx::PartTooLarge;
-using xlsx::ZipArchive;
+using ooxml::CellRange;
+using ooxml::PartTooLarge;
+using ooxml::RangeReference;
+using ooxml::ZipArchive;
 
 // The platform's template inflates to about 6 MB; this leaves room for growth and keeps a file
 // that would inflate to gigabytes out.
@@ -75,80 +77,8 @@ QString reasonOf(const Error &e)
             .arg(MaxTemplateBytes / (1024 * 1024)));
 }
 
-bool isRelationshipType(std::string_view type, std::string_view name)
-{
-    return type.size() > name.size() + 1 && type.substr(type.size() - name.size()) == name
-        && type[type.size() - name.size() - 1] == '/';
-}
-
-struct DefinedName
-{
-    std::optional<int> localSheet; // index of the sheet it belongs to; none: the workbook's
-    QString formula;
-};
-
-struct WorkbookContents
-{
-    std::vector<std::pair<QString, std::string>> sheets; // name, relationship id
-    QHash<QString, std::vector<DefinedName>> names;      // by name in capitals
-};
-
-class WorkbookHandler final : public PositionedXmlHandler
-{
-public:
-    explicit WorkbookHandler(WorkbookContents &out)
-        : m_out(out)
-    {
-    }
-
-    void startElement(const char *name, const char **atts, TagSpan) override
-    {
-        const char *local = xlsx::spreadsheetLocalName(name);
-        if (!local)
-            return;
-        if (std::strcmp(local, "sheet") == 0) {
-            const char *sheetName = xlsx::attribute(atts, "name");
-            std::string id;
-            for (const char **a = atts; *a; a += 2) {
-                if (std::strcmp(anyLocalName(a[0]), "id") == 0 && a[0] != anyLocalName(a[0]))
-                    id = a[1];
-            }
-            m_out.sheets.emplace_back(QString::fromUtf8(sheetName ? sheetName : ""), id);
-        } else if (std::strcmp(local, "definedName") == 0) {
-            const char *n = xlsx::attribute(atts, "name");
-            const char *localSheet = xlsx::attribute(atts, "localSheetId");
-            m_name = QString::fromUtf8(n ? n : "").toUpper();
-            m_localSheet = std::nullopt;
-            if (localSheet) {
-                if (const auto id = xlsx::parseUnsignedInt(localSheet); id && *id < 65536)
-                    m_localSheet = static_cast<int>(*id);
-            }
-            m_inName = true;
-            m_text.clear();
-        }
-    }
-    void endElement(const char *name, TagSpan) override
-    {
-        const char *local = xlsx::spreadsheetLocalName(name);
-        if (m_inName && local && std::strcmp(local, "definedName") == 0) {
-            m_inName = false;
-            if (!m_name.isEmpty())
-                m_out.names[m_name].push_back({m_localSheet, QString::fromUtf8(m_text)});
-        }
-    }
-    void characters(std::string_view text) override
-    {
-        if (m_inName)
-            m_text.append(text);
-    }
-
-private:
-    WorkbookContents &m_out;
-    bool m_inName = false;
-    QString m_name;
-    std::optional<int> m_localSheet;
-    std::string m_text;
-};
+// The workbook's defined names by name in capitals, as formulas refer to them.
+using DefinedNames = QHash<QString, std::vector<ooxml::DefinedName>>;
 
 // Row 2's rule texts are typed by hand: "(限20字符)", "（限20字符）", "（限20字符)", with blanks,
 // tabs and line breaks around; digits may be full-width.
@@ -190,7 +120,7 @@ struct ListSource
 };
 
 ListSource resolveSource(QString source, int sheetIndex, const QString &sheetName,
-                         const WorkbookContents &workbook)
+                         const DefinedNames &names)
 {
     ListSource out;
     for (int hop = 0; hop <= MaxNameHops; ++hop) {
@@ -201,10 +131,10 @@ ListSource resolveSource(QString source, int sheetIndex, const QString &sheetNam
             out.inlineValues = inlineList(source);
             return out;
         }
-        const auto named = workbook.names.constFind(source.toUpper());
-        if (named != workbook.names.constEnd()) {
-            const DefinedName *pick = nullptr;
-            for (const DefinedName &n : *named) {
+        const auto named = names.constFind(source.toUpper());
+        if (named != names.constEnd()) {
+            const ooxml::DefinedName *pick = nullptr;
+            for (const ooxml::DefinedName &n : *named) {
                 if (n.localSheet == sheetIndex)
                     pick = &n;
                 else if (!n.localSheet && !pick)
@@ -215,7 +145,7 @@ ListSource resolveSource(QString source, int sheetIndex, const QString &sheetNam
                 continue;
             }
         }
-        out.range = parseRangeReference(source);
+        out.range = ooxml::parseRangeReference(source);
         if (out.range && out.range->sheet.isEmpty())
             out.range->sheet = sheetName;
         // Anything else (INDIRECT(…) of the cascading region lists, say) gives no fixed values.
@@ -248,18 +178,18 @@ private:
     QByteArray readPart(const std::string &partName);
     void readWorkbook();
     void readSharedStrings();
+    std::string sheetPart(const QString &name) const;
     FilledSheet readFilledSheet(const QString &name);
     void resolveDropDowns(std::array<FilledSheet, 2> &sheets);
 
     const QString &m_path;
     QByteArray m_bytes;
-    std::unique_ptr<ZipArchive> m_zip;
-    std::unique_ptr<xlsx::Package> m_package;
+    std::unique_ptr<ooxml::Package> m_package;
+    const ZipArchive *m_zip = nullptr;         // the package's
     std::uint64_t m_budget = MaxTemplateBytes; // what the parts read so far leave of the cap
     std::string m_workbookPart;
-    WorkbookContents m_workbook;
-    std::map<std::string, std::string> m_partOfRelationship; // workbook relationship id -> part
-    std::string m_sharedStringsPart;
+    ooxml::WorkbookContents m_workbook;
+    DefinedNames m_names;
     std::vector<QString> m_sharedStrings;
 };
 
@@ -282,7 +212,7 @@ QByteArray TemplateReader::readPart(const std::string &partName)
 {
     const auto index = m_zip->indexOf(partName);
     if (!index)
-        throw Error(QStringLiteral("缺少部件%1").arg(xlsx::partLabel(partName)));
+        throw Error(QStringLiteral("缺少部件%1").arg(ooxml::partLabel(partName)));
     QByteArray xml;
     try {
         xml = m_zip->read(*index, m_budget);
@@ -295,51 +225,45 @@ QByteArray TemplateReader::readPart(const std::string &partName)
 
 void TemplateReader::readWorkbook()
 {
-    for (const xlsx::Relationship &rel : m_package->relationships(std::string())) {
-        if (!rel.external && isRelationshipType(rel.type, "officeDocument")) {
-            m_workbookPart = rel.target;
-            break;
-        }
-    }
+    m_workbookPart = ooxml::workbookPartOf(*m_package).value_or(std::string());
     if (m_workbookPart.empty() || !m_zip->indexOf(m_workbookPart))
         throw Error(QStringLiteral("找不到工作簿部件"));
-    WorkbookHandler handler(m_workbook);
-    parsePositioned(readPart(m_workbookPart), m_workbookPart, handler);
-    for (const xlsx::Relationship &rel : m_package->relationships(m_workbookPart)) {
-        if (rel.external)
-            continue;
-        m_partOfRelationship[rel.id] = rel.target;
-        if (isRelationshipType(rel.type, "sharedStrings"))
-            m_sharedStringsPart = rel.target;
-    }
+    ooxml::WorkbookHandler handler(m_workbook);
+    ooxml::parseWhole(readPart(m_workbookPart), m_workbookPart, handler);
+    handler.complete();
+    ooxml::resolveWorkbookParts(*m_package, m_workbookPart, m_workbook);
+    for (const ooxml::DefinedName &name : m_workbook.definedNames)
+        m_names[name.name.toUpper()].push_back(name);
 }
 
 void TemplateReader::readSharedStrings()
 {
-    if (m_sharedStringsPart.empty() || !m_zip->indexOf(m_sharedStringsPart))
+    const std::string &part = m_workbook.sharedStringsPart;
+    if (part.empty() || !m_zip->indexOf(part))
         return;
     // Inflated once on its own first, so that a part larger than it claims meets the cap here.
-    readPart(m_sharedStringsPart);
-    Sheet pool;
-    const auto refs = xlsx::readSharedStrings(*m_package, m_sharedStringsPart, pool);
-    const QStringView texts = pool.textPool();
-    m_sharedStrings.reserve(refs.size());
-    for (const Sheet::TextRef &ref : refs)
-        m_sharedStrings.push_back(texts.sliced(ref.offset, ref.length).toString());
+    readPart(part);
+    ooxml::readSharedStrings(*m_package, part, [this](std::u16string_view text) {
+        m_sharedStrings.push_back(QStringView(text.data(), qsizetype(text.size())).toString());
+    });
+}
+
+// The part of the sheet named `name`, or "" when the workbook has no such sheet or its part is
+// missing.
+std::string TemplateReader::sheetPart(const QString &name) const
+{
+    for (const auto &sheet : m_workbook.sheets) {
+        if (QString::fromStdString(sheet.name) == name)
+            return !sheet.part.empty() && m_zip->indexOf(sheet.part) ? sheet.part : std::string();
+    }
+    return {};
 }
 
 FilledSheet TemplateReader::readFilledSheet(const QString &name)
 {
     FilledSheet sheet;
     sheet.name = name;
-    for (const auto &[sheetName, id] : m_workbook.sheets) {
-        if (sheetName == name) {
-            const auto part = m_partOfRelationship.find(id);
-            if (part != m_partOfRelationship.end() && m_zip->indexOf(part->second))
-                sheet.partName = part->second;
-            break;
-        }
-    }
+    sheet.partName = sheetPart(name);
     if (sheet.partName.empty())
         throw TemplateRefusal(
             QStringLiteral(
@@ -386,11 +310,11 @@ void TemplateReader::resolveDropDowns(std::array<FilledSheet, 2> &sheets)
     for (FilledSheet &sheet : sheets) {
         int sheetIndex = -1;
         for (std::size_t i = 0; i < m_workbook.sheets.size(); ++i) {
-            if (m_workbook.sheets[i].first == sheet.name)
+            if (QString::fromStdString(m_workbook.sheets[i].name) == sheet.name)
                 sheetIndex = static_cast<int>(i);
         }
         for (const ListValidation &v : sheet.scan.listValidations) {
-            const ListSource source = resolveSource(v.source, sheetIndex, sheet.name, m_workbook);
+            const ListSource source = resolveSource(v.source, sheetIndex, sheet.name, m_names);
             for (TemplateColumn &column : sheet.columns) {
                 bool covered = false;
                 for (const CellRange &r : v.ranges)
@@ -414,16 +338,8 @@ void TemplateReader::resolveDropDowns(std::array<FilledSheet, 2> &sheets)
         wanted[p.source.sheet].push_back(p.source.range);
     std::map<QString, SheetScan> scans;
     for (const auto &[sheetName, ranges] : wanted) {
-        std::string part;
-        for (const auto &[name, id] : m_workbook.sheets) {
-            if (name == sheetName) {
-                const auto found = m_partOfRelationship.find(id);
-                if (found != m_partOfRelationship.end())
-                    part = found->second;
-                break;
-            }
-        }
-        if (part.empty() || !m_zip->indexOf(part))
+        const std::string part = sheetPart(sheetName);
+        if (part.empty())
             throw Error(QStringLiteral("下拉列表引用的工作表“%1”不存在").arg(sheetName));
         ScanRequest request;
         request.keep = ranges;
@@ -449,8 +365,8 @@ std::shared_ptr<const Template::Parts> TemplateReader::read(std::optional<QByteA
         refuseTooLarge(m_path);
     m_bytes = bytes ? *bytes : readFile();
     try {
-        m_zip = std::make_unique<ZipArchive>(m_bytes);
-        m_package = std::make_unique<xlsx::Package>(m_bytes);
+        m_package = std::make_unique<ooxml::Package>(std::make_unique<ZipArchive>(m_bytes));
+        m_zip = &m_package->archive();
     } catch (const Error &e) {
         throw Error(QStringLiteral(
                         "数电发票模板“%1”%2。请选择从电子发票服务平台下载的批量开具模板（.xlsx）。")

@@ -2,95 +2,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_workbook.h"
 
-#include "einvoice/cell_reference.h"
 #include "einvoice/template_parts.h"
 #include "export/atomic_file.h"
-#include "import/zip_archive.h"
 #include "model/error.h"
+#include "ooxml/cell_reference.h"
+#include "ooxml/zip_archive.h"
+#include "ooxml/zip_writer.h"
 
 #include <QDir>
 
-#include <zip.h>
-
 #include <array>
-#include <cstdio>
 
 namespace kpxml::einvoice {
 
 namespace {
 
-using xlsx::ZipArchive;
+using ooxml::columnLetters;
+using ooxml::ZipArchive;
+using ooxml::ZipWriter;
 
 // The spreadsheet programs hold at most this many characters in a cell.
 constexpr qsizetype MaxCellChars = 32767;
-constexpr int MaxColumns = 16384;
 
 [[noreturn]] void fail(const QString &path, const QString &reason)
 {
     throw Error(
         QStringLiteral("无法生成文件“%1”：%2。").arg(QDir::toNativeSeparators(path), reason));
 }
-
-// A zip archive built in memory; the finished bytes then go to disk in one atomic write.
-class MemoryZip
-{
-public:
-    explicit MemoryZip(const QString &path)
-        : m_path(path)
-    {
-        zip_error_t error;
-        zip_error_init(&error);
-        m_source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (m_source)
-            m_zip = zip_open_from_source(m_source, ZIP_TRUNCATE, &error);
-        const QString reason = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        if (!m_zip) {
-            if (m_source)
-                zip_source_free(m_source);
-            fail(path, reason);
-        }
-        // The source stays ours after zip_close, so that its bytes can be read out.
-        zip_source_keep(m_source);
-    }
-    ~MemoryZip()
-    {
-        if (m_zip)
-            zip_discard(m_zip);
-        zip_source_free(m_source);
-    }
-    MemoryZip(const MemoryZip &) = delete;
-    MemoryZip &operator=(const MemoryZip &) = delete;
-
-    zip_t *handle() const { return m_zip; }
-    [[noreturn]] void failed() const { fail(m_path, QString::fromUtf8(zip_strerror(m_zip))); }
-
-    QByteArray finish()
-    {
-        if (zip_close(m_zip) != 0)
-            failed();
-        m_zip = nullptr;
-        if (zip_source_open(m_source) != 0)
-            fail(m_path, QString::fromUtf8(zip_error_strerror(zip_source_error(m_source))));
-        QByteArray bytes;
-        bool ok = zip_source_seek(m_source, 0, SEEK_END) == 0;
-        const zip_int64_t size = ok ? zip_source_tell(m_source) : -1;
-        ok = size >= 0 && zip_source_seek(m_source, 0, SEEK_SET) == 0;
-        if (ok) {
-            bytes.resize(static_cast<qsizetype>(size));
-            ok = zip_source_read(m_source, bytes.data(), static_cast<zip_uint64_t>(size)) == size;
-        }
-        zip_source_close(m_source);
-        if (!ok)
-            fail(m_path, QStringLiteral("内存不足"));
-        return bytes;
-    }
-
-private:
-    const QString &m_path;
-    zip_source_t *m_source = nullptr;
-    zip_t *m_zip = nullptr;
-};
 
 bool needsCare(char16_t c) noexcept
 {
@@ -175,7 +113,7 @@ public:
             const QString &text = row[col];
             if (text.isEmpty())
                 continue;
-            if (col >= std::size_t(MaxColumns) || text.size() > MaxCellChars)
+            if (col >= std::size_t(ooxml::MaxColumns) || text.size() > MaxCellChars)
                 throw Error(QStringLiteral("工作表“%1”第%2行第%3列的内容过长或超出表格范围")
                                 .arg(m_sheet.name)
                                 .arg(rowIndex + 1)
@@ -279,47 +217,34 @@ QByteArray filledWorkbook(const Template &workbookTemplate, const FilledRows &ro
     } catch (const Error &e) {
         fail(path, e.message());
     }
-    QByteArray bytes;
-    {
-        ZipArchive source(parts.bytes);
-        MemoryZip out(path);
+    const ZipArchive source(parts.bytes);
+    try {
+        ZipWriter out;
         std::array<std::optional<std::uint64_t>, 2> filledIndex;
         for (std::size_t k = 0; k < 2; ++k)
             filledIndex[k] = source.indexOf(parts.sheets[k].partName);
 
         for (std::uint64_t i = 0; i < source.entryCount(); ++i) {
-            const std::string name = source.entryName(i);
             std::size_t filled = 2;
             for (std::size_t k = 0; k < 2; ++k) {
                 if (filledIndex[k] == i)
                     filled = k;
             }
-            zip_source_t *data = filled < 2
-                ? zip_source_buffer(out.handle(), sheetXml[filled].constData(),
-                                    static_cast<zip_uint64_t>(sheetXml[filled].size()), 0)
-                // start 0 and length -1: the entry's compressed data as it is, CRC and all.
-                : zip_source_zip(out.handle(), source.handle(), i, 0, 0, -1);
-            if (!data)
-                out.failed();
-            const zip_int64_t added =
-                zip_file_add(out.handle(), name.c_str(), data, ZIP_FL_ENC_GUESS);
-            if (added < 0) {
-                zip_source_free(data);
-                out.failed();
+            if (filled == 2) {
+                out.copy(source, i);
+                continue;
             }
-            const auto index = static_cast<zip_uint64_t>(added);
-            if (filled < 2) {
-                // A fast level: the two sheets are the only parts compressed anew.
-                if (zip_set_file_compression(out.handle(), index, ZIP_CM_DEFLATE, 1) != 0
-                    || zip_file_set_mtime(out.handle(), index,
-                                          static_cast<time_t>(source.modificationTime(i)), 0)
-                        != 0)
-                    out.failed();
-            }
+            // A fast level: the two sheets are the only parts compressed anew.
+            ooxml::ZipEntryOptions options;
+            options.compression = ooxml::ZipCompression::Deflate;
+            options.level = 1;
+            options.modificationTime = source.modificationTime(i);
+            out.add(source.entryName(i), sheetXml[filled], options);
         }
-        bytes = out.finish();
+        return out.finish();
+    } catch (const Error &e) {
+        fail(path, e.message());
     }
-    return bytes;
 }
 
 void writeFilledWorkbook(const Template &workbookTemplate, const FilledRows &rows,

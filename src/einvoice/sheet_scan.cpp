@@ -2,17 +2,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/sheet_scan.h"
 
-#include "einvoice/positioned_xml.h"
-#include "import/xlsx_package.h"
-#include "import/xlsx_values.h"
-#include "import/xlsx_workbook.h"
 #include "model/error.h"
+#include "ooxml/cell_values.h"
+#include "ooxml/package.h"
+#include "ooxml/positioned_xml.h"
+#include "ooxml/workbook_part.h"
 
 #include <cstring>
 
 namespace kpxml::einvoice {
 
 namespace {
+
+using ooxml::anyLocalName;
+using ooxml::CellRange;
+using ooxml::PositionedXmlHandler;
+using ooxml::TagSpan;
 
 // More than any drop-down's source or any head could need; a part asking for more is hostile.
 constexpr std::size_t MaxKeptCells = 200'000;
@@ -38,11 +43,11 @@ public:
 
     void startElement(const char *name, const char **atts, TagSpan span) override
     {
-        const char *local = xlsx::spreadsheetLocalName(name);
+        const char *local = ooxml::spreadsheetLocalName(name);
         ++m_depth;
         if (m_depth == 1) {
             if (!is(local, "worksheet"))
-                throw Error(QStringLiteral("部件%1不是工作表").arg(xlsx::partLabel(m_part)));
+                throw Error(QStringLiteral("部件%1不是工作表").arg(ooxml::partLabel(m_part)));
             m_out.dimensionInsertAt = span.end;
             return;
         }
@@ -72,7 +77,7 @@ public:
             // that element open.
             if (m_depth != 3)
                 throw Error(QStringLiteral("工作表部件%1的行（row）嵌套在其他元素之内")
-                                .arg(xlsx::partLabel(m_part)));
+                                .arg(ooxml::partLabel(m_part)));
             startRow(atts, span);
         } else if (is(local, "c") && m_inSheetData && m_inRow)
             startCell(atts);
@@ -84,7 +89,7 @@ public:
 
     void endElement(const char *name, TagSpan span) override
     {
-        const char *local = xlsx::spreadsheetLocalName(name);
+        const char *local = ooxml::spreadsheetLocalName(name);
         --m_depth;
         if (m_inCell) {
             endInCell(local);
@@ -146,15 +151,15 @@ private:
 
     void startRow(const char **atts, TagSpan span)
     {
-        const char *r = xlsx::attribute(atts, "r");
-        const auto number = r ? xlsx::parseRowNumber(r) : std::optional<int>(m_row + 1);
+        const char *r = ooxml::attribute(atts, "r");
+        const auto number = r ? ooxml::parseRowNumber(r) : std::optional<int>(m_row + 1);
         if (!number)
             throw Error(QStringLiteral("工作表部件%1的行号“%2”无效")
-                            .arg(xlsx::partLabel(m_part), QString::fromUtf8(r)));
+                            .arg(ooxml::partLabel(m_part), QString::fromUtf8(r)));
         // Rows stand in ascending order; the writer relies on it to keep the head rows whole.
         if (*number <= m_row)
             throw Error(QStringLiteral("工作表部件%1的第%2行不在顺序位置上")
-                            .arg(xlsx::partLabel(m_part))
+                            .arg(ooxml::partLabel(m_part))
                             .arg(*number + 1));
         m_row = *number;
         m_col = -1;
@@ -165,17 +170,17 @@ private:
 
     void startCell(const char **atts)
     {
-        const char *r = xlsx::attribute(atts, "r");
+        const char *r = ooxml::attribute(atts, "r");
         if (r) {
-            const auto place = xlsx::parseCellRef(r);
+            const auto place = ooxml::parseCellRef(r);
             if (!place)
                 throw Error(QStringLiteral("工作表部件%1的单元格位置“%2”无效")
-                                .arg(xlsx::partLabel(m_part), QString::fromUtf8(r)));
+                                .arg(ooxml::partLabel(m_part), QString::fromUtf8(r)));
             m_col = place->col;
         } else {
             ++m_col;
         }
-        const char *t = xlsx::attribute(atts, "t");
+        const char *t = ooxml::attribute(atts, "t");
         m_cellType = t ? t : "n";
         m_inCell = true;
         m_cellDepth = m_depth;
@@ -222,12 +227,12 @@ private:
         QString text;
         if (m_textParts > 0) {
             if (m_cellType == "s") {
-                const auto index = xlsx::parseUnsignedInt(m_text);
+                const auto index = ooxml::parseUnsignedInt(m_text);
                 if (index && *index < m_shared.size())
                     text = m_shared[*index];
             } else {
                 std::u16string decoded;
-                xlsx::appendDecodedText(m_text, decoded);
+                ooxml::appendDecodedText(m_text, decoded);
                 text = QString::fromStdU16String(decoded);
             }
         }
@@ -251,20 +256,20 @@ private:
             return;
         if (m_out.texts.size() >= MaxKeptCells)
             throw Error(
-                QStringLiteral("工作表部件%1的下拉列表来源过大").arg(xlsx::partLabel(m_part)));
+                QStringLiteral("工作表部件%1的下拉列表来源过大").arg(ooxml::partLabel(m_part)));
         m_out.texts[{m_row, m_col}] = text;
     }
 
     void addColumnStyle(const char **atts)
     {
-        const char *min = xlsx::attribute(atts, "min");
-        const char *max = xlsx::attribute(atts, "max");
-        const char *style = xlsx::attribute(atts, "style");
+        const char *min = ooxml::attribute(atts, "min");
+        const char *max = ooxml::attribute(atts, "max");
+        const char *style = ooxml::attribute(atts, "style");
         // A missing or invalid number reads as one that is out of range.
         constexpr std::uint32_t Invalid = 0;
-        const std::uint32_t first = min ? xlsx::parseUnsignedInt(min).value_or(Invalid) : Invalid;
-        const std::uint32_t last = max ? xlsx::parseUnsignedInt(max).value_or(Invalid) : Invalid;
-        const std::uint32_t s = style ? xlsx::parseUnsignedInt(style).value_or(65536) : 65536;
+        const std::uint32_t first = min ? ooxml::parseUnsignedInt(min).value_or(Invalid) : Invalid;
+        const std::uint32_t last = max ? ooxml::parseUnsignedInt(max).value_or(Invalid) : Invalid;
+        const std::uint32_t s = style ? ooxml::parseUnsignedInt(style).value_or(65536) : 65536;
         if (first < 1 || last < first || s > 65535)
             return;
         constexpr std::uint32_t MaxCol = 16384;
@@ -278,11 +283,11 @@ private:
     // </x14:formula1><xm:sqref>…</xm:sqref>, as newer spreadsheet programs write them.
     void startValidation(const char **atts)
     {
-        const char *type = xlsx::attribute(atts, "type");
+        const char *type = ooxml::attribute(atts, "type");
         m_inValidation = true;
         m_validationDepth = m_depth;
         m_validationIsList = type && std::strcmp(type, "list") == 0;
-        const char *sqref = xlsx::attribute(atts, "sqref");
+        const char *sqref = ooxml::attribute(atts, "sqref");
         m_sqref = sqref ? sqref : "";
         m_formula.clear();
     }
@@ -302,7 +307,7 @@ private:
             m_inValidation = false;
             if (m_validationIsList && filled()) {
                 ListValidation v;
-                v.ranges = parseRangeList(QString::fromUtf8(m_sqref));
+                v.ranges = ooxml::parseRangeList(QString::fromUtf8(m_sqref));
                 v.source = QString::fromUtf8(m_formula).trimmed();
                 if (!v.ranges.empty() && !v.source.isEmpty())
                     m_out.listValidations.push_back(std::move(v));
@@ -359,10 +364,10 @@ SheetScan scanSheet(const QByteArray &xml, const std::string &partName,
 {
     SheetScan out;
     SheetScanHandler handler(xml, partName, sharedStrings, request, out);
-    parsePositioned(xml, partName, handler);
+    ooxml::parsePositioned(xml, partName, handler);
     if (request.firstDataRow >= 0 && out.tailBegin < 0)
         throw Error(
-            QStringLiteral("工作表部件%1没有数据区（sheetData）").arg(xlsx::partLabel(partName)));
+            QStringLiteral("工作表部件%1没有数据区（sheetData）").arg(ooxml::partLabel(partName)));
     if (out.dimensionBegin >= 0 && out.dimensionEnd < out.dimensionBegin)
         out.dimensionBegin = -1;
     return out;

@@ -5,7 +5,7 @@
 // One pass over a worksheet part of the template: the texts of its rows, its column styles and
 // drop-downs, and where in the part's bytes the writer may put new rows and the used range.
 
-#include "einvoice/cell_reference.h"
+#include "ooxml/cell_reference.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +26,7 @@ struct ColumnStyle
 
 struct ListValidation
 {
-    std::vector<CellRange> ranges;
+    std::vector<ooxml::CellRange> ranges;
     QString source; // formula1: "\"是,否\"", "zjlx", "sfzjlx!$A$1:$A$5", ...
 };
 
@@ -57,7 +57,7 @@ struct ScanRequest
     // content at or below it is data. -1 for a sheet that is not filled (a list's source).
     int firstDataRow = -1;
     // The cells to keep the texts of besides the head (the sources of drop-down lists).
-    std::vector<CellRange> keep;
+    std::vector<ooxml::CellRange> keep;
 };
 
 // Throws kpxml::Error (naming the part) when the part is not a readable worksheet.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/large_pages.h"
+#include "ooxml/cell_reference.h"
 
 #include <QString>
 #include <QStringView>
@@ -39,8 +40,8 @@ struct CellValue
 class Sheet
 {
 public:
-    static constexpr int MaxRows = 1048576;
-    static constexpr int MaxCols = 16384;
+    static constexpr int MaxRows = ooxml::MaxRows;
+    static constexpr int MaxCols = ooxml::MaxColumns;
     static constexpr std::size_t MaxCells = 8'000'000;
     static constexpr std::size_t MaxTextChars = 128'000'000;
 

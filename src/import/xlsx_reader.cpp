@@ -4,11 +4,13 @@
 
 #include "import/date_serial.h"
 #include "import/sheet.h"
-#include "import/xlsx_elements.h"
-#include "import/xlsx_package.h"
-#include "import/xlsx_values.h"
 #include "import/xlsx_workbook.h"
 #include "model/error.h"
+#include "ooxml/cell_reference.h"
+#include "ooxml/cell_values.h"
+#include "ooxml/element_stack.h"
+#include "ooxml/package.h"
+#include "ooxml/workbook_part.h"
 
 #include <QString>
 
@@ -20,7 +22,11 @@ namespace kpxml {
 
 namespace {
 
-using namespace xlsx;
+using namespace ooxml;
+using xlsx::locateParts;
+using xlsx::readDateStyles;
+using xlsx::readSharedStrings;
+using xlsx::WorkbookParts;
 
 // The sheet part is streamed, so its size costs time, not memory; the cap bounds the time.
 constexpr std::uint64_t MaxSheetBytes = 2ull * 1024 * 1024 * 1024;
@@ -321,7 +327,7 @@ private:
 std::unique_ptr<Sheet> readXlsx(const QByteArray &bytes)
 {
     const Package package(bytes);
-    WorkbookInfo info;
+    WorkbookContents info;
     const WorkbookParts parts = locateParts(package, info);
 
     auto sheet = std::make_unique<Sheet>();

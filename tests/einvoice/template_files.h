@@ -5,6 +5,7 @@
 // The template fixtures of tests/data/einvoice (scripts/make_einvoice_templates.py writes them)
 // and a way to look into a package or change one of its parts.
 
+#include "ooxml/zip_writer.h"
 #include "support/test_data.h"
 
 #include <QByteArray>
@@ -40,6 +41,7 @@ struct StoredEntry
     QByteArray inflated;
 };
 
+// libzip's own view of the entries, to check what the writer stored beside what it inflates to.
 inline std::vector<StoredEntry> storedEntries(const QByteArray &bytes)
 {
     std::vector<StoredEntry> out;
@@ -74,39 +76,23 @@ inline std::vector<StoredEntry> storedEntries(const QByteArray &bytes)
     return out;
 }
 
-// The package with the named parts' contents replaced (or added), deflated by libzip.
+// The package with the named parts' contents replaced (or added), the others kept in their order.
 inline QByteArray withParts(const QByteArray &bytes, const std::map<std::string, QByteArray> &parts)
 {
-    std::map<std::string, QByteArray> all;
-    std::vector<std::string> order;
+    std::map<std::string, QByteArray> replaced = parts;
+    ooxml::ZipWriter zip;
     for (const StoredEntry &e : storedEntries(bytes)) {
-        all[e.name] = e.inflated;
-        order.push_back(e.name);
+        const auto part = replaced.find(e.name);
+        if (part == replaced.end()) {
+            zip.add(e.name, e.inflated);
+        } else {
+            zip.add(e.name, part->second);
+            replaced.erase(part);
+        }
     }
-    for (const auto &[name, data] : parts) {
-        if (!all.count(name))
-            order.push_back(name);
-        all[name] = data;
-    }
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, nullptr);
-    zip_source_keep(buffer);
-    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
-    for (const std::string &name : order) {
-        const QByteArray &data = all[name];
-        zip_source_t *entry =
-            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        zip_file_add(archive, name.c_str(), entry, ZIP_FL_OVERWRITE);
-    }
-    zip_close(archive);
-    QByteArray out;
-    zip_source_open(buffer);
-    zip_source_seek(buffer, 0, SEEK_END);
-    out.resize(qsizetype(zip_source_tell(buffer)));
-    zip_source_seek(buffer, 0, SEEK_SET);
-    zip_source_read(buffer, out.data(), zip_uint64_t(out.size()));
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    return out;
+    for (const auto &[name, data] : replaced)
+        zip.add(name, data);
+    return zip.finish();
 }
 
 inline QByteArray partOf(const QByteArray &bytes, const std::string &name)

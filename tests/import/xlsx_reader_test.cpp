@@ -2,14 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "import/sheet.h"
 #include "import/xlsx_reader.h"
-#include "import/xlsx_values.h"
 #include "model/error.h"
+#include "ooxml/cell_reference.h"
+#include "ooxml/cell_values.h"
+#include "ooxml/zip_writer.h"
 #include "support/test_data.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <zip.h>
 
 #include <bit>
 #include <cstdlib>
@@ -29,33 +29,17 @@ const QByteArray Decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"y
 
 using Parts = std::map<QByteArray, QByteArray>;
 
-// A zip holding the given parts, written by libzip into memory; `encrypted` is stored with a
-// password.
+// A zip holding the given parts; `encrypted` is stored with a password.
 QByteArray zipOf(const Parts &parts, const QByteArray &encrypted = {})
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(buffer);
-    zip_t *archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    ooxml::ZipWriter zip;
     for (const auto &[name, data] : parts) {
-        zip_source_t *entry =
-            zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, name.constData(), entry, ZIP_FL_OVERWRITE);
+        ooxml::ZipEntryOptions options;
         if (name == encrypted)
-            zip_file_set_encryption(archive, zip_uint64_t(index), ZIP_EM_AES_256, "secret");
+            options.password = "secret";
+        zip.add(name.toStdString(), data, options);
     }
-    zip_close(archive);
-    QByteArray out;
-    zip_source_open(buffer);
-    zip_source_seek(buffer, 0, SEEK_END);
-    out.resize(qsizetype(zip_source_tell(buffer)));
-    zip_source_seek(buffer, 0, SEEK_SET);
-    zip_source_read(buffer, out.data(), zip_uint64_t(out.size()));
-    zip_source_close(buffer);
-    zip_source_free(buffer);
-    zip_error_fini(&error);
-    return out;
+    return zip.finish();
 }
 
 QByteArray rels(const QByteArray &entries)
@@ -109,7 +93,7 @@ QByteArray nested(int levels)
 
 CellValue cellAt(const Sheet &sheet, const QString &ref)
 {
-    const auto place = xlsx::parseCellRef(ref.toStdString());
+    const auto place = ooxml::parseCellRef(ref.toStdString());
     if (!place)
         qFatal("bad reference in the test");
     return sheet.cell(place->row, place->col);
@@ -344,7 +328,7 @@ void XlsxReaderTest::testStoredNumbers_data()
 void XlsxReaderTest::testStoredNumbers()
 {
     QFETCH(QByteArray, stored);
-    const auto value = xlsx::parseNumber(stored.toStdString());
+    const auto value = ooxml::parseNumber(stored.toStdString());
     QVERIFY(value.has_value());
     const double expected = std::strtod(stored.constData(), nullptr);
     // Bit for bit: QCOMPARE of doubles would allow a difference in the last places.

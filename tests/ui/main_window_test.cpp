@@ -5,6 +5,7 @@
 #include "buyers/register_file.h"
 #include "model/clock.h"
 #include "model/error.h"
+#include "model/program_version.h"
 #include "model/sales_columns.h"
 #include "support/files_under.h"
 #include "support/filled_list.h"
@@ -266,7 +267,8 @@ void MainWindowTest::testStatusBarAndProgressPanel()
     QCOMPARE(bar->panelWidth(0), 180);
     QCOMPARE(bar->panelWidth(1), 180);
     QCOMPARE(bar->panelWidth(2), 400);
-    QCOMPARE(bar->panelText(0), QStringLiteral("V1.1(正式版)  2017-05-13"));
+    QCOMPARE(bar->panelText(0),
+             u'V' + QLatin1StringView(ProgramVersion) + QStringLiteral("(正式版)  2017-05-13"));
     QVERIFY(!bar->panelText(1).isEmpty());
     QCOMPARE(bar->panelText(2), QString());
     QVERIFY(progress->isHidden());

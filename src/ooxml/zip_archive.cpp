@@ -1,16 +1,16 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/zip_archive.h"
+#include "ooxml/zip_archive.h"
 
-#include "import/xlsx_package.h"
 #include "model/error.h"
+#include "ooxml/package.h"
 
 #include <zip.h>
 
 #include <algorithm>
 #include <memory>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 namespace {
 
@@ -127,4 +127,4 @@ QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
     return out;
 }
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 template<typename Kind>
 class ElementStack
@@ -52,4 +52,4 @@ Kind elementKind(const char *local, const std::pair<const char *, Kind> (&known)
     return Kind{};
 }
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

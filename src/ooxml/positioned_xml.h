@@ -5,7 +5,9 @@
 // Parses an XML part held in memory and tells the handler where in the bytes each tag starts and
 // ends, so that a writer can later copy the untouched stretches of the part as they are. Refuses a
 // document type declaration (no entity expansion) and elements nested deeper than the import's
-// readers allow (xlsx::MaxElementDepth).
+// readers allow (MaxElementDepth).
+
+#include "ooxml/guarded_xml_parser.h"
 
 #include <QByteArray>
 
@@ -13,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace kpxml::einvoice {
+namespace kpxml::ooxml {
 
 // Where a tag lies in the part: [begin, end). For an empty-element tag ("<a/>") the end event
 // has begin == end at the tag's end.
@@ -27,7 +29,7 @@ class PositionedXmlHandler
 {
 public:
     virtual ~PositionedXmlHandler() = default;
-    // Names as "namespace-URI local-name" (kpxml::xlsx::NamespaceSeparator between), or the bare
+    // Names as "namespace-URI local-name" (kpxml::NamespaceSeparator between), or the bare
     // local name. atts: name, value, ..., nullptr. A handler may throw kpxml::Error.
     virtual void startElement(const char *name, const char **atts, TagSpan span) = 0;
     virtual void endElement(const char *name, TagSpan span) = 0;
@@ -39,7 +41,10 @@ public:
 void parsePositioned(const QByteArray &xml, const std::string &partName,
                      PositionedXmlHandler &handler);
 
+// The same for a handler that needs no positions (the workbook part read from memory).
+void parseWhole(const QByteArray &xml, const std::string &partName, XmlHandler &handler);
+
 // The local name of `name` whatever its namespace (the text after the separator).
 const char *anyLocalName(const char *name) noexcept;
 
-} // namespace kpxml::einvoice
+} // namespace kpxml::ooxml

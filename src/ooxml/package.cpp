@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/xlsx_package.h"
+#include "ooxml/package.h"
 
 #include "model/error.h"
 
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 namespace {
 
@@ -28,10 +28,10 @@ struct ZipFileDeleter
     void operator()(zip_file_t *f) const noexcept { zip_fclose(f); }
 };
 
-ZipArchive openedPackage(const QByteArray &bytes)
+std::unique_ptr<ZipArchive> openedPackage(const QByteArray &bytes)
 {
     try {
-        return ZipArchive(bytes);
+        return std::make_unique<ZipArchive>(bytes);
     } catch (const NotAZip &e) {
         throw Error(QStringLiteral("文件不是有效的xlsx工作簿，无法作为压缩包打开（%1）。")
                         .arg(e.reason().isEmpty() ? QStringLiteral("文件为空") : e.reason()));
@@ -104,21 +104,26 @@ Package::Package(const QByteArray &bytes)
 {
 }
 
+Package::Package(std::unique_ptr<ZipArchive> archive)
+    : m_archive(std::move(archive))
+{
+}
+
 bool Package::hasPart(const std::string &partName) const
 {
-    return m_archive.indexOf(partName).has_value();
+    return m_archive->indexOf(partName).has_value();
 }
 
 std::uint64_t Package::claimedSize(const std::string &partName) const
 {
-    const auto index = m_archive.indexOf(partName);
-    return index ? m_archive.claimedSize(*index) : 0;
+    const auto index = m_archive->indexOf(partName);
+    return index ? m_archive->claimedSize(*index) : 0;
 }
 
 void Package::parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const
 {
-    zip_t *const zip = m_archive.handle();
-    const auto index = m_archive.indexOf(partName);
+    zip_t *const zip = m_archive->handle();
+    const auto index = m_archive->indexOf(partName);
     if (!index)
         throw Error(QStringLiteral("工作簿缺少部件%1。").arg(partLabel(partName)));
 
@@ -244,4 +249,4 @@ std::string resolveTarget(const std::string &sourcePart, std::string_view target
     return out;
 }
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

@@ -2,30 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The small value syntaxes of a worksheet part, parsed straight from the parser's UTF-8 text.
+// The small value syntaxes of a SpreadsheetML part (stored strings, numbers, dates, unsigned
+// attributes), parsed straight from the parser's UTF-8 text.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 // Appends the UTF-16 form of a stored string to `out`. Characters XML cannot carry are stored as
 // _xHHHH_ (_x000D_ is a carriage return, _x005F_ an underscore); they are decoded here. Nothing
 // else changes: no trimming, no folding of white space.
 void appendDecodedText(std::string_view utf8, std::u16string &out);
-
-// A cell reference "A1".."XFD1048576": column letters in capitals, then the row without leading
-// zeros. Row and column from 0.
-struct CellPlace
-{
-    int row = 0;
-    int col = 0;
-};
-std::optional<CellPlace> parseCellRef(std::string_view ref) noexcept;
-// A row number 1..1048576, returned from 0.
-std::optional<int> parseRowNumber(std::string_view text) noexcept;
 
 // An attribute of type xsd:unsignedInt (a row number, a style index, a format id, the active tab):
 // the schema collapses blanks (space, tab, CR, LF) at either end, so " 1" is 1; a '+' sign and
@@ -42,4 +32,4 @@ std::optional<double> parseNumber(std::string_view text) noexcept;
 // except 1899-12-30 (day 0, the date of a bare time).
 std::optional<double> parseIsoDateTime(std::string_view text) noexcept;
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

@@ -16,7 +16,7 @@
 
 struct zip;
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 // An entry that inflates to more than the reader allows.
 class PartTooLarge : public Error
@@ -65,4 +65,4 @@ private:
     zip *m_zip = nullptr;
 };
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

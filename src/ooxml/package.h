@@ -2,22 +2,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The zip package of an .xlsx workbook held in memory: finding its parts, streaming a part
+// The zip package of an .xlsx workbook (or another OOXML document) held in memory: finding its parts, streaming a part
 // through a namespace-aware XML parser, and following its relationships.
 
-#include "import/guarded_xml_parser.h"
-#include "import/zip_archive.h"
+#include "ooxml/guarded_xml_parser.h"
+#include "ooxml/zip_archive.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
+
+// Parts larger than this once uncompressed are refused (a sheet that is streamed has its own,
+// larger cap).
+inline constexpr std::uint64_t MaxPartBytes = 256ull * 1024 * 1024;
 
 // The local name when `name` is in namespace `uri`, else nullptr.
 const char *localNameIn(const char *name, std::string_view uri) noexcept;
@@ -35,7 +40,12 @@ struct Relationship
 class Package
 {
 public:
-    explicit Package(const QByteArray &bytes); // throws kpxml::Error when it is no readable zip
+    // Throws kpxml::Error when the bytes are no readable zip.
+    explicit Package(const QByteArray &bytes);
+    // Over an archive already open, for a reader that words the zip's own faults itself.
+    explicit Package(std::unique_ptr<ZipArchive> archive);
+
+    const ZipArchive &archive() const { return *m_archive; }
 
     bool hasPart(const std::string &partName) const;
     // The uncompressed size the zip claims for the part (0 when unknown); an estimate only.
@@ -50,7 +60,7 @@ public:
     std::vector<Relationship> relationships(const std::string &sourcePart) const;
 
 private:
-    ZipArchive m_archive;
+    std::unique_ptr<ZipArchive> m_archive;
 };
 
 // The part a relative or absolute target of `sourcePart` names ("" for the package root).
@@ -60,4 +70,4 @@ std::string resolveTarget(const std::string &sourcePart, std::string_view target
 // Quoted part name for messages.
 QString partLabel(const std::string &partName);
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

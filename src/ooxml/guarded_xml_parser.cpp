@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/guarded_xml_parser.h"
+#include "ooxml/guarded_xml_parser.h"
 
 #include "model/error.h"
 
@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 struct GuardedXmlParser::State
 {
@@ -148,4 +148,4 @@ int GuardedXmlParser::tagLength() const
     return XML_GetCurrentByteCount(m_state->parser);
 }
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

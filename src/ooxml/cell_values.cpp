@@ -1,14 +1,12 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "import/xlsx_values.h"
-
-#include "import/sheet.h"
+#include "ooxml/cell_values.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 namespace {
 
@@ -179,37 +177,6 @@ void appendDecodedText(std::string_view s, std::u16string &out)
     }
 }
 
-std::optional<CellPlace> parseCellRef(std::string_view ref) noexcept
-{
-    std::size_t i = 0;
-    int col = 0;
-    while (i < ref.size() && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z') {
-        col = col * 26 + (ref[i] - 'A' + 1);
-        ++i;
-    }
-    if (i == 0 || col > Sheet::MaxCols)
-        return std::nullopt;
-    const auto row = parseRowNumber(ref.substr(i));
-    if (!row)
-        return std::nullopt;
-    return CellPlace{*row, col - 1};
-}
-
-std::optional<int> parseRowNumber(std::string_view text) noexcept
-{
-    if (text.empty() || text.size() > 7 || text[0] == '0')
-        return std::nullopt;
-    int row = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        row = row * 10 + (c - '0');
-    }
-    if (row > Sheet::MaxRows)
-        return std::nullopt;
-    return row - 1;
-}
-
 std::optional<std::uint32_t> parseUnsignedInt(std::string_view text) noexcept
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -326,4 +293,4 @@ std::optional<double> parseIsoDateTime(std::string_view s) noexcept
     return days + *time;
 }
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml

@@ -1,18 +1,17 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "einvoice/cell_reference.h"
-
-#include "import/xlsx_values.h"
+#include "ooxml/cell_reference.h"
 
 #include <QList>
 
+#include <algorithm>
 #include <string>
 
-namespace kpxml::einvoice {
+namespace kpxml::ooxml {
 
 namespace {
 
-std::optional<xlsx::CellPlace> parsePlace(QStringView text)
+std::optional<CellPlace> parsePlace(QStringView text)
 {
     std::string ref;
     for (const QChar c : text) {
@@ -22,10 +21,41 @@ std::optional<xlsx::CellPlace> parsePlace(QStringView text)
             return std::nullopt;
         ref += static_cast<char>(c.toUpper().unicode());
     }
-    return xlsx::parseCellRef(ref);
+    return parseCellRef(ref);
 }
 
 } // namespace
+
+std::optional<CellPlace> parseCellRef(std::string_view ref) noexcept
+{
+    std::size_t i = 0;
+    int col = 0;
+    while (i < ref.size() && i < 3 && ref[i] >= 'A' && ref[i] <= 'Z') {
+        col = col * 26 + (ref[i] - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || col > MaxColumns)
+        return std::nullopt;
+    const auto row = parseRowNumber(ref.substr(i));
+    if (!row)
+        return std::nullopt;
+    return CellPlace{*row, col - 1};
+}
+
+std::optional<int> parseRowNumber(std::string_view text) noexcept
+{
+    if (text.empty() || text.size() > 7 || text[0] == '0')
+        return std::nullopt;
+    int row = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        row = row * 10 + (c - '0');
+    }
+    if (row > MaxRows)
+        return std::nullopt;
+    return row - 1;
+}
 
 QByteArray columnLetters(int col)
 {
@@ -86,4 +116,4 @@ std::optional<RangeReference> parseRangeReference(QStringView text)
     return out;
 }
 
-} // namespace kpxml::einvoice
+} // namespace kpxml::ooxml

@@ -13,7 +13,7 @@
 
 struct XML_ParserStruct;
 
-namespace kpxml::xlsx {
+namespace kpxml::ooxml {
 
 // Element and attribute names reach the handlers as "namespace-URI local-name" (one space between),
 // or as the bare local name when they have no namespace.
@@ -70,4 +70,4 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-} // namespace kpxml::xlsx
+} // namespace kpxml::ooxml
