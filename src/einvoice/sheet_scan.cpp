@@ -3,6 +3,7 @@
 #include "einvoice/sheet_scan.h"
 
 #include "model/error.h"
+#include "ooxml/cell_reference.h"
 #include "ooxml/cell_values.h"
 #include "ooxml/package.h"
 #include "ooxml/positioned_xml.h"
@@ -272,7 +273,7 @@ private:
         const std::uint32_t s = style ? ooxml::parseUnsignedInt(style).value_or(65536) : 65536;
         if (first < 1 || last < first || s > 65535)
             return;
-        constexpr std::uint32_t MaxCol = 16384;
+        constexpr auto MaxCol = static_cast<std::uint32_t>(ooxml::MaxColumns);
         m_out.columnStyles.push_back({static_cast<int>(std::min(first, MaxCol)) - 1,
                                       static_cast<int>(std::min(last, MaxCol)) - 1,
                                       static_cast<int>(s)});

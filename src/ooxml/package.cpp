@@ -23,11 +23,6 @@ constexpr std::size_t MaxRelationships = 100000;
 constexpr int MinChunkSize = 4096;
 constexpr int MaxChunkSize = 256 * 1024;
 
-struct ZipFileDeleter
-{
-    void operator()(zip_file_t *f) const noexcept { zip_fclose(f); }
-};
-
 std::unique_ptr<ZipArchive> openedPackage(const QByteArray &bytes)
 {
     try {
@@ -141,7 +136,7 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
     if ((st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
         throw Error(tooLarge);
 
-    std::unique_ptr<zip_file_t, ZipFileDeleter> file(zip_fopen_index(zip, *index, 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip, *index, 0));
     if (!file)
         throw Error(QStringLiteral("无法打开工作簿部件%1（%2）。")
                         .arg(partLabel(partName), QString::fromUtf8(zip_strerror(zip))));

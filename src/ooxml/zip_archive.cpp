@@ -12,14 +12,10 @@
 
 namespace kpxml::ooxml {
 
-namespace {
-
-struct ZipFileDeleter
+void ZipFileCloser::operator()(zip_file *file) const noexcept
 {
-    void operator()(zip_file_t *f) const noexcept { zip_fclose(f); }
-};
-
-} // namespace
+    zip_fclose(file);
+}
 
 NotAZip::NotAZip(const QString &reason)
     : Error(reason.isEmpty()
@@ -105,7 +101,7 @@ QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
     const QString tooLarge = QStringLiteral("部件%1过大").arg(part);
     if ((st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
         throw PartTooLarge(tooLarge);
-    std::unique_ptr<zip_file_t, ZipFileDeleter> file(zip_fopen_index(m_zip, index, 0));
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_zip, index, 0));
     if (!file)
         throw Error(QStringLiteral("无法打开部件%1（%2）")
                         .arg(part, QString::fromUtf8(zip_strerror(m_zip))));

@@ -15,6 +15,7 @@
 #include <string>
 
 struct zip;
+struct zip_file;
 
 namespace kpxml::ooxml {
 
@@ -35,6 +36,12 @@ public:
 
 private:
     QString m_reason;
+};
+
+// Closes an entry opened for reading (zip_fopen_index), for a std::unique_ptr.
+struct ZipFileCloser
+{
+    void operator()(zip_file *file) const noexcept;
 };
 
 class ZipArchive

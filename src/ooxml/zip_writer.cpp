@@ -94,10 +94,14 @@ void ZipWriter::copy(const ZipArchive &source, std::uint64_t index)
 
 QByteArray ZipWriter::finish()
 {
+    const bool empty = zip_get_num_entries(m_zip, 0) == 0;
     if (zip_close(m_zip) != 0)
         failed();
     m_zip = nullptr;
     m_entries.clear();
+    // libzip writes no archive without entries: it removes what there was.
+    if (empty)
+        return {};
     if (zip_source_open(m_buffer) != 0)
         fail(zip_error_strerror(zip_source_error(m_buffer)));
     QByteArray bytes;

@@ -50,7 +50,8 @@ public:
     // again. `source` stays open until finish().
     void copy(const ZipArchive &source, std::uint64_t index);
 
-    // The archive's bytes; the writer takes no more entries after it.
+    // The archive's bytes (none for an archive without entries); the writer takes no more
+    // entries after it.
     QByteArray finish();
 
 private:
