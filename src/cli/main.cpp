@@ -5,6 +5,7 @@
 #include "cli/cli_options.h"
 #include "cli/descriptor_output.h"
 #include "cli/json_output.h"
+#include "cli/standard_streams.h"
 #include "einvoice/einvoice_export.h"
 #include "export/export_command.h"
 #include "export/system_reason.h"
@@ -272,7 +273,10 @@ int main(int argc, char *argv[])
     // Without this, a reader that closes the pipe early (`kpxml-cli read ... | head`) kills the
     // program in the middle of a write; ignored, the write fails with EPIPE and `read` ends with
     // the exit code of a failed write.
+#ifdef SIGPIPE // Windows has no signals for pipes: a write to a closed one just fails
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+    const cli::Utf8StandardStreams utf8Streams;
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

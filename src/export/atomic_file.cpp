@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cerrno>
 #include <system_error>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace kpxml {
 
@@ -26,9 +31,29 @@ namespace {
                     .arg(QDir::toNativeSeparators(path), what, reason));
 }
 
-} // namespace
+// Whether another program holds the file open in a way that forbids replacing it. Only Windows
+// has such a hold: the spreadsheet program, for one, keeps the files it shows open without
+// letting them be deleted or renamed over. On Linux a rename replaces any file.
+bool heldOpenElsewhere(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const HANDLE handle =
+        CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                    DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    }
+    CloseHandle(handle);
+#else
+    Q_UNUSED(path);
+#endif
+    return false;
+}
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+// One try; false when the existing file could not be replaced because another program holds it.
+bool tryWriteFileAtomically(const QString &path, const QByteArray &bytes)
 {
     // QSaveFile writes to "<name>.XXXXXX" (or an unnamed file) and removes it again unless
     // commit() succeeds. Unbuffered, every write reaches the system at once and its failure is
@@ -48,8 +73,28 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
         done += n;
     }
     errno = 0;
-    if (!file.commit())
+    if (!file.commit()) {
+        if (heldOpenElsewhere(path))
+            return false;
         fail(path, QStringLiteral("写入或改名失败"), errno, file);
+    }
+    return true;
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    // A hold may be brief (a virus scanner, the search indexer looking at the file just written):
+    // a few tries over about a second before the clerk is asked to close the program.
+    constexpr int Tries = 8;
+    for (int tried = 1; !tryWriteFileAtomically(path, bytes); ++tried) {
+        if (tried == Tries)
+            throw Error(
+                QStringLiteral("无法保存文件“%1”：文件已被其他程序打开（请关闭打开它的程序后重试）")
+                    .arg(QDir::toNativeSeparators(path)));
+        QThread::msleep(150);
+    }
 }
 
 } // namespace kpxml

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/gbk_xml_writer.h"
 
+#include "export/gbk_encoding.h"
 #include "model/error.h"
 
 #include <QString>
@@ -71,7 +72,7 @@ int writeToByteArray(void *context, const char *buffer, int len)
 GbkXmlWriter::GbkXmlWriter(bool indented)
     : m_indented(indented)
 {
-    xmlCharEncodingHandler *gbk = xmlFindCharEncodingHandler("GBK");
+    xmlCharEncodingHandler *gbk = gbkEncodingHandler();
     if (!gbk)
         throw Error(QStringLiteral("无法生成GBK编码的发票文件：系统缺少GBK编码转换"));
     m_out = xmlOutputBufferCreateIO(writeToByteArray, nullptr, &m_bytes, gbk);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace kpxml {
 
@@ -21,11 +22,35 @@ QString xdgFolder(const QString &variable, const QString &fallback)
     return QDir::cleanPath(fallback);
 }
 
+// A folder Windows names in an environment variable, with '/' separators.
+QString windowsFolder(const QString &variable, const QString &fallback)
+{
+    // Backslashes by hand: QDir::fromNativeSeparators() changes them only on Windows.
+    return QDir::cleanPath(QString(variable.isEmpty() ? fallback : variable).replace(u'\\', u'/'));
+}
+
 bool exists(const PlaceFacts &facts, const QString &path)
 {
     return facts.fileExists && facts.fileExists(path);
 }
 
+#ifdef Q_OS_WIN
+// The folders Windows installs programs into (the 64-bit, the 32-bit one): an administrator can
+// write there, but a program there is installed.
+bool isSystemProgramFolder(const QString &canonicalFolder)
+{
+    for (const char *variable : {"ProgramFiles", "ProgramW6432", "ProgramFiles(x86)"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (value.isEmpty())
+            continue;
+        const QString root = QDir::cleanPath(QDir::fromNativeSeparators(value));
+        if (canonicalFolder.compare(root, Qt::CaseInsensitive) == 0
+            || canonicalFolder.startsWith(root + u'/', Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+#else
 // Folders a package or `make install` puts programs in: data left there would be shared by every
 // user and lost to the package manager, so a program there is installed even when root runs it.
 bool isSystemProgramFolder(const QString &canonicalFolder)
@@ -38,6 +63,7 @@ bool isSystemProgramFolder(const QString &canonicalFolder)
     };
     return folders.contains(canonicalFolder);
 }
+#endif
 
 } // namespace
 
@@ -56,8 +82,13 @@ DataPlaces decideDataPlaces(const PlaceFacts &facts)
         return places;
     }
 
-    const QString configHome = xdgFolder(facts.xdgConfigHome, places.home + u"/.config");
-    const QString dataHome = xdgFolder(facts.xdgDataHome, places.home + u"/.local/share");
+    const bool windows = facts.rules == PlaceRules::Windows;
+    const QString configHome = windows
+        ? windowsFolder(facts.appData, places.home + u"/AppData/Roaming")
+        : xdgFolder(facts.xdgConfigHome, places.home + u"/.config");
+    const QString dataHome = windows
+        ? windowsFolder(facts.localAppData, places.home + u"/AppData/Local")
+        : xdgFolder(facts.xdgDataHome, places.home + u"/.local/share");
     const QString userIni = configHome + u"/kpxml/" + SettingsFileName;
     const QString systemIni = facts.systemSettingsFile;
     const bool userHasIni = exists(facts, userIni);
@@ -86,6 +117,20 @@ PlaceFacts currentPlaceFacts(const QString &programFolder)
     PlaceFacts facts;
     facts.programFolder = programFolder;
     const QFileInfo folder(programFolder);
+#ifdef Q_OS_WIN
+    // Windows answers isWritable() from the read-only flag alone; whether this user may create a
+    // file here (not under Program Files without elevation) only a try tells.
+    QTemporaryFile probe(programFolder + QStringLiteral("/.kpxml-XXXXXX"));
+    facts.programFolderWritable = probe.open();
+    facts.systemProgramFolder = isSystemProgramFolder(folder.canonicalFilePath());
+    facts.home = QDir::homePath();
+    facts.appData = qEnvironmentVariable("APPDATA");
+    facts.localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    const QString programData = qEnvironmentVariable("PROGRAMDATA");
+    facts.systemSettingsFile = programData.isEmpty()
+        ? QString()
+        : QDir::cleanPath(QDir::fromNativeSeparators(programData)) + u"/kpxml/" + SettingsFileName;
+#else
     // access(2) underneath: false on a read-only mount as well, true for root almost everywhere.
     facts.programFolderWritable = folder.isWritable();
     facts.systemProgramFolder = isSystemProgramFolder(folder.canonicalFilePath());
@@ -94,7 +139,9 @@ PlaceFacts currentPlaceFacts(const QString &programFolder)
         facts.home = QDir::homePath();
     facts.xdgConfigHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     facts.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    // Qt reads user-dirs.dirs, where xdg-user-dirs names the folder in the desktop's language.
+#endif
+    // On Linux Qt reads user-dirs.dirs, where xdg-user-dirs names the folder in the desktop's
+    // language; on Windows it asks the system for the Documents folder.
     facts.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     facts.fileExists = [](const QString &path) { return QFileInfo(path).isFile(); };
     return facts;

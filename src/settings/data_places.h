@@ -15,27 +15,39 @@ namespace kpxml {
 // program, and only the run command or `kpxml-cli init-db` makes the register.
 //
 // An installed program (its folder cannot be written, or it is one of the system's program
-// folders such as /usr/bin, where even root must not leave data) keeps each user's data in the
-// user's own folders:
+// folders such as /usr/bin or C:\Program Files, where even an administrator must not leave data)
+// keeps each user's data in the user's own folders. On Linux:
 //   settings  $XDG_CONFIG_HOME/kpxml/kpxml.ini (~/.config/...), or /etc/kpxml/kpxml.ini while the
 //             user has none, so that an office can point every clerk at one register;
 //   register  $XDG_DATA_HOME/kpxml/DBInfo.db (~/.local/share/...), made empty at the first start;
 //   output    <documents folder>/kpxml, the documents folder as xdg-user-dirs names it
 //             (~/文档 on a Chinese desktop, ~/Documents otherwise).
 // An XDG variable that is unset, empty or not an absolute path is ignored, as the XDG base
-// directory rules ask.
+// directory rules ask. On Windows, the same with Windows' folders:
+//   settings  %APPDATA%\kpxml\kpxml.ini, or the office's %PROGRAMDATA%\kpxml\kpxml.ini while the
+//             user has none;
+//   register  %LOCALAPPDATA%\kpxml\DBInfo.db;
+//   output    <Documents>\kpxml (the folder Explorer shows as 文档).
 
-// What the decision is made from, gathered once at start-up by currentPlaceFacts(); tests build
-// their own.
+enum class PlaceRules { Xdg, Windows };
+
 struct PlaceFacts
 {
+#ifdef Q_OS_WIN
+    PlaceRules rules = PlaceRules::Windows;
+#else
+    PlaceRules rules = PlaceRules::Xdg;
+#endif
     QString programFolder;
     bool programFolderWritable = true;
-    bool systemProgramFolder = false; // /usr/bin and the like: installed even when writable
+    bool systemProgramFolder = false; // /usr/bin, Program Files: installed even when writable
     QString home;
     QString xdgConfigHome; // the variables as set, possibly empty or relative
     QString xdgDataHome;
+    QString appData;         // Windows: %APPDATA% and %LOCALAPPDATA% (empty: under
+    QString localAppData;    // <home>\AppData, where Windows keeps them)
     QString documentsFolder; // empty: <home>/Documents
+    // The office's settings file (on Windows, %PROGRAMDATA%\kpxml\kpxml.ini).
     QString systemSettingsFile = QStringLiteral("/etc/kpxml/kpxml.ini");
     std::function<bool(const QString &)> fileExists; // the settings files present now
 };

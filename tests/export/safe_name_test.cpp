@@ -2,8 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/safe_name.h"
 
+#include "export/atomic_file.h"
 #include "model/error.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kpxml;
@@ -15,6 +19,8 @@ class SafeNameTest : public QObject
 private slots:
     void testSafeName_data();
     void testSafeName();
+    void testSafeNameMakesAFolder_data() { testSafeName_data(); }
+    void testSafeNameMakesAFolder();
     void testOnlyDotsRefused_data();
     void testOnlyDotsRefused();
 };
@@ -76,6 +82,22 @@ void SafeNameTest::testSafeName()
     QFETCH(QString, name);
     QFETCH(QString, safe);
     QCOMPARE(safeNameComponent(name), safe);
+}
+
+// The safe name makes a real folder of exactly that name, with an invoice file in it: on Windows a
+// device name would have reached the device and a trailing dot been dropped.
+void SafeNameTest::testSafeNameMakesAFolder()
+{
+    QFETCH(QString, safe);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir(safe));
+    const QString file = root.filePath(safe + QStringLiteral("/发票.xml"));
+    writeFileAtomically(file, "<x/>");
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{safe});
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("<x/>"));
 }
 
 void SafeNameTest::testOnlyDotsRefused_data()

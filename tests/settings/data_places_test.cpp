@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifndef Q_OS_WIN
 #include <unistd.h>
+#endif
 
 using namespace kpxml;
 
@@ -121,6 +123,7 @@ private slots:
         QFETCH(QStringList, existing);
 
         PlaceFacts facts;
+        facts.rules = PlaceRules::Xdg;
         facts.programFolder = programFolder;
         facts.programFolderWritable = writable;
         facts.systemProgramFolder = programFolder == u"/usr/bin";
@@ -138,6 +141,83 @@ private slots:
         QTEST(places.registerFile, "registerFile");
         // Only an installed program makes its register; a portable one leaves that to the run
         // command and init-db.
+        QCOMPARE(places.makeMissingRegister, places.perUser);
+        QTEST(places.defaultOutputRoot, "outputRoot");
+    }
+
+    // The same rule with Windows' folders: %APPDATA%, %LOCALAPPDATA%, the office's file in
+    // %PROGRAMDATA%, Documents; Program Files counts as installed even for an administrator.
+    void testWindowsDecision_data()
+    {
+        QTest::addColumn<QString>("programFolder");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<QString>("localAppData");
+        QTest::addColumn<QStringList>("existing");
+
+        QTest::addColumn<bool>("perUser");
+        QTest::addColumn<QString>("readIni");
+        QTest::addColumn<QString>("writeIni");
+        QTest::addColumn<QString>("seedIni");
+        QTest::addColumn<QString>("registerFile");
+        QTest::addColumn<QString>("outputRoot");
+
+        const QString installed = QStringLiteral("C:/Program Files/kpxml");
+        const QString roaming = QStringLiteral("C:\\Users\\李\\AppData\\Roaming");
+        const QString local = QStringLiteral("C:\\Users\\李\\AppData\\Local\\");
+        const QString office = QStringLiteral("C:/ProgramData/kpxml/kpxml.ini");
+        const QString userIni = QStringLiteral("C:/Users/李/AppData/Roaming/kpxml/kpxml.ini");
+        const QString userDb = QStringLiteral("C:/Users/李/AppData/Local/kpxml/DBInfo.db");
+        const QString docs = QStringLiteral("C:/Users/李/Documents/kpxml");
+
+        QTest::newRow("unpacked zip in a writable folder: everything beside the program")
+            << QStringLiteral("D:/工具/kpxml") << true << roaming << local << QStringList{office}
+            << false << QStringLiteral("D:/工具/kpxml/kpxml.ini")
+            << QStringLiteral("D:/工具/kpxml/kpxml.ini") << QString()
+            << QStringLiteral("D:/工具/kpxml/DBInfo.db") << QStringLiteral("D:/工具/kpxml");
+        QTest::newRow("installed, no settings yet")
+            << installed << false << roaming << local << QStringList{} << true << userIni << userIni
+            << QString() << userDb << docs;
+        QTest::newRow("installed, run by an administrator who can write Program Files")
+            << installed << true << roaming << local << QStringList{} << true << userIni << userIni
+            << QString() << userDb << docs;
+        QTest::newRow("installed, the office's file while the user has none")
+            << installed << false << roaming << local << QStringList{office} << true << office
+            << userIni << office << userDb << docs;
+        QTest::newRow("installed, the user's own file first")
+            << installed << false << roaming << local << QStringList{office, userIni} << true
+            << userIni << userIni << QString() << userDb << docs;
+        QTest::newRow("installed, variables missing: the profile's AppData folders")
+            << installed << false << QString() << QString() << QStringList{} << true << userIni
+            << userIni << QString() << userDb << docs;
+    }
+
+    void testWindowsDecision()
+    {
+        QFETCH(QString, programFolder);
+        QFETCH(bool, writable);
+        QFETCH(QString, appData);
+        QFETCH(QString, localAppData);
+        QFETCH(QStringList, existing);
+
+        PlaceFacts facts;
+        facts.rules = PlaceRules::Windows;
+        facts.programFolder = programFolder;
+        facts.programFolderWritable = writable;
+        facts.systemProgramFolder = programFolder.startsWith(u"C:/Program Files");
+        facts.home = QStringLiteral("C:/Users/李");
+        facts.appData = appData;
+        facts.localAppData = localAppData;
+        facts.documentsFolder = QStringLiteral("C:/Users/李/Documents");
+        facts.systemSettingsFile = QStringLiteral("C:/ProgramData/kpxml/kpxml.ini");
+        facts.fileExists = [existing](const QString &path) { return existing.contains(path); };
+        const DataPlaces places = decideDataPlaces(facts);
+
+        QTEST(places.perUser, "perUser");
+        QTEST(places.settings.readPath, "readIni");
+        QTEST(places.settings.writePath, "writeIni");
+        QTEST(places.settings.seedPath, "seedIni");
+        QTEST(places.registerFile, "registerFile");
         QCOMPARE(places.makeMissingRegister, places.perUser);
         QTEST(places.defaultOutputRoot, "outputRoot");
     }
@@ -206,6 +286,31 @@ private slots:
         QVERIFY(!writePerLineRates({path, path, {}}, true));
     }
 
+#ifdef Q_OS_WIN
+    // The facts of a real run on Windows: the folders from the environment, the office's file in
+    // %PROGRAMDATA%, a folder under Program Files, a folder the user can write.
+    void testCurrentFacts()
+    {
+        QTemporaryDir folder;
+        const PlaceFacts facts = currentPlaceFacts(folder.path());
+        QVERIFY(facts.programFolderWritable);
+        QVERIFY(!facts.systemProgramFolder);
+        QCOMPARE(facts.appData, qEnvironmentVariable("APPDATA"));
+        QCOMPARE(facts.localAppData, qEnvironmentVariable("LOCALAPPDATA"));
+        QCOMPARE(facts.systemSettingsFile,
+                 QDir::fromNativeSeparators(qEnvironmentVariable("PROGRAMDATA"))
+                     + u"/kpxml/kpxml.ini");
+        QVERIFY(!facts.documentsFolder.isEmpty());
+
+        const QString programFiles =
+            QDir::fromNativeSeparators(qEnvironmentVariable("ProgramFiles")) + u"/kpxml-test";
+        QVERIFY(QDir().mkpath(programFiles));
+        const PlaceFacts installed = currentPlaceFacts(programFiles);
+        QDir(programFiles).removeRecursively();
+        QVERIFY(installed.systemProgramFolder);
+        QVERIFY(decideDataPlaces(installed).perUser);
+    }
+#else
     // The facts of a real run: the documents folder as xdg-user-dirs names it, a system program
     // folder, and a folder that cannot be written.
     void testCurrentFacts()
@@ -236,6 +341,7 @@ private slots:
         if (geteuid() != 0) // root writes anywhere
             QVERIFY(!facts.programFolderWritable);
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(DataPlacesTest)
