@@ -31,16 +31,15 @@ namespace {
                     .arg(QDir::toNativeSeparators(path), what, reason));
 }
 
-// Whether another program holds the file open in a way that forbids replacing it. Only Windows
-// has such a hold: the spreadsheet program, for one, keeps the files it shows open without
-// letting them be deleted or renamed over. On Linux a rename replaces any file.
+// Whether another program has the file open. On Windows an open file cannot be renamed over
+// (the spreadsheet program keeps the files it shows open; so may the invoicing client): opening
+// it without sharing then fails with a sharing violation. On Linux a rename replaces any file.
 bool heldOpenElsewhere(const QString &path)
 {
 #ifdef Q_OS_WIN
     const HANDLE handle =
         CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
-                    DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -111,7 +112,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_programDir.isValid());
-        m_cli = m_programDir.filePath(QStringLiteral("kpxml-cli"));
+        // kpxml-cli, or kpxml-cli.exe on Windows
+        m_cli = m_programDir.filePath(QFileInfo(QStringLiteral(KPXML_CLI_PATH)).fileName());
         QVERIFY(QFile::copy(QStringLiteral(KPXML_CLI_PATH), m_cli));
         QVERIFY(QFile::setPermissions(
             m_cli, QFile::permissions(m_cli) | QFile::ExeOwner | QFile::ExeOther));
@@ -120,6 +122,24 @@ private slots:
     void init()
     {
         QFile::remove(registerPath());
+    }
+
+    // Redirected to a file or a pipe, the output is the same UTF-8 bytes on every system: lines
+    // end in LF alone (Windows' C runtime would write CR LF), the Chinese is not turned into the
+    // console's code page.
+    void testRedirectedOutputIsUtf8Lines()
+    {
+        QProcess p;
+        p.start(m_cli, {QStringLiteral("--help")});
+        QVERIFY(p.waitForFinished(60000));
+        const QByteArray out = p.readAllStandardOutput();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(out.startsWith(QStringLiteral("用法：\n").toUtf8()));
+        QVERIFY(!out.contains('\r'));
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(out);
+        QVERIFY(!utf8.hasError());
+        QVERIFY(text.contains(QStringLiteral("--buyer")));
     }
 
     void testReadPrintsTheGrid()

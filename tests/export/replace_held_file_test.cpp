@@ -1,7 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Replacing an output file that another program has open: the invoicing client or a text editor
-// reading an invoice file, the spreadsheet program showing one.
+// Replacing an output file that is there already, and one another program has open: the invoicing
+// client or a text editor reading an invoice file, the spreadsheet program showing one.
 #include "export/atomic_file.h"
 
 #include "model/error.h"
@@ -10,10 +10,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 using namespace kpxml;
 
@@ -25,6 +21,11 @@ QByteArray contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
+QStringList filesIn(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class ReplaceHeldFileTest : public QObject
@@ -32,63 +33,49 @@ class ReplaceHeldFileTest : public QObject
     Q_OBJECT
 
 private slots:
-    // A reader that lets others delete and rename (as Qt, most editors and the invoicing client
-    // open files) does not stop the replacement on either system; on Linux the reader goes on
-    // reading the old bytes.
-    void testReplacesAFileOpenForReading()
+    // The new bytes replace the old in one step, nothing left beside them.
+    void testReplacesAnExistingFile()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("发票.xml"));
         writeFileAtomically(path, "old");
-        QFile reader(path);
-        QVERIFY(reader.open(QIODevice::ReadOnly));
-
         writeFileAtomically(path, "new");
         QCOMPARE(contents(path), QByteArray("new"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("发票.xml")});
-#ifndef Q_OS_WIN
-        QCOMPARE(reader.readAll(), QByteArray("old"));
-#endif
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("发票.xml")});
     }
 
-    // A program that holds the file without letting it be deleted (the spreadsheet program does
-    // so): the old file stays whole, nothing is left beside it, and the clerk is told which file
-    // and what to do. The share modes are checked per open handle, so a handle of this process
-    // stands for the other program.
-    void testFileHeldWithoutShareDelete()
+    // Held open by another program (a handle of this process is checked the same way): on Linux
+    // the file is replaced and the reader goes on reading the old bytes; on Windows, where an open
+    // file cannot be renamed over, the old file stays whole, nothing is left beside it, and the
+    // clerk is told which file and what to do; once the program lets go, it is replaced.
+    void testFileHeldOpen()
     {
-#ifdef Q_OS_WIN
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("发票.xml"));
         writeFileAtomically(path, "old");
-        const HANDLE holder =
-            CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
-                        GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        QVERIFY(holder != INVALID_HANDLE_VALUE);
-
+        QFile holder(path);
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+#ifdef Q_OS_WIN
         QString message;
         try {
             writeFileAtomically(path, "new");
         } catch (const Error &e) {
             message = e.message();
         }
-        CloseHandle(holder);
         QCOMPARE(
             message,
             QStringLiteral("无法保存文件“%1”：文件已被其他程序打开（请关闭打开它的程序后重试）")
                 .arg(QDir::toNativeSeparators(path)));
         QCOMPARE(contents(path), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("发票.xml")});
-
-        // Once the program lets go, the same call succeeds.
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("发票.xml")});
+        holder.close();
         writeFileAtomically(path, "new");
-        QCOMPARE(contents(path), QByteArray("new"));
 #else
-        QSKIP("Linux has no hold that stops a file being renamed over");
+        writeFileAtomically(path, "new");
+        QCOMPARE(holder.readAll(), QByteArray("old"));
 #endif
+        QCOMPARE(contents(path), QByteArray("new"));
+        QCOMPARE(filesIn(dir), QStringList{QStringLiteral("发票.xml")});
     }
 };
 
