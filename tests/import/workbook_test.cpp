@@ -18,7 +18,7 @@
 
 using namespace kpxml;
 
-class HeldWorkbookTest : public QObject
+class WorkbookTest : public QObject
 {
     Q_OBJECT
 
@@ -56,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(HeldWorkbookTest)
-#include "held_workbook_test.moc"
+QTEST_GUILESS_MAIN(WorkbookTest)
+#include "workbook_test.moc"

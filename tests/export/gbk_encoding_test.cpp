@@ -11,7 +11,7 @@
 
 using namespace kpxml;
 
-class GbkCodeTableTest : public QObject
+class GbkEncodingTest : public QObject
 {
     Q_OBJECT
 
@@ -42,5 +42,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(GbkCodeTableTest)
-#include "gbk_code_table_test.moc"
+QTEST_GUILESS_MAIN(GbkEncodingTest)
+#include "gbk_encoding_test.moc"
