@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests (build/windows, made by scripts/windows.sh) under Wine: CTest
+# starts each test .exe through scripts/windows/wine_run.sh, offscreen. A fresh, private Wine
+# prefix in build/windows/wine and one persistent wineserver serve the whole run; HOME and XDG_*
+# point at a temporary folder, since Wine links the prefix's Documents and other folders to the
+# Unix home's. Extra arguments go to ctest (e.g. -R data_places).
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$repo"
+source scripts/test_env.sh
+
+export KPXML_WINDOWS_PREFIX=${KPXML_WINDOWS_PREFIX:-$(bash scripts/windows/toolchain.sh --print-prefix)}
+export WINEPREFIX=$repo/build/windows/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+scratch=$(mktemp -d)
+kpxml_isolate_home "$scratch"
+
+stop() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap stop EXIT
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+started=$SECONDS
+wine wineboot --init >/dev/null 2>&1
+wineserver -p
+echo "Wine prefix ready in $((SECONDS - started)) s: $WINEPREFIX"
+
+cat build/windows/tests-left-out.txt
+ctest --preset windows -j "${KPXML_WINDOWS_JOBS:-2}" "$@"
