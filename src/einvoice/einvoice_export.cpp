@@ -135,8 +135,8 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
     } catch (const Refusal &refusal) {
         refuse(refusal.message(), messenger);
         if (refusal.row() >= 0) {
-            view.setCurrentCell(refusal.col(), refusal.row());
-            view.setErrorLine(refusal.message());
+            view.pointAtCell(refusal.col(), refusal.row());
+            view.showProblem(refusal.message());
         }
         return result;
     } catch (const ConversionError &) {

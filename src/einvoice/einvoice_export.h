@@ -44,7 +44,7 @@ struct EinvoiceSettings
     InvoiceKind kind = InvoiceKind::Ordinary;
 };
 
-// The work of the export button when the output is the e-invoice workbook: confirmation, the
+// The export when the output is the e-invoice workbook: confirmation, the
 // review (rates of every line), the checks of the template's limits and drop-downs, then the
 // files, each written to a temporary name and renamed when complete, and the summary (invoices,
 // their totals with and without tax, every file written). A refusal is shown through the

@@ -40,7 +40,7 @@ constexpr std::array<QStringView, static_cast<std::size_t>(LineField::Count)> Li
     u"优惠政策类型",
 };
 
-// The list's column each line field comes from, to point the grid at a refused value.
+// The list's column each line field comes from, to name the cell of a refused value.
 constexpr std::array<int, static_cast<std::size_t>(LineField::Count)> LineSourceColumn{
     -1,
     Column::Name,

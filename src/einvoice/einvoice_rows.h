@@ -77,7 +77,7 @@ struct Layout
 Layout layoutOf(const Template &workbookTemplate);
 
 // A value the workbook cannot take. The text names the row and the column; (row, col) is the
-// sales list's cell to point the grid at, -1 when the value comes from the invoice header.
+// sales list's cell it is about, -1 when the value comes from the invoice header.
 class Refusal : public Error
 {
 public:

@@ -68,7 +68,7 @@ ExportFinding conversionError(int row, int col, QString text)
     return f;
 }
 
-// A box with the error icon that also points the grid and the error line at the cell.
+// A box with the error icon that also points at the cell and keeps the text in sight.
 ExportFinding cellBox(Kind kind, int row, int col, QString text, QString title)
 {
     ExportFinding f = messageBox(kind, std::move(text), std::move(title), MessageIcon::Error);

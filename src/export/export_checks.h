@@ -20,7 +20,7 @@ struct InvoiceHeader;
 struct ExportFinding
 {
     enum class Kind {
-        BuyerNameMissing, // then the buyer caption turns red and the buyer name gets the focus
+        BuyerNameMissing, // then the buyer name is marked as missing
         ListMissing,
         CaptionsWrong,
         NotANumber, // an amount or a flag that does not parse
@@ -44,8 +44,8 @@ struct ExportFinding
     int row = -1;                         // the item row; -1 for the header and the list as a whole
     int col =
         -1; // the column the message is about (for the captions the first that differs); -1 when none
-    bool marksCell =
-        false; // the grid's current cell moves to (col, row) and the error line shows the text
+    // The export points at cell (col, row) and keeps the text in sight as the problem.
+    bool marksCell = false;
 };
 
 // Everything the export decides before it asks where to write: what would stop it and, when

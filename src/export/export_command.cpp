@@ -53,20 +53,18 @@ void showExportFinding(const ExportFinding &finding, Messenger &messenger, Expor
     case ExportFinding::Shown::ConversionError:
         throw ConversionError(finding.text);
     }
-    if (finding.kind == ExportFinding::Kind::BuyerNameMissing) {
-        view.setBuyerCaptionRed(true);
-        view.focusBuyerName();
-    }
+    if (finding.kind == ExportFinding::Kind::BuyerNameMissing)
+        view.markBuyerNameMissing(true);
     if (finding.marksCell) {
-        view.setCurrentCell(finding.col, finding.row);
-        view.setErrorLine(finding.text);
+        view.pointAtCell(finding.col, finding.row);
+        view.showProblem(finding.text);
     }
 }
 
 bool confirmExport(Messenger &messenger, ExportView &view)
 {
-    view.setErrorLine(QString());
-    view.setBuyerCaptionRed(false);
+    view.showProblem(QString());
+    view.markBuyerNameMissing(false);
     return messenger.ask(Question::ConfirmExport,
                          QStringLiteral("请确认发票基本信息和销货清单是否填写正确？"),
                          QStringLiteral("提示"))
@@ -97,7 +95,6 @@ ExportResult runExport(const SalesList &list, const InvoiceHeader &header,
             == Answer::Yes
         ? ExportMode::Manual
         : ExportMode::BatchImport;
-    view.setExportMode(mode);
 
     // The buyer name becomes a folder (manual mode) and part of every file name; a name that
     // cannot be one is refused before any folder is made.

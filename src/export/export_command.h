@@ -17,30 +17,30 @@ struct ExportFinding;
 class SalesList;
 struct InvoiceHeader;
 
-// What the export changes in the window. The command calls these in the order the user must see
-// them (for example the caption turns red only after the box about it is closed).
+// What an export tells its caller beside its messages: the problem that stopped it, to stay in
+// sight after its message is closed; that the buyer name is missing; the cell of the list a
+// refusal is about. The command calls these in the order the user must see them (for example
+// the buyer name is marked only after the message about it is closed).
 class ExportView
 {
 public:
     virtual ~ExportView() = default;
-    virtual void setErrorLine(const QString &text) = 0; // errorLine
-    virtual void setBuyerCaptionRed(
-        bool red) = 0;                 // buyerNameCaption's font colour (false = normal)
-    virtual void focusBuyerName() = 0; // buyerNameCombo gets the focus
-    virtual void setCurrentCell(int col, int row) = 0; // the grid's current cell
-    // The program-wide export mode, as soon as the user has chosen it: it holds for the window
-    // even when a file then fails.
-    virtual void setExportMode(ExportMode /*mode*/) { }
+    // The problem that stopped the last export; empty when there is none (any more).
+    virtual void showProblem(const QString &text) = 0;
+    // The buyer name must be given before an export: marked, and ready to be typed (false: no
+    // longer marked).
+    virtual void markBuyerNameMissing(bool missing) = 0;
+    // The cell of the list (column, row) the problem is about.
+    virtual void pointAtCell(int col, int row) = 0;
 };
 
 // A window-less caller's view: the command line and the benchmark.
 class SilentExportView final : public ExportView
 {
 public:
-    void setErrorLine(const QString &) override { }
-    void setBuyerCaptionRed(bool) override { }
-    void focusBuyerName() override { }
-    void setCurrentCell(int, int) override { }
+    void showProblem(const QString &) override { }
+    void markBuyerNameMissing(bool) override { }
+    void pointAtCell(int, int) override { }
 };
 
 struct ExportSettings
@@ -63,12 +63,12 @@ struct ExportResult
 bool confirmExport(Messenger &messenger, ExportView &view);
 
 // Shows a finding of the review as the export always has (its box or plain message; a conversion
-// error is thrown), then marks the window as the finding says.
+// error is thrown), then tells the view what the finding marks.
 void showExportFinding(const ExportFinding &finding, Messenger &messenger, ExportView &view);
 
-// The work of the export button: confirmation, checks, split, mode question, folders, one file
+// The export of the invoice files: confirmation, checks, split, mode question, folders, one file
 // per invoice, summary. The checks and the split are reviewExport's; the command shows its first
-// finding; the answer to the mode question goes to the view. A number that does not parse or a
+// finding. A number that does not parse or a
 // file that cannot be written ends the command by throwing kpxml::Error; files written before it
 // stay.
 // A caller without a user (the command line) answers the confirmation and the mode question

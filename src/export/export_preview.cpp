@@ -27,7 +27,7 @@ ExportPreview::ExportPreview(const SalesList &list, ExportReview review, TaxMode
     : m_listPresent(list.isPresent())
 {
     // The row findings: every failing row's first failure, in row order. The buyer name is not
-    // in the grid, and a missing list has nothing to mark.
+    // in the list, and a missing list has nothing to mark.
     std::vector<ExportFinding> rows;
     rows.reserve(review.findings.size());
     for (ExportFinding &f : review.findings) {

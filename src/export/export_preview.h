@@ -54,7 +54,7 @@ public:
     // Rows with a mark; the header counts as one row.
     int faultyRowCount() const { return m_faultyRows; }
 
-    // The line over the grid: "预计生成N张发票", or "有M行需要修改，第一处：第r行" ("…：表头" when
+    // The summary of the preview: "预计生成N张发票", or "有M行需要修改，第一处：第r行" ("…：表头" when
     // the header is the first); empty when there is no list.
     QString summaryLine() const;
 

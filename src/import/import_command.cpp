@@ -24,12 +24,10 @@ namespace kpxml {
 
 namespace {
 
-// Column widths in pixels for a sheet of 13 columns or more (columns 0..12).
-const QList<int> WideColumnWidths = {113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46};
 // A hostile sheet can claim a million rows in column A and 16,384 captions in row 1 with only a
-// million cells stored; the grid would then need 17 billion cells. 2^24 cells cover a full-height
+// million cells stored; the list would then need 17 billion cells. 2^24 cells cover a full-height
 // sheet of 16 columns.
-constexpr qint64 MaxGridCells = qint64(1) << 24;
+constexpr qint64 MaxListCells = qint64(1) << 24;
 constexpr qint64 EventIntervalMs = 10;
 constexpr int CellsPerClockCheck = 64;
 // Room made in the list's texts per cell before the copy, beside the sheet's texts: enough for
@@ -129,7 +127,7 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                 }
                 ++position;
                 if (r != 0 && c == Column::Amount) {
-                    // The amount is read from the text just written, as the grid shows it and
+                    // The amount is read from the text just written, as the list shows it and
                     // the export takes it.
                     amount = readAmount(list, r, sep);
                     amountRead = true;
@@ -194,8 +192,8 @@ ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, SalesList &
     // cell was blank).
     list = std::move(prepared.list);
     view.listReset();
-    if (cols > 12)
-        view.setColumnWidths(WideColumnWidths);
+    if (cols >= ReadColumnCount)
+        view.allColumnsImported();
 
     view.showProgress(rows * cols);
     try {
@@ -258,11 +256,11 @@ PreparedList prepareList(const Sheet &sheet)
     for (Sheet::RowCursor header = Sheet::RowWalker(sheet).row(0);
          cols < Sheet::MaxCols && hasText(header.next(cols), 0, cols, sheet);)
         ++cols;
-    if (qint64(rows) * cols > MaxGridCells)
+    if (qint64(rows) * cols > MaxListCells)
         throw Error(
             QStringLiteral("工作表“%1”有%2行、%3列，共%4个单元格，超过了程序能导入的%5个单元格。")
                 .arg(sheet.name, QString::number(rows), QString::number(cols),
-                     QString::number(qint64(rows) * cols), QString::number(MaxGridCells)));
+                     QString::number(qint64(rows) * cols), QString::number(MaxListCells)));
 
     prepared.list.resetTo(cols, rows);
     // The list shares the sheet's texts, without a copy; a text cell then takes its place in

@@ -16,31 +16,34 @@ namespace kpxml {
 class Messenger;
 class Sheet;
 
-// What the import does to the window. The window implements it over its grid, status bar and
-// progress bar; the command line and the benchmark use a silent one.
+// What the import tells its caller while it runs: how far it is, when the list is replaced and
+// which rows were copied, the progress of the copy. The window shows these; the command line
+// and the benchmark use a silent view.
 class ImportView
 {
 public:
     virtual ~ImportView() = default;
 
-    virtual void setStatusText(const QString &text) = 0; // status panel 2
-    // Around the resize and the clearing of the list (the grid model resets).
+    virtual void setStatusText(const QString &text) = 0; // how far the import is, in words
+    // Around the resize and the clearing of the list (what shows it must let go of it).
     virtual void listAboutToBeReset() = 0;
     virtual void listReset() = 0;
     // The cells of these rows were written (repaint them).
     virtual void rowsCopied(int firstRow, int lastRow) = 0;
-    // Widths in pixels of columns 0..12, given only when the sheet has 13 columns or more.
-    virtual void setColumnWidths(const QList<int> &widths) = 0;
+    // The sheet has every column the program reads (13 or more): its columns are shown as such
+    // a list's. Not called for a narrower sheet.
+    virtual void allColumnsImported() = 0;
     virtual void showProgress(int maximum) = 0;
     virtual void setProgress(int position) = 0;
     virtual void hideProgress() = 0;
-    // Lets pending window events through. Called every few milliseconds of work, not per cell.
+    // Lets the caller's pending events through. Called every few milliseconds of work, not per
+    // cell.
     virtual void processEvents() = 0;
-    // True once the user has given the import up (closed the window); the copy then stops at its
+    // True once the user has given the import up; the copy then stops at its
     // next processEvents() with ImportCancelled.
     virtual bool cancelled() { return false; }
     // Runs `work`: reading the workbook and building the new list, which touch neither this view
-    // nor the list it shows. Here by default; the window runs it on a worker thread, handles its
+    // nor the list it shows. Here by default; a window runs it on a worker thread, handles its
     // events meanwhile, and throws ImportCancelled when it was closed before the work ended.
     virtual void runAside(const std::function<void()> &work);
 };
@@ -53,7 +56,7 @@ public:
     void listAboutToBeReset() override { }
     void listReset() override { }
     void rowsCopied(int, int) override { }
-    void setColumnWidths(const QList<int> &) override { }
+    void allColumnsImported() override { }
     void showProgress(int) override { }
     void setProgress(int) override { }
     void hideProgress() override { }

@@ -23,7 +23,7 @@ public:
 };
 
 // The sales list: a table of texts addressed (column, row) from 0. Row 0 holds the sheet's
-// captions, rows 1 and up the items. Only the import writes it; the grid shows it.
+// captions, rows 1 and up the items. Only the import writes it; a window shows it.
 //
 // A workbook of 100,000 rows x 13 columns gives 1.3 million texts. One QString each would cost a
 // heap block per cell, so all texts live in one UTF-16 pool and a cell is an (offset, length)

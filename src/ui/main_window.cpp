@@ -112,7 +112,6 @@ void MainWindow::start(const MainWindowServices &services)
         m_fileDialog = m_ownFileDialog.get();
     }
 
-    m_exportMode = ExportMode::Manual;
     showErrorLine(errorLine, {});
     m_programFolder =
         ProgramFolder(services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -445,7 +444,7 @@ void MainWindow::exportClicked()
         exportEinvoiceWorkbook();
         return;
     }
-    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid, m_exportMode);
+    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid);
     ExportSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.indented = m_indentedXml;

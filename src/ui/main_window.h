@@ -91,7 +91,6 @@ public:
     void salesListChanged();
 
     const ProgramFolder &programFolder() const { return m_programFolder; }
-    ExportMode exportMode() const { return m_exportMode; }
     bool writesIndentedXml() const { return m_indentedXml; }
     // The mode the next import, preview and export use: the check box "按每行税率计税" for the
     // XML files, each line's own rate for the e-invoice workbook.
@@ -169,7 +168,6 @@ private:
     ProgramFolder m_programFolder{QString()}; // the program's folder
     DataPlaces m_places;
     QString m_outputRoot;
-    ExportMode m_exportMode = ExportMode::Manual; // the last export's choice, for the next
     int indentSwitchClicks =
         0; // clicks on indentSwitch, the hidden switch, since it last turned off
     bool m_indentedXml = false;   // the hidden switch's state

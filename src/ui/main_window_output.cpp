@@ -114,7 +114,7 @@ void MainWindow::exportEinvoiceWorkbook()
             return;
     }
 
-    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid, m_exportMode);
+    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid);
     einvoice::EinvoiceSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.templatePath = m_outputChoice->templatePath();

@@ -25,31 +25,27 @@ void setCaptionRed(QLabel *caption, bool red)
 }
 
 WindowExportView::WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName,
-                                   SalesGrid *grid, ExportMode &mode)
+                                   SalesGrid *grid)
     : m_errorLine(errorLine)
     , m_buyerCaption(buyerCaption)
     , m_buyerName(buyerName)
     , m_grid(grid)
-    , m_mode(mode)
 {
 }
 
-void WindowExportView::setErrorLine(const QString &text)
+void WindowExportView::showProblem(const QString &text)
 {
     showErrorLine(m_errorLine, text);
 }
 
-void WindowExportView::setBuyerCaptionRed(bool red)
+void WindowExportView::markBuyerNameMissing(bool missing)
 {
-    setCaptionRed(m_buyerCaption, red);
+    setCaptionRed(m_buyerCaption, missing);
+    if (missing)
+        m_buyerName->setFocus(Qt::OtherFocusReason);
 }
 
-void WindowExportView::focusBuyerName()
-{
-    m_buyerName->setFocus(Qt::OtherFocusReason);
-}
-
-void WindowExportView::setCurrentCell(int col, int row)
+void WindowExportView::pointAtCell(int col, int row)
 {
     m_grid->setCurrentCell(col, row);
 }

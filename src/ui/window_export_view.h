@@ -3,7 +3,6 @@
 #pragma once
 
 #include "export/export_command.h"
-#include "export/export_mode.h"
 
 class QComboBox;
 class QLabel;
@@ -12,26 +11,23 @@ namespace kpxml {
 
 class SalesGrid;
 
-// The export's marks on the window: the error line, the buyer caption's colour, the focus on the
-// buyer name and the grid's current cell; and the window's export mode.
+// The export's marks on the window: the error line, the buyer caption's colour and the focus on
+// the buyer name, the grid's current cell.
 class WindowExportView final : public ExportView
 {
 public:
-    WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName, SalesGrid *grid,
-                     ExportMode &mode);
+    WindowExportView(QLabel *errorLine, QLabel *buyerCaption, QComboBox *buyerName,
+                     SalesGrid *grid);
 
-    void setErrorLine(const QString &text) override;
-    void setBuyerCaptionRed(bool red) override;
-    void focusBuyerName() override;
-    void setCurrentCell(int col, int row) override;
-    void setExportMode(ExportMode mode) override { m_mode = mode; }
+    void showProblem(const QString &text) override;
+    void markBuyerNameMissing(bool missing) override;
+    void pointAtCell(int col, int row) override;
 
 private:
     QLabel *m_errorLine;
     QLabel *m_buyerCaption;
     QComboBox *m_buyerName;
     SalesGrid *m_grid;
-    ExportMode &m_mode; // the window's export mode, changed as soon as the user chooses
 };
 
 // Shared by the commands that touch the same marks.

@@ -49,9 +49,10 @@ void WindowImportView::rowsCopied(int firstRow, int lastRow)
     m_grid->listRowsChanged(firstRow, lastRow);
 }
 
-void WindowImportView::setColumnWidths(const QList<int> &widths)
+void WindowImportView::allColumnsImported()
 {
-    m_grid->setColumnWidths(widths);
+    // The widths of the columns the program reads, as users know the grid of a full list.
+    m_grid->setColumnWidths({113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46});
 }
 
 void WindowImportView::showProgress(int maximum)

@@ -27,7 +27,7 @@ public:
     void listAboutToBeReset() override;
     void listReset() override;
     void rowsCopied(int firstRow, int lastRow) override;
-    void setColumnWidths(const QList<int> &widths) override;
+    void allColumnsImported() override;
     void showProgress(int maximum) override;
     void setProgress(int position) override;
     void hideProgress() override;

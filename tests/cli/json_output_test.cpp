@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/json_output.h"
 #include "model/sales_list.h"
+#include "support/sales_lists.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -14,17 +15,6 @@ using namespace kpxml;
 namespace {
 
 using Rows = QList<QStringList>;
-
-SalesList listOf(const Rows &rows)
-{
-    SalesList list;
-    list.resetTo(rows.isEmpty() ? 0 : int(rows.first().size()), int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c)
-            list.setCell(c, r, rows[r][c]);
-    }
-    return list;
-}
 
 // Takes `accept` bytes, then fails every write; counts the writes tried after the first failure.
 class FailingDevice final : public QIODevice
@@ -114,7 +104,7 @@ private slots:
 
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        QVERIFY(cli::writeSheetJson(out, listOf(rows), status, withCells));
+        QVERIFY(cli::writeSheetJson(out, test::makeList(rows), status, withCells));
         QCOMPARE(out.data(), expected);
     }
 

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_export.h"
 
-#include "export/export_fixtures.h"
 #include "import/cell_text.h"
 #include "import/sheet.h"
 #include "import/xlsx_reader.h"
@@ -10,6 +9,7 @@
 #include "support/files_under.h"
 #include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
+#include "support/sales_lists.h"
 #include "template_files.h"
 
 #include <QTemporaryDir>
@@ -26,10 +26,9 @@ const QDateTime At(QDate(2026, 12, 16), QTime(21, 5, 30, 123));
 class RecordingView final : public ExportView
 {
 public:
-    void setErrorLine(const QString &text) override { errorLine = text; }
-    void setBuyerCaptionRed(bool) override { }
-    void focusBuyerName() override { }
-    void setCurrentCell(int col, int row) override { cell = {col, row}; }
+    void showProblem(const QString &text) override { errorLine = text; }
+    void markBuyerNameMissing(bool) override { }
+    void pointAtCell(int col, int row) override { cell = {col, row}; }
     QString errorLine;
     std::pair<int, int> cell{-1, -1};
 };

@@ -3,9 +3,9 @@
 #include "einvoice/einvoice_rows.h"
 
 #include "einvoice/einvoice_template.h"
-#include "export/export_fixtures.h"
 #include "export/split.h"
 #include "model/invoice_header.h"
+#include "support/sales_lists.h"
 
 #include <QTest>
 

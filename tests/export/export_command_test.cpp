@@ -35,18 +35,18 @@ public:
     }
     QStringList events;
 
-    void setErrorLine(const QString &text) override { log(QStringLiteral("errorLine:") + text); }
-    void setBuyerCaptionRed(bool red) override
+    void showProblem(const QString &text) override { log(QStringLiteral("errorLine:") + text); }
+    // The window turns the caption red and puts the focus on the name.
+    void markBuyerNameMissing(bool missing) override
     {
-        log(red ? QStringLiteral("red") : QStringLiteral("normal"));
+        log(missing ? QStringLiteral("red") : QStringLiteral("normal"));
+        if (missing)
+            log(QStringLiteral("focus"));
     }
-    void focusBuyerName() override { log(QStringLiteral("focus")); }
-    void setCurrentCell(int col, int row) override
+    void pointAtCell(int col, int row) override
     {
         log(QStringLiteral("cell %1,%2").arg(col).arg(row));
     }
-    void setExportMode(ExportMode chosen) override { mode = chosen; }
-    std::optional<ExportMode> mode; // the mode the user chose; empty: no mode question
 
 private:
     void log(const QString &event)
@@ -247,7 +247,6 @@ void ExportCommandTest::testCheckFailures()
     QCOMPARE(run.messenger.described(), messages);
     QCOMPARE(run.view.events, events);
     QVERIFY(!run.result.completed);
-    QVERIFY(!run.view.mode); // no mode question, so the mode of the last export holds
     QVERIFY(QDir(run.dir.path()).isEmpty());
 }
 
@@ -336,7 +335,6 @@ void ExportCommandTest::testWorkedExample()
                           QStringLiteral("第2份发票共1条数据，总金额(不含税)为：4273.50427元")})}));
     QCOMPARE(run.view.events,
              (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal")}));
-    QCOMPARE(run.view.mode, std::optional(ExportMode::Manual));
     QVERIFY(run.result.completed);
     QCOMPARE(run.result.folder, folder);
 
@@ -365,7 +363,6 @@ void ExportCommandTest::testAutomaticThenManual()
     const QString name = QStringLiteral("甲公司-201705231405第1页共1页.xml");
     Run run;
     run.exportList(list, header(QStringLiteral("甲公司")), clock, batchExport());
-    QCOMPARE(run.view.mode, std::optional(ExportMode::BatchImport));
     const QString batch = run.programDir() + QStringLiteral("/开票软件自动导入数据/");
     QCOMPARE(run.result.files, QStringList{batch + QStringLiteral("DataIN/") + name});
     QVERIFY(QFileInfo(batch + QStringLiteral("DataOut")).isDir());
@@ -376,7 +373,6 @@ void ExportCommandTest::testAutomaticThenManual()
 
     run.messenger.shown.clear();
     run.exportList(list, header(QStringLiteral("甲公司")), clock, manualExport());
-    QCOMPARE(run.view.mode, std::optional(ExportMode::Manual));
     QCOMPARE(run.result.files,
              QStringList{run.programDir()
                          + QStringLiteral("/开票软件手工导入数据/甲公司/2017年05月23日/") + name});
@@ -425,7 +421,6 @@ void ExportCommandTest::testFailureOnSecondOfThreeFiles()
                  qUtf8Printable(e.message()));
     }
     QCOMPARE(run.messenger.described(), (QStringList{Confirm, ModeQuestion}));
-    QCOMPARE(run.view.mode, std::optional(ExportMode::Manual));
     const QString first =
         folder + QStringLiteral("2017年05月23日/甲公司-201705231405第1页共3页.xml");
     QCOMPARE(filesUnder(folder),

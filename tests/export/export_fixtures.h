@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Small builders shared by the export tests: a sales list from rows of texts, a clock that plays
-// back given times, and an invoice file decoded from GBK into its leaf elements.
+// What the export tests share beside the list builder (support/sales_lists.h): a clock that
+// plays back given times, and an invoice file decoded from GBK into its leaf elements.
 
 #include "model/clock.h"
-#include "model/sales_columns.h"
-#include "model/sales_list.h"
 #include "support/files_under.h"
+#include "support/sales_lists.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,35 +21,6 @@
 #include <algorithm>
 
 namespace kpxml::test {
-
-// Row 0 is the caption row; every row may be shorter than the widest one.
-inline SalesList makeList(const QList<QStringList> &rows)
-{
-    SalesList list;
-    qsizetype cols = 0;
-    for (const QStringList &row : rows)
-        cols = std::max(cols, row.size());
-    list.setRowCount(static_cast<int>(rows.size()));
-    list.setColCount(static_cast<int>(cols));
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            list.setCell(c, r, rows[r][c]);
-    return list;
-}
-
-inline QStringList captionRow()
-{
-    QStringList row;
-    for (const SalesColumn &column : SalesColumns)
-        row.append(column.caption.toString());
-    return row;
-}
-
-// An item row with the given name and amount; the unit price equals the amount.
-inline QStringList itemRow(const QString &name, const QString &amount)
-{
-    return {name, QString(), QString(), QStringLiteral("1"), amount, amount};
-}
 
 // Returns the given times in order, then the last one again and again; counts the reads.
 class ScriptedClock final : public Clock

@@ -37,10 +37,9 @@ public:
 class RecordingExportView final : public ExportView
 {
 public:
-    void setErrorLine(const QString &text) override { errorLine = text; }
-    void setBuyerCaptionRed(bool red) override { captionRed = red; }
-    void focusBuyerName() override { }
-    void setCurrentCell(int, int) override { }
+    void showProblem(const QString &text) override { errorLine = text; }
+    void markBuyerNameMissing(bool missing) override { captionRed = missing; }
+    void pointAtCell(int, int) override { }
 
     QString errorLine;
     bool captionRed = false;

@@ -6,7 +6,7 @@
 #include "model/sales_columns.h"
 #include "settings/program_settings.h"
 #include "support/files_under.h"
-#include "support/filled_list.h"
+#include "support/sales_lists.h"
 #include "support/test_data.h"
 #include "widget_test_main.h"
 #include "window_fixture.h"

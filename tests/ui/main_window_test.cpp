@@ -8,9 +8,9 @@
 #include "model/program_version.h"
 #include "model/sales_columns.h"
 #include "support/files_under.h"
-#include "support/filled_list.h"
 #include "support/fixed_clock.h"
 #include "support/recording_messenger.h"
+#include "support/sales_lists.h"
 #include "support/widget_lookup.h"
 #include "ui/sales_grid.h"
 #include "ui/status_bar.h"
@@ -248,7 +248,6 @@ void MainWindowTest::testWindowFrame()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_form->windowTitle().isEmpty());
     QCOMPARE(m_form->programFolder().path(), m_appDir->path());
-    QCOMPARE(m_form->exportMode(), ExportMode::Manual);
     QCOMPARE(widget<QLabel>("errorLine")->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     auto *grid = widget<SalesGrid>("salesGrid");
@@ -395,7 +394,6 @@ void MainWindowTest::testExportThroughButton()
     QVERIFY(xml.contains("91110000123456789X"));
     QCOMPARE(xml.count('\n') > 4, indented);
 
-    QCOMPARE(m_form->exportMode(), ExportMode::Manual);
     const RecordingMessenger::Shown &summary = m_messenger.shown.last();
     QCOMPARE(summary.title, QStringLiteral("导出提示"));
     QCOMPARE(summary.icon, MessageIcon::None);

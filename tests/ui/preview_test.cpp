@@ -4,7 +4,7 @@
 // grid, the line over it, when it is worked out; and a workbook dropped onto the window.
 #include "model/sales_columns.h"
 #include "support/files_under.h"
-#include "support/filled_list.h"
+#include "support/sales_lists.h"
 #include "ui/clickable_label.h"
 #include "ui/sales_grid.h"
 #include "ui/sales_list_model.h"

@@ -4,7 +4,7 @@
 // changes in the import and the export.
 #include "model/sales_columns.h"
 #include "settings/program_settings.h"
-#include "support/filled_list.h"
+#include "support/sales_lists.h"
 #include "support/test_data.h"
 #include "ui/sales_grid.h"
 #include "widget_test_main.h"

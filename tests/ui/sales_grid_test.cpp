@@ -3,6 +3,7 @@
 #include "ui/sales_grid.h"
 
 #include "model/sales_list.h"
+#include "support/sales_lists.h"
 #include "widget_test_main.h"
 
 #include <QHeaderView>
@@ -22,13 +23,9 @@ private slots:
 
 void SalesGridTest::testListAddressing()
 {
-    SalesList list;
-    list.setRowCount(3);
-    list.setColCount(2);
-    list.setCell(0, 0, u"名称");
-    list.setCell(1, 0, u" 型号 ");
-    list.setCell(0, 1, u"甲");
-    list.setCell(1, 2, u" 乙 ");
+    SalesList list = test::makeList({{QStringLiteral("名称"), QStringLiteral(" 型号 ")},
+                                     {QStringLiteral("甲")},
+                                     {QString(), QStringLiteral(" 乙 ")}});
     SalesGrid grid(list);
     grid.beginListReset();
     grid.endListReset();
