@@ -1,6 +1,7 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/data_places.h"
+#include "settings/private_data.h"
 #include "settings/program_settings.h"
 #include "settings/register_choice.h"
 #include "ui/main_window.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
     const kpxml::DataPlaces places =
         kpxml::decideDataPlaces(kpxml::currentPlaceFacts(programFolder));
+    kpxml::keepNewDataPrivate(places);
     const kpxml::ProgramSettings settings = kpxml::readSettings(places.settings);
     kpxml::MainWindowServices services;
     services.programFolder = programFolder;

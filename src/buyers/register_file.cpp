@@ -58,7 +58,7 @@ QString registerPath(const ProgramFolder &programDir)
     return programDir.filePath(RegisterFileName);
 }
 
-void createEmptyRegister(const QString &path)
+void createEmptyRegister(const QString &path, RegisterAccess access)
 {
     // A dangling symbolic link is "something there" too: exists() would follow it and say no.
     const QFileInfo target(path);
@@ -77,9 +77,11 @@ void createEmptyRegister(const QString &path)
     if (!failure.isEmpty()) {
         throw Error(QStringLiteral("无法创建购方信息库：%1（%2）").arg(nativePath(path), failure));
     }
-    // QTemporaryFile creates the file for its owner only; a register is an ordinary file.
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                             | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // QTemporaryFile creates the file for its owner only; a shared register is an ordinary file.
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (access == RegisterAccess::Everyone)
+        mode |= QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    temporary.setPermissions(mode);
     // rename() never replaces an existing file, so a file that appeared meanwhile is kept.
     if (!temporary.rename(path)) {
         throw Error(QStringLiteral("无法创建购方信息库：%1（%2）")
@@ -93,12 +95,18 @@ bool createRegisterIfMissing(const QString &path)
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink())
         return false;
-    if (!QDir().mkpath(target.absolutePath())) {
-        throw Error(QStringLiteral("无法创建购方信息库所在的文件夹：%1")
-                        .arg(nativePath(target.absolutePath())));
+    const QString folder = target.absolutePath();
+    const bool folderMade = !QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("无法创建购方信息库所在的文件夹：%1").arg(nativePath(folder)));
+    // The folder made here is the user's alone (the parents mkpath made follow the umask); one
+    // that was there keeps its mode.
+    if (folderMade) {
+        QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     try {
-        createEmptyRegister(path);
+        createEmptyRegister(path, RegisterAccess::OwnerOnly);
     } catch (const Error &) {
         // Another start of the program made it meanwhile: that one is as good.
         if (QFileInfo(path).isFile())

@@ -18,14 +18,18 @@ inline constexpr QStringView RegisterFileName = u"DBInfo.db";
 
 QString registerPath(const ProgramFolder &programDir);
 
+// Who may read a register made new: everyone (a portable folder, shared as its owner set it
+// up), or its owner only (a user's own data on a machine with several accounts).
+enum class RegisterAccess { Everyone, OwnerOnly };
+
 // Creates an empty register (the CustomerInfo table, no records) at path for a fresh
 // installation. Throws kpxml::Error, touching nothing, when anything already exists at path.
 // The file appears whole or not at all: it is built under a temporary name beside it first.
-void createEmptyRegister(const QString &path);
+void createEmptyRegister(const QString &path, RegisterAccess access = RegisterAccess::Everyone);
 
 // The first start of an installed program: makes the register's folder and an empty register at
-// path when no file is there yet. Answers whether it made one; throws kpxml::Error when it could
-// not (the folder cannot be made or written).
+// path, both for the user only, when no file is there yet. Answers whether it made one; throws
+// kpxml::Error when it could not (the folder cannot be made or written).
 bool createRegisterIfMissing(const QString &path);
 
 // Creates the table CustomerInfo, without records, in the database a server connection string

@@ -17,6 +17,7 @@
 #include "model/sales_list.h"
 #include "model/text_rules.h"
 #include "settings/data_places.h"
+#include "settings/private_data.h"
 #include "settings/program_settings.h"
 #include "settings/register_choice.h"
 
@@ -237,7 +238,8 @@ int runInitDb(const cli::Options &o, const ProgramSettings &settings)
     // The user's data folder may not be there yet on an installed program's first run.
     if (o.dbPath.isEmpty() && places().perUser)
         QDir().mkpath(QFileInfo(location.target).absolutePath());
-    createEmptyRegister(location.target);
+    createEmptyRegister(location.target,
+                        places().perUser ? RegisterAccess::OwnerOnly : RegisterAccess::Everyone);
     printLine(
         stdout,
         QStringLiteral("已新建空的购方信息库：%1").arg(QDir::toNativeSeparators(location.target)));
@@ -278,6 +280,7 @@ int main(int argc, char *argv[])
 #endif
     const cli::Utf8StandardStreams utf8Streams;
     QCoreApplication app(argc, argv);
+    keepNewDataPrivate(places());
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 

@@ -12,6 +12,7 @@
 #include "support/test_data.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -529,6 +530,16 @@ private slots:
         QVERIFY2(first.out.contains(output + QStringLiteral("/开票软件手工导入数据/甲公司")),
                  qPrintable(first.out));
         QVERIFY(!kpxml::test::filesUnder(output).isEmpty());
+        // The register and everything the export made are the user's alone, whatever the umask.
+        const auto othersMay = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        QStringList privateOnes{made, QFileInfo(made).absolutePath(), output};
+        for (QDirIterator it(output, QDir::AllEntries | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            privateOnes.append(it.next());
+        for (const QString &path : privateOnes)
+            QVERIFY2(!(QFile::permissions(path) & othersMay), qPrintable(path));
         QCOMPARE(QDir(installed.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("kpxml-cli")});
 

@@ -3,6 +3,7 @@
 // The window's data places: an installed program's first start in the user's folders, a portable
 // one unchanged, the output place the clerk chooses, and `kpxml FILE`.
 #include "settings/data_places.h"
+#include "settings/private_data.h"
 #include "settings/program_settings.h"
 #include "support/test_data.h"
 #include "ui/sales_grid.h"
@@ -12,8 +13,13 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace kpxml;
 using namespace kpxml::test;
@@ -29,6 +35,25 @@ QStringList entriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
+
+QStringList storedNamesIn(const QString &registerFile)
+{
+    BuyerRegister db;
+    if (!db.open(registerFile))
+        return {QStringLiteral("(does not open)")};
+    return db.buyerNames();
+}
+
+#ifdef Q_OS_UNIX
+// "0700 folder/name", the mode as ls shows it in octal, for a readable comparison.
+QString modeOf(const QString &path, const QString &shownAs)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("missing ") + shownAs;
+    return QStringLiteral("%1 %2").arg(status.st_mode & 07777, 4, 8, QChar(u'0')).arg(shownAs);
+}
+#endif
 
 } // namespace
 
@@ -62,6 +87,7 @@ private:
     {
         m_w->form.reset();
         const DataPlaces places = installedPlaces();
+        keepNewDataPrivate(places);
         const ProgramSettings settings = readSettings(places.settings);
         MainWindowServices services{installedFolder(), &m_w->messenger, &m_w->clock,
                                     &m_w->fileDialog};
@@ -72,15 +98,38 @@ private:
 
     int gridRows() const { return m_w->form->salesList().rowCount(); }
 
+    // A buyer with the four details a save needs.
+    void fillBuyer(const QString &name) const
+    {
+        m_w->widget<QComboBox>("buyerNameCombo")->setEditText(name);
+        m_w->widget<QLineEdit>("taxNumberEdit")->setText(QStringLiteral("91110000100000000X"));
+        m_w->widget<QLineEdit>("bankAccountEdit")
+            ->setText(QStringLiteral("工商银行 6222000000000000"));
+        m_w->widget<QLineEdit>("addressPhoneEdit")->setText(QStringLiteral("北京市 010-12345678"));
+    }
+
+    // The process's umask, the one the session would give the program; answers the one before.
+    static int setUmask(int mask)
+    {
+#ifdef Q_OS_UNIX
+        return static_cast<int>(::umask(static_cast<mode_t>(mask)));
+#else
+        return mask;
+#endif
+    }
+    int m_umask = 022;
+
 private slots:
     void init()
     {
         QVERIFY(m_root.isValid());
         QVERIFY(QDir().mkpath(installedFolder()));
         m_w = std::make_unique<WindowFixture>();
+        m_umask = setUmask(022);
     }
     void cleanup()
     {
+        setUmask(m_umask); // an installed start made the process's new files private
         m_w.reset();
         QDir(home()).removeRecursively();
         QDir(m_root.filePath(QStringLiteral("etc"))).removeRecursively();
@@ -185,6 +234,93 @@ private slots:
         startInstalled();
         QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/共享发票"));
         QCOMPARE(readSettings(installedPlaces().settings).perLineRates, true);
+    }
+
+    void testInstalledDataIsPrivate_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("afterSave");
+        for (const int mask : {022, 002}) {
+            QTest::addRow("umask %03o, first start", mask) << mask << false;
+            QTest::addRow("umask %03o, after saving a buyer and exporting", mask) << mask << true;
+        }
+    }
+
+    // Another account on the machine reads nothing of a clerk's buyers and invoices, whatever
+    // umask the session gives: what the installed program makes is its user's alone.
+    void testInstalledDataIsPrivate()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("modes and umask are those of a POSIX system");
+#else
+        QFETCH(int, mask);
+        QFETCH(bool, afterSave);
+        QVERIFY(QDir().mkpath(home()
+                              + QStringLiteral("/.local/share"))); // as a desktop session has them
+        QVERIFY(QDir().mkpath(home() + QStringLiteral("/文档")));
+        setUmask(mask);
+        startInstalled();
+        QVERIFY(m_w->form->started());
+
+        const QString data = home() + QStringLiteral("/.local/share/kpxml");
+        QStringList expected{QStringLiteral("0700 kpxml"), QStringLiteral("0600 kpxml/DBInfo.db")};
+        QStringList modes{
+            modeOf(data, QStringLiteral("kpxml")),
+            modeOf(data + QStringLiteral("/DBInfo.db"), QStringLiteral("kpxml/DBInfo.db"))};
+        if (afterSave) {
+            m_w->fileDialog.answer = samplePath();
+            m_w->click("importButton");
+            fillBuyer(QStringLiteral("甲公司"));
+            m_w->click("saveBuyerButton");
+            QCOMPARE(storedNamesIn(data + QStringLiteral("/DBInfo.db")),
+                     QStringList{QStringLiteral("甲公司")});
+            m_w->messenger.shown.clear();
+            m_w->messenger.answers = manualExport();
+            m_w->click("exportButton");
+            modes = QStringList{
+                modes.constFirst(),
+                modeOf(data + QStringLiteral("/DBInfo.db"), QStringLiteral("kpxml/DBInfo.db"))};
+            // The output root and everything the export made under it.
+            const QString documents = home() + QStringLiteral("/文档");
+            QDirIterator made(documents + QStringLiteral("/kpxml"),
+                              QDir::AllEntries | QDir::NoDotAndDotDot,
+                              QDirIterator::Subdirectories);
+            int files = 0;
+            for (modes.append(
+                     modeOf(documents + QStringLiteral("/kpxml"), QStringLiteral("kpxml")));
+                 made.hasNext();) {
+                const QFileInfo entry(made.next());
+                const QString shownAs = entry.filePath().mid(documents.size() + 1);
+                modes.append(modeOf(entry.filePath(), shownAs));
+                expected.append((entry.isDir() ? QStringLiteral("0700 ") : QStringLiteral("0600 "))
+                                + shownAs);
+                files += entry.isFile() ? 1 : 0;
+            }
+            expected.insert(2, QStringLiteral("0700 kpxml"));
+            QVERIFY2(files > 0, qPrintable(m_w->messenger.texts().join(u'\n')));
+        }
+        QCOMPARE(modes, expected);
+#endif
+    }
+
+    // A register that its user shared on purpose keeps its mode: saving rewrites its contents,
+    // never its permissions.
+    void testSharedRegisterKeepsItsMode()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("modes are those of a POSIX system");
+#else
+        const QString made = home() + QStringLiteral("/.local/share/kpxml/DBInfo.db");
+        startInstalled();
+        const auto shared = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+            | QFile::WriteUser | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions(made, shared));
+        startInstalled();
+        fillBuyer(QStringLiteral("乙公司"));
+        m_w->click("saveBuyerButton");
+        QCOMPARE(storedNamesIn(made), QStringList{QStringLiteral("乙公司")});
+        QCOMPARE(modeOf(made, QStringLiteral("DBInfo.db")), QStringLiteral("0640 DBInfo.db"));
+#endif
     }
 
     void testWorkbookArgument_data()
