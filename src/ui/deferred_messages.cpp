@@ -46,4 +46,13 @@ void DeferredMessages::showHeld()
     }
 }
 
+bool DeferredMessages::appendToLastHeld(const QString &paragraph)
+{
+    if (m_held.isEmpty())
+        return false;
+    QString &text = m_held.last().text;
+    text = joinLines({text, QString(), paragraph});
+    return true;
+}
+
 } // namespace kpxml

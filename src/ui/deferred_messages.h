@@ -23,6 +23,8 @@ public:
     void errorBox(const QString &text) override;
 
     void showHeld();
+    // Adds a paragraph to the last message held, after a blank line; false when none is held.
+    bool appendToLastHeld(const QString &paragraph);
 
 private:
     struct Held

@@ -45,6 +45,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace kpxml {
 
@@ -164,10 +165,11 @@ void MainWindow::start(const MainWindowServices &services)
         return;
     }
     runHandler([this] { reloadBuyerNames(); });
-    if (registerMade)
-        statusBar->setPanelText(MessagePanel,
-                                QStringLiteral("已新建空的购方信息库：%1")
-                                    .arg(QDir::toNativeSeparators(location.target)));
+    if (registerMade) {
+        m_startNotice = QStringLiteral("已新建空的购方信息库：%1")
+                            .arg(QDir::toNativeSeparators(location.target));
+        statusBar->setPanelText(MessagePanel, m_startNotice);
+    }
 
     progressBar->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -333,11 +335,12 @@ void MainWindow::importClicked()
 void MainWindow::importDropped(const QString &path)
 {
     const FlagUp running(m_importRunning);
+    const QString notice = takeStartNotice();
     beginImport();
-    importWorkbook(path);
+    importWorkbook(path, notice);
 }
 
-void MainWindow::importWorkbook(const QString &path)
+void MainWindow::importWorkbook(const QString &path, const QString &notice)
 {
     // The old preview would point at rows the import is replacing.
     salesGrid->setPreview(nullptr);
@@ -365,11 +368,25 @@ void MainWindow::importWorkbook(const QString &path)
         } catch (...) {
             // A stopped import leaves what it copied, and an export would read that.
             updatePreview();
+            if (!notice.isEmpty())
+                statusBar->setPanelText(MessagePanel, notice);
             throw;
         }
         updatePreview();
     }
+    if (!notice.isEmpty() && !summary.appendToLastHeld(notice))
+        statusBar->setPanelText(MessagePanel, notice);
     summary.showHeld();
+}
+
+QString MainWindow::takeStartNotice()
+{
+    // The import's status text replaces the first start's notice, which a start with a workbook
+    // (the file manager's "open with") or an early drop would wipe out before the clerk could
+    // read it: while the notice is still shown, it goes into the import's box instead, or back
+    // into the status bar when the import shows none.
+    const QString notice = std::exchange(m_startNotice, {});
+    return statusBar->panelText(MessagePanel) == notice ? notice : QString();
 }
 
 bool MainWindow::takeDrag(QDropEvent *event)

@@ -125,8 +125,10 @@ private:
     void importClicked();
     // What the import button and a drop both do first: the last run's marks and messages go.
     void beginImport();
-    void importWorkbook(const QString &path);
+    // The notice, when given, ends the import's box (see takeStartNotice).
+    void importWorkbook(const QString &path, const QString &notice = {});
     void importDropped(const QString &path); // a workbook dropped onto the window
+    QString takeStartNotice();
     bool takeDrag(QDropEvent *event);
     void exportClicked();
     // The e-invoice workbook's side of the window (main_window_output.cpp).
@@ -164,6 +166,7 @@ private:
     std::unique_ptr<BuyerEditor> m_buyerEditor;
     bool m_started = false;
     QString m_startFailure;
+    QString m_startNotice; // the first start's word in the status bar: where the register was made
 
     ProgramFolder m_programFolder{QString()}; // the program's folder
     DataPlaces m_places;

@@ -323,6 +323,56 @@ private slots:
 #endif
     }
 
+    void testStartNoticeWithWorkbookArgument_data()
+    {
+        QTest::addColumn<QString>("workbook");
+        QTest::addColumn<QString>("shown"); // what the import shows, the notice's place marked
+        QTest::newRow("imported") << samplePath()
+                                  << QStringLiteral(
+                                         "box 导入提示 information ok: Excel数据导入完成！");
+        QTest::newRow("only the captions") << importFixture("header_only_xw.xlsx") << QString();
+        QTest::newRow("refused") << importFixture("bad_amount_xw.xlsx")
+                                 << QStringLiteral("error: ");
+    }
+
+    // `kpxml FILE` at the first start (the file manager's "open with"): the import's status text
+    // does not wipe out where the register was made. The notice ends the import's box, or stays
+    // in the status bar when the import shows no box of its own.
+    void testStartNoticeWithWorkbookArgument()
+    {
+        QFETCH(QString, workbook);
+        QFETCH(QString, shown);
+        const QString notice = QStringLiteral("已新建空的购方信息库：%1")
+                                   .arg(home() + QStringLiteral("/.local/share/kpxml/DBInfo.db"));
+        startInstalled();
+        m_w->form->show();
+        m_w->form->importArguments({workbook});
+        QCoreApplication::processEvents(); // the queued import runs to its end
+        const QStringList described = m_w->messenger.described();
+        if (shown.isEmpty()) {
+            QCOMPARE(described, QStringList());
+            QCOMPARE(m_w->statusText(), notice);
+            return;
+        }
+        QCOMPARE(described.size(), 1);
+        QVERIFY2(described.constFirst().startsWith(shown), qPrintable(described.constFirst()));
+        if (shown.startsWith(QStringLiteral("box"))) {
+            QVERIFY2(m_w->messenger.shown.constFirst().text.endsWith(QStringLiteral("请核对！\r\r")
+                                                                     + notice),
+                     qPrintable(described.constFirst()));
+            QVERIFY2(m_w->statusText().startsWith(QStringLiteral("已导入")),
+                     qPrintable(m_w->statusText()));
+        } else {
+            QCOMPARE(m_w->statusText(), notice);
+        }
+
+        // Said once: the next import is an ordinary one.
+        m_w->messenger.shown.clear();
+        m_w->fileDialog.answer = samplePath();
+        m_w->click("importButton");
+        QVERIFY(!m_w->messenger.texts().join(u'\n').contains(notice));
+    }
+
     void testWorkbookArgument_data()
     {
         QTest::addColumn<QStringList>("arguments");
