@@ -7,6 +7,7 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -14,7 +15,13 @@
 
 int main(int argc, char *argv[])
 {
+    // The window belongs to the menu entry org.kpxml.kpxml (the Wayland app id; docks match
+    // windows to entries by it) and shows the entry's icon: the installed one, which an icon
+    // theme may replace, else the one built into the program (the build tree, a copied folder).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kpxml.kpxml"));
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon::fromTheme(
+        QStringLiteral("org.kpxml.kpxml"), QIcon(QStringLiteral(":/icons/org.kpxml.kpxml.svg"))));
     // The users read Chinese: the toolkit's own texts (the file dialog) follow when Qt's
     // translations are installed, and stay English otherwise.
     QTranslator qtTexts;
