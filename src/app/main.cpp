@@ -4,6 +4,7 @@
 #include "settings/private_data.h"
 #include "settings/program_settings.h"
 #include "settings/register_choice.h"
+#include "ui/display_check.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -15,6 +16,12 @@
 
 int main(int argc, char *argv[])
 {
+    // Without a display Qt would abort, telling the clerk to reinstall: the window needs a
+    // desktop, and the command line works without one.
+    if (kpxml::displayMissing(kpxml::currentDisplayFacts(argc, argv))) {
+        std::fputs(qUtf8Printable(kpxml::noDisplayMessage() + u'\n'), stderr);
+        return 1;
+    }
     // The window belongs to the menu entry org.kpxml.kpxml (the Wayland app id; docks match
     // windows to entries by it) and shows the entry's icon: the installed one, which an icon
     // theme may replace, else the one built into the program (the build tree, a copied folder).
