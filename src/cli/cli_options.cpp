@@ -201,8 +201,8 @@ CommandTable exportTable()
             QStringLiteral("按每行税率计税：每行金额除以（1＋该行税率），税率列须为有效税率")),
         factorOption(
             QStringLiteral("按固定系数 1.17 计税（程序原有的方式）\n"
-                           "两者都不给时，按程序旁 kpxml.ini 中窗口的“按每行税率计税”设置\n"
-                           "（没有该文件时按固定系数）；read 命令同样适用")),
+                           "两者都不给时，按 kpxml.ini（见下面的文件位置）中窗口的\n"
+                           "“按每行税率计税”设置（没有该文件时按固定系数）；read 命令同样适用")),
         {QStringLiteral("--tax-number"), QStringLiteral("TEXT"), QStringLiteral("购方税号"),
          [](Reading &r, const QString &v) { r.options.header.buyer.taxNumber = v; }},
         {QStringLiteral("--bank-account"), QStringLiteral("TEXT"), QStringLiteral("购方银行帐号"),
@@ -255,9 +255,10 @@ CommandTable initDbTable()
         QStringLiteral("init-db"),
         {QStringLiteral("[--db PATH | --register CONNECTION]")},
         QStringLiteral(
-            "在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 DBInfo.db）新建空的\n"
-            "购方信息库；已有文件时拒绝。用 --register 时在数据库服务器上新建购方信息表\n"
-            "CustomerInfo；已有该表时拒绝，不作任何改动。"),
+            "在 PATH（默认：kpxml.ini 所选的购方信息库，未设置时为程序旁的 DBInfo.db，安装版为\n"
+            "~/.local/share/kpxml/DBInfo.db）新建空的购方信息库；已有文件时拒绝。\n"
+            "用 --register 时在数据库服务器上新建购方信息表 CustomerInfo；已有该表时拒绝，\n"
+            "不作任何改动。"),
         false,
         {
             {QStringLiteral("--db"),
@@ -376,6 +377,11 @@ QString usageText()
         + QStringLiteral(
                "  CONNECTION 是 libpq 连接串（如 \"host=db.example dbname=kpxml user=clerk\"）或\n"
                "  postgresql:// URI；密码不写在这里，由 ~/.pgpass、PGPASSFILE 或服务文件提供。\n"
+               "  文件位置：放在可写入的文件夹中使用时，kpxml.ini、DBInfo.db "
+               "和输出文件夹都在程序旁。\n"
+               "  安装版（/usr/bin）为各人自己的 ~/.config/kpxml/kpxml.ini（没有时读\n"
+               "  /etc/kpxml/kpxml.ini）、~/.local/share/kpxml/DBInfo.db 和文档文件夹下的 kpxml，\n"
+               "  只有本人能读写；样板工作簿和使用说明在 /usr/share/doc/kpxml。\n"
                "  kpxml-cli --help\n");
 }
 
