@@ -7,7 +7,8 @@
 #     documents folder;
 #  3. the package installed into a fresh, minimal Debian 12 root, apt resolving its Depends
 #     (without recommends): scripts/installed_check.sh there. A run-time dependency missing from
-#     the Depends line fails here, whatever the build machine has.
+#     the Depends line fails here, whatever the build machine has. Then, with an X server (Xvfb)
+#     added, the window's icon and class (installed_check.sh x11).
 # Each step prints its time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,9 @@ check_metadata() {
     appstreamcli validate --no-net --pedantic \
         "$work/unpacked/usr/share/metainfo/org.kpxml.kpxml.metainfo.xml"
     desktop-file-validate "$work/unpacked/usr/share/applications/org.kpxml.kpxml.desktop"
+    # Docks tie the window (class kpxml) to the entry by its StartupWMClass.
+    grep -qx 'StartupWMClass=kpxml' "$work/unpacked/usr/share/applications/org.kpxml.kpxml.desktop" \
+        || { echo "package_test: the desktop entry names no StartupWMClass=kpxml" >&2; exit 1; }
 }
 
 # The unpacked program's folder is not the clerk's to write: it keeps the clerk's data in the
@@ -65,7 +69,10 @@ check_installed() {
         apt-get update -qq
         apt-get install -y -qq --no-install-recommends /root/kpxml_*.deb >/root/apt.log \
             || { tail -n 40 /root/apt.log; exit 1; }
-        bash /root/installed_check.sh'
+        bash /root/installed_check.sh
+        apt-get install -y -qq --no-install-recommends xvfb x11-utils >/root/apt-x11.log \
+            || { tail -n 40 /root/apt-x11.log; exit 1; }
+        bash /root/installed_check.sh x11'
 }
 
 timed "build the package" build
