@@ -47,9 +47,19 @@ if [[ ${1:-} == x11 ]]; then
     [[ -n $window ]] || { cat "$home/window.log"; fail "no kpxml window on the X server"; }
     entry_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/org.kpxml.kpxml.desktop)
     [[ -n $entry_class ]] || fail "the menu entry names no StartupWMClass"
-    DISPLAY=$display xprop -id "$window" WM_CLASS | grep -q "\"$entry_class\"\$" \
+    # Qt names the window before it sets the class and the icon, so the properties are awaited
+    # (a loaded machine takes a moment between them), not read once.
+    has_property() {
+        local name=$1 pattern=$2
+        for _ in $(seq 100); do
+            DISPLAY=$display xprop -id "$window" "$name" 2>/dev/null | grep -q -- "$pattern" && return 0
+            sleep 0.1
+        done
+        return 1
+    }
+    has_property WM_CLASS "\"$entry_class\"\$" \
         || fail "the window's class is not the entry's $entry_class: $(DISPLAY=$display xprop -id "$window" WM_CLASS)"
-    DISPLAY=$display xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' \
+    has_property _NET_WM_ICON 'Icon (' \
         || fail "the window has no icon of its own (_NET_WM_ICON)"
     echo "window: kpxml's icon (_NET_WM_ICON) and the entry's window class ($entry_class)"
     exit 0
