@@ -1,5 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/window_start.h"
 #include "settings/data_places.h"
 #include "settings/private_data.h"
 #include "settings/program_settings.h"
@@ -43,23 +44,23 @@ int main(int argc, char *argv[])
         kpxml::decideDataPlaces(kpxml::currentPlaceFacts(programFolder));
     kpxml::keepNewDataPrivate(places);
     const kpxml::ProgramSettings settings = kpxml::readSettings(places.settings);
-    kpxml::MainWindowServices services;
-    services.programFolder = programFolder;
-    services.places = places;
-    services.buyerRegister = kpxml::registerLocation(settings.buyerRegister, places.registerFile);
-    services.perLineRates = settings.perLineRates;
-    services.chosenOutputRoot = settings.outputRoot;
-    services.outputFormat = settings.outputFormat;
-    services.einvoice = settings.einvoice;
-    kpxml::MainWindow form(services);
+    kpxml::WindowStartChoices choices;
+    choices.programFolder = programFolder;
+    choices.places = places;
+    choices.buyerRegister = kpxml::registerLocation(settings.buyerRegister, places.registerFile);
+    choices.perLineRates = settings.perLineRates;
+    choices.chosenOutputRoot = settings.outputRoot;
+    choices.outputFormat = settings.outputFormat;
+    choices.einvoice = settings.einvoice;
+    const kpxml::StartedWindow started = kpxml::startWindow(choices);
     // Without its buyer register the program has told the user and ends unshown; the store's own
     // reason goes to standard error for the administrator.
-    if (!form.started()) {
-        std::fputs(qUtf8Printable(form.startFailure() + u'\n'), stderr);
+    if (!started.window) {
+        std::fputs(qUtf8Printable(started.failure + u'\n'), stderr);
         return 1;
     }
-    form.show();
+    started.window->show();
     // `kpxml FILE`, as a file manager's "open with" starts it. Qt has taken its own options out.
-    form.importArguments(QCoreApplication::arguments().mid(1));
+    started.window->importArguments(QCoreApplication::arguments().mid(1));
     return QApplication::exec();
 }

@@ -4,13 +4,13 @@
 
 #include "buyers/buyer_commands.h"
 #include "buyers/buyer_register.h"
-#include "buyers/register_file.h"
 #include "export/export_command.h"
 #include "export/export_preview.h"
 #include "import/import_command.h"
 #include "import/sheet.h"
 #include "model/clock.h"
 #include "model/error.h"
+#include "model/program_folder.h"
 #include "settings/program_settings.h"
 #include "ui/buyer_name_edit.h"
 #include "ui/clickable_label.h"
@@ -71,9 +71,8 @@ private:
 };
 } // namespace
 
-MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
+MainWindow::MainWindow(MainWindowServices services, QWidget *parent)
     : QWidget(parent)
-    , m_register(std::make_unique<BuyerRegister>())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -82,7 +81,7 @@ MainWindow::MainWindow(const MainWindowServices &services, QWidget *parent)
     setFixedSize(ClientWidth, ClientHeight);
     setAcceptDrops(true);
     createControls();
-    start(services);
+    start(std::move(services));
     connectHandlers();
 }
 
@@ -93,7 +92,7 @@ MainWindow::~MainWindow()
     hide();
 }
 
-void MainWindow::start(const MainWindowServices &services)
+void MainWindow::start(MainWindowServices services)
 {
     m_messenger = services.messenger;
     if (!m_messenger) {
@@ -113,97 +112,62 @@ void MainWindow::start(const MainWindowServices &services)
         m_fileDialog = m_ownFileDialog.get();
     }
 
-    showErrorLine(errorLine, {});
-    m_programFolder =
-        ProgramFolder(services.programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                       : services.programFolder);
-    if (services.places) {
-        m_places = *services.places;
-    } else {
-        PlaceFacts portable;
-        portable.programFolder = m_programFolder.path();
-        m_places = decideDataPlaces(portable);
-    }
-    m_outputRoot = QDir::toNativeSeparators(outputRootOf(m_places, services.chosenOutputRoot));
+    showErrorLine(m_errorLine, {});
+    m_places = std::move(services.places);
+    m_outputRoot = std::move(services.outputRoot);
     showOutputRoot();
     // Set before the handlers are connected: starting so is not a click that writes the setting.
-    perLineRatesCheck->setChecked(services.perLineRates);
+    m_perLineRatesCheck->setChecked(services.perLineRates);
     m_outputChoice->restore(services.outputFormat, services.einvoice);
     enableXmlControls();
 
+    m_register = std::move(services.buyerRegister);
     m_buyerView =
-        std::make_unique<WindowBuyerView>(buyerNameCombo,
-                                          BuyerDetailEdits{.taxNumber = taxNumberEdit,
-                                                           .bankAccount = bankAccountEdit,
-                                                           .addressPhone = addressPhoneEdit,
-                                                           .reviewer = reviewerEdit,
-                                                           .payee = payeeEdit},
-                                          buyerNameCaption);
+        std::make_unique<WindowBuyerView>(m_buyerNameCombo,
+                                          BuyerDetailEdits{.taxNumber = m_taxNumberEdit,
+                                                           .bankAccount = m_bankAccountEdit,
+                                                           .addressPhone = m_addressPhoneEdit,
+                                                           .reviewer = m_reviewerEdit,
+                                                           .payee = m_payeeEdit},
+                                          m_buyerNameCaption);
     m_buyerEditor = std::make_unique<BuyerEditor>(*m_buyerView, *m_register, *m_messenger);
-    // While a buyer command waits for another clerk's lock the window keeps painting and
-    // answering, but takes no clicks or keys: no second command can start inside the first, and
-    // closing waits until the command has ended.
-    m_register->setWaitHook(
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    const RegisterLocation location =
-        services.buyerRegister.value_or(RegisterLocation::file(m_places.registerFile));
-    // An installed program's first start makes the user's empty register; a portable one never
-    // does (the run command or init-db makes it beside the program).
-    bool registerMade = false;
-    QString makeFailure;
-    if (m_places.makeMissingRegister && location.kind == RegisterLocation::Kind::File
-        && location.refusal.isEmpty()) {
-        try {
-            registerMade = createRegisterIfMissing(location.target);
-        } catch (const Error &error) {
-            makeFailure = error.message(); // opening fails next, with the start-up message
-        }
-    }
-    if (const OpenResult opened = openRegisterAtStartup(*m_register, location, *m_messenger);
-        !opened) {
-        m_startFailure = makeFailure.isEmpty() ? opened.reason : makeFailure;
-        return;
-    }
     runHandler([this] { reloadBuyerNames(); });
-    if (registerMade) {
-        m_startNotice = QStringLiteral("已新建空的购方信息库：%1")
-                            .arg(QDir::toNativeSeparators(location.target));
-        statusBar->setPanelText(MessagePanel, m_startNotice);
-    }
+    m_startNotice = std::move(services.startNotice);
+    if (!m_startNotice.isEmpty())
+        m_statusBar->setPanelText(MessagePanel, m_startNotice);
 
-    progressBar->hide();
+    m_progressBar->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    taxNumberEdit->setFocus(Qt::OtherFocusReason);
-    m_started = true;
+    m_taxNumberEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::connectHandlers()
 {
-    connect(indentSwitch, &ClickableLabel::clicked, this,
+    connect(m_indentSwitch, &ClickableLabel::clicked, this,
             [this] { runHandler([this] { indentSwitchClicked(); }); });
-    connect(limitCombo, &QComboBox::currentIndexChanged, this,
+    connect(m_limitCombo, &QComboBox::currentIndexChanged, this,
             [this] { runHandler([this] { limitChanged(); }); });
-    connect(perLineRatesCheck, &QCheckBox::toggled, this,
+    connect(m_perLineRatesCheck, &QCheckBox::toggled, this,
             [this] { runHandler([this] { perLineRatesToggled(); }); });
-    connect(importButton, &QPushButton::clicked, this,
+    connect(m_importButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { importClicked(); }); });
-    connect(exportButton, &QPushButton::clicked, this,
+    connect(m_exportButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { exportClicked(); }); });
-    connect(saveBuyerButton, &QPushButton::clicked, this,
+    connect(m_saveBuyerButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { saveBuyerClicked(); }); });
-    connect(modifyBuyerButton, &QPushButton::clicked, this,
+    connect(m_modifyBuyerButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { modifyBuyerClicked(); }); });
-    connect(deleteBuyerButton, &QPushButton::clicked, this,
+    connect(m_deleteBuyerButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { deleteBuyerClicked(); }); });
-    connect(buyerNameCombo, &QComboBox::activated, this,
+    connect(m_buyerNameCombo, &QComboBox::activated, this,
             [this] { runHandler([this] { buyerPicked(); }); });
-    connect(static_cast<BuyerNameEdit *>(buyerNameCombo->lineEdit()), &BuyerNameEdit::typed, this,
+    connect(static_cast<BuyerNameEdit *>(m_buyerNameCombo->lineEdit()), &BuyerNameEdit::typed, this,
             [this](const QString &text) { runHandler([this, text] { buyerNameTyped(text); }); });
-    connect(statusBar, &StatusBar::panelLaidOut, this, &MainWindow::placeProgressBar);
+    connect(m_statusBar, &StatusBar::panelLaidOut, this, &MainWindow::placeProgressBar);
     connect(m_outputChoice, &OutputChoice::formatChanged, this, [this] {
         runHandler([this] {
             outputFormatChanged();
@@ -214,9 +178,9 @@ void MainWindow::connectHandlers()
             [this] { runHandler([this] { einvoiceChoicesChanged(); }); });
     connect(m_outputChoice->templateButton(), &QPushButton::clicked, this,
             [this] { runHandler([this] { templateButtonClicked(); }); });
-    connect(previewLine, &ClickableLabel::clicked, this,
+    connect(m_previewLine, &ClickableLabel::clicked, this,
             [this] { runHandler([this] { previewLineClicked(); }); });
-    connect(outputRootButton, &QPushButton::clicked, this,
+    connect(m_outputRootButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { outputRootClicked(); }); });
     // The edits take dropped text themselves: a dropped file goes to the window instead.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -245,19 +209,19 @@ void MainWindow::runHandler(const std::function<void()> &handler) noexcept
 InvoiceHeader MainWindow::invoiceHeader() const
 {
     InvoiceHeader header;
-    header.buyerName = buyerNameCombo->currentText();
+    header.buyerName = m_buyerNameCombo->currentText();
     header.buyer = m_buyerView->buyerDetails();
-    header.remarks = remarksEdit->text();
-    header.codeVersion = codeVersionEdit->text();
-    header.taxFlag = taxFlagCombo->currentIndex();
-    header.limitText = limitCombo->currentText();
+    header.remarks = m_remarksEdit->text();
+    header.codeVersion = m_codeVersionEdit->text();
+    header.taxFlag = m_taxFlagCombo->currentIndex();
+    header.limitText = m_limitCombo->currentText();
     return header.trimmed();
 }
 
 void MainWindow::salesListChanged()
 {
-    salesGrid->beginListReset();
-    salesGrid->endListReset();
+    m_salesGrid->beginListReset();
+    m_salesGrid->endListReset();
     updatePreview();
 }
 
@@ -273,29 +237,30 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::indentSwitchClicked()
 {
-    ++indentSwitchClicks;
-    if (indentSwitchClicks > 3)
-        statusBar->setPanelText(MessagePanel, QStringLiteral("已单击%1次").arg(indentSwitchClicks));
-    if (indentSwitchClicks == 6) {
+    ++m_indentSwitchClicks;
+    if (m_indentSwitchClicks > 3)
+        m_statusBar->setPanelText(MessagePanel,
+                                  QStringLiteral("已单击%1次").arg(m_indentSwitchClicks));
+    if (m_indentSwitchClicks == 6) {
         m_indentedXml = true;
-        statusBar->setPanelText(MessagePanel, QStringLiteral("XML格式已打开"));
-    } else if (indentSwitchClicks > 6) {
-        indentSwitchClicks = 0;
-        statusBar->setPanelText(MessagePanel, {});
+        m_statusBar->setPanelText(MessagePanel, QStringLiteral("XML格式已打开"));
+    } else if (m_indentSwitchClicks > 6) {
+        m_indentSwitchClicks = 0;
+        m_statusBar->setPanelText(MessagePanel, {});
         m_indentedXml = false;
     }
 }
 
 void MainWindow::limitChanged()
 {
-    showErrorLine(errorLine, {});
+    showErrorLine(m_errorLine, {});
     updatePreview();
 }
 
 TaxMode MainWindow::taxMode() const
 {
     // The e-invoice workbook takes every line at its own rate, whatever the check box says.
-    if (perLineRatesCheck->isChecked() || outputFormat() == OutputFormat::EinvoiceWorkbook)
+    if (m_perLineRatesCheck->isChecked() || outputFormat() == OutputFormat::EinvoiceWorkbook)
         return TaxMode::PerLineRates;
     return TaxMode::Factor;
 }
@@ -304,8 +269,8 @@ void MainWindow::perLineRatesToggled()
 {
     updatePreview();
     // A clerk who needs today's rates needs them every day: the choice is kept for the next start.
-    if (!writePerLineRates(m_places.settings, perLineRatesCheck->isChecked()))
-        statusBar->setPanelText(
+    if (!writePerLineRates(m_places.settings, m_perLineRatesCheck->isChecked()))
+        m_statusBar->setPanelText(
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，计税方式只在本次运行中有效").arg(SettingsFileName));
 }
@@ -313,9 +278,9 @@ void MainWindow::perLineRatesToggled()
 void MainWindow::beginImport()
 {
     m_closedDuringImport = false;
-    showErrorLine(errorLine, {});
-    setCaptionRed(buyerNameCaption, false);
-    statusBar->setPanelText(MessagePanel, {});
+    showErrorLine(m_errorLine, {});
+    setCaptionRed(m_buyerNameCaption, false);
+    m_statusBar->setPanelText(MessagePanel, {});
 }
 
 void MainWindow::importClicked()
@@ -343,20 +308,20 @@ void MainWindow::importDropped(const QString &path)
 void MainWindow::importWorkbook(const QString &path, const QString &notice)
 {
     // The old preview would point at rows the import is replacing.
-    salesGrid->setPreview(nullptr);
-    previewLine->clear();
+    m_salesGrid->setPreview(nullptr);
+    m_previewLine->clear();
 
     // The summary box comes after the teardown: the cursor and the controls are back by then.
     DeferredMessages summary(*m_messenger);
     {
-        const BusyGuard busy(QList<QWidget *>{taxNumberEdit, bankAccountEdit, addressPhoneEdit,
-                                              remarksEdit, reviewerEdit, payeeEdit, codeVersionEdit,
-                                              taxFlagCombo, buyerNameCombo, limitCombo,
-                                              perLineRatesCheck, importButton, exportButton,
-                                              saveBuyerButton, deleteBuyerButton, modifyBuyerButton,
-                                              outputRootButton}
-                             + m_outputChoice->inputs());
-        WindowImportView view(statusBar, MessagePanel, salesGrid, progressBar,
+        const BusyGuard busy(
+            QList<QWidget *>{m_taxNumberEdit, m_bankAccountEdit, m_addressPhoneEdit, m_remarksEdit,
+                             m_reviewerEdit, m_payeeEdit, m_codeVersionEdit, m_taxFlagCombo,
+                             m_buyerNameCombo, m_limitCombo, m_perLineRatesCheck, m_importButton,
+                             m_exportButton, m_saveBuyerButton, m_deleteBuyerButton,
+                             m_modifyBuyerButton, m_outputRootButton}
+            + m_outputChoice->inputs());
+        WindowImportView view(m_statusBar, MessagePanel, m_salesGrid, m_progressBar,
                               m_closedDuringImport);
         try {
             runImport(path, m_salesList, view, &summary, taxMode());
@@ -369,13 +334,13 @@ void MainWindow::importWorkbook(const QString &path, const QString &notice)
             // A stopped import leaves what it copied, and an export would read that.
             updatePreview();
             if (!notice.isEmpty())
-                statusBar->setPanelText(MessagePanel, notice);
+                m_statusBar->setPanelText(MessagePanel, notice);
             throw;
         }
         updatePreview();
     }
     if (!notice.isEmpty() && !summary.appendToLastHeld(notice))
-        statusBar->setPanelText(MessagePanel, notice);
+        m_statusBar->setPanelText(MessagePanel, notice);
     summary.showHeld();
 }
 
@@ -386,7 +351,7 @@ QString MainWindow::takeStartNotice()
     // read it: while the notice is still shown, it goes into the import's box instead, or back
     // into the status bar when the import shows none.
     const QString notice = std::exchange(m_startNotice, {});
-    return statusBar->panelText(MessagePanel) == notice ? notice : QString();
+    return m_statusBar->panelText(MessagePanel) == notice ? notice : QString();
 }
 
 bool MainWindow::takeDrag(QDropEvent *event)
@@ -461,7 +426,7 @@ void MainWindow::exportClicked()
         exportEinvoiceWorkbook();
         return;
     }
-    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid);
+    WindowExportView view(m_errorLine, m_buyerNameCaption, m_buyerNameCombo, m_salesGrid);
     ExportSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.indented = m_indentedXml;
@@ -498,7 +463,7 @@ void MainWindow::buyerNameTyped(const QString &text)
 {
     // Typing that ends on a listed name, whether the inline completion filled it in or the user
     // typed it whole, is a pick of that name.
-    if (buyerNameCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+    if (m_buyerNameCombo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
         buyerPicked();
 }
 
@@ -507,24 +472,25 @@ void MainWindow::updatePreview()
     auto preview = std::make_shared<const ExportPreview>(
         previewExport(m_salesList, invoiceHeader(), taxMode()));
     const bool faults = preview->hasFaults();
-    previewLine->setText(preview->summaryLine());
-    QPalette palette = previewLine->palette();
+    m_previewLine->setText(preview->summaryLine());
+    QPalette palette = m_previewLine->palette();
     palette.setColor(QPalette::WindowText,
-                     faults ? QColor(Qt::red) : headerPanel->palette().color(QPalette::WindowText));
-    previewLine->setPalette(palette);
-    QFont font = previewLine->font();
+                     faults ? QColor(Qt::red)
+                            : m_headerPanel->palette().color(QPalette::WindowText));
+    m_previewLine->setPalette(palette);
+    QFont font = m_previewLine->font();
     font.setUnderline(faults);
-    previewLine->setFont(font);
-    previewLine->setCursor(faults ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    salesGrid->setPreview(std::move(preview));
+    m_previewLine->setFont(font);
+    m_previewLine->setCursor(faults ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_salesGrid->setPreview(std::move(preview));
 }
 
 void MainWindow::previewLineClicked()
 {
-    const ExportPreview *preview = salesGrid->listModel()->preview();
+    const ExportPreview *preview = m_salesGrid->listModel()->preview();
     if (!preview || !preview->hasFaults())
         return;
-    salesGrid->showCell(preview->firstFaultColumn(), preview->firstFaultRow());
+    m_salesGrid->showCell(preview->firstFaultColumn(), preview->firstFaultRow());
 }
 
 void MainWindow::importArguments(const QStringList &arguments)
@@ -549,9 +515,9 @@ void MainWindow::importArguments(const QStringList &arguments)
 
 void MainWindow::showOutputRoot()
 {
-    outputRootLabel->setToolTip(m_outputRoot);
-    outputRootLabel->setText(outputRootLabel->fontMetrics().elidedText(
-        m_outputRoot, Qt::ElideMiddle, outputRootLabel->width()));
+    m_outputRootLabel->setToolTip(m_outputRoot);
+    m_outputRootLabel->setText(m_outputRootLabel->fontMetrics().elidedText(
+        m_outputRoot, Qt::ElideMiddle, m_outputRootLabel->width()));
 }
 
 void MainWindow::outputRootClicked()
@@ -562,9 +528,9 @@ void MainWindow::outputRootClicked()
         return;
     m_outputRoot = QDir::toNativeSeparators(QDir::cleanPath(folder));
     showOutputRoot();
-    statusBar->setPanelText(MessagePanel, {});
+    m_statusBar->setPanelText(MessagePanel, {});
     if (!writeOutputRoot(m_places.settings, m_outputRoot))
-        statusBar->setPanelText(
+        m_statusBar->setPanelText(
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，输出位置只在本次运行中有效").arg(SettingsFileName));
 }
@@ -573,14 +539,14 @@ void MainWindow::placeProgressBar(StatusBar *bar, int panel, const QRect &rect)
 {
     if (panel != ProgressPanel)
         return;
-    if (progressBar->parentWidget() != bar) {
-        const bool hidden = progressBar->isHidden();
-        progressBar->setParent(bar);
-        progressBar->setHidden(hidden);
+    if (m_progressBar->parentWidget() != bar) {
+        const bool hidden = m_progressBar->isHidden();
+        m_progressBar->setParent(bar);
+        m_progressBar->setHidden(hidden);
     }
-    progressBar->move(rect.topLeft());
-    bar->setPanelWidth(panel, progressBar->width());
-    progressBar->resize(progressBar->width(), rect.height());
+    m_progressBar->move(rect.topLeft());
+    bar->setPanelWidth(panel, m_progressBar->width());
+    m_progressBar->resize(m_progressBar->width(), rect.height());
 }
 
 } // namespace kpxml

@@ -2,10 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "buyers/register_location.h"
 #include "export/export_mode.h"
 #include "model/invoice_header.h"
-#include "model/program_folder.h"
 #include "model/sales_list.h"
 #include "model/tax_rate.h"
 #include "settings/data_places.h"
@@ -39,31 +37,32 @@ class StatusBar;
 class BuyerRegister;
 class WindowBuyerView;
 
-// What the window works with besides its widgets. Left empty, the window uses the running
-// program's folder, real message boxes and the system clock; tests pass their own.
+// What the window works with besides its widgets, decided before it is built (app/window_start.h).
+// Left empty, the messenger, the clock and the file dialog are real message boxes, the system
+// clock and the system's file dialog; tests pass their own.
 struct MainWindowServices
 {
-    QString programFolder;            // the program's folder
     Messenger *messenger = nullptr;   // not owned
     const Clock *clock = nullptr;     // not owned
     FileDialog *fileDialog = nullptr; // not owned
-    // The buyer register kpxml.ini chose; left empty, the file DBInfo.db in the program's folder.
-    std::optional<RegisterLocation> buyerRegister = std::nullopt;
+    // The buyer register, open.
+    std::unique_ptr<BuyerRegister> buyerRegister;
+    // Where the settings, the register and the output live (data_places.h).
+    DataPlaces places;
+    // The folder every export makes its output folders in, as shown.
+    QString outputRoot;
     // The rate mode kpxml.ini keeps: the check box "按每行税率计税" starts so.
     bool perLineRates = false;
-    // Where the settings, the register and the output live (data_places.h); left empty, all
-    // beside the program's folder, as for a portable program.
-    std::optional<DataPlaces> places = std::nullopt;
-    // The output root kpxml.ini keeps ([output] root); empty: the places' default.
-    QString chosenOutputRoot = QString();
     // What the export button writes, and the e-invoice workbook's choices, as kpxml.ini keeps them.
     OutputFormat outputFormat = OutputFormat::InvoiceXml;
     EinvoiceChoices einvoice{};
+    // The first start's word in the status bar (where the register was made), or empty.
+    QString startNotice;
 };
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
 // error line and the status bar with its progress bar. After every import and every change of the
-// limit or the rate mode it shows in the grid what an export would do (the preview line previewLine
+// limit or the rate mode it shows in the grid what an export would do (the preview line
 // sums it up), and it imports a workbook dropped onto it. Handlers are named after their control
 // and event; every one runs inside runHandler, which turns an escaping error into the error box.
 class MainWindow final : public QWidget
@@ -75,14 +74,8 @@ public:
     static constexpr int ClientWidth = 984;
     static constexpr int ClientHeight = 606;
 
-    explicit MainWindow(const MainWindowServices &services = {}, QWidget *parent = nullptr);
+    explicit MainWindow(MainWindowServices services, QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    // False when start-up could not open the buyer register: the user has been told, and the
-    // program must end without showing the window.
-    bool started() const { return m_started; }
-    // Why the register did not open, in the store's words, for the administrator (standard error).
-    const QString &startFailure() const { return m_startFailure; }
 
     // The header fields as they stand now.
     InvoiceHeader invoiceHeader() const;
@@ -90,7 +83,6 @@ public:
     SalesList &salesList() { return m_salesList; }
     void salesListChanged();
 
-    const ProgramFolder &programFolder() const { return m_programFolder; }
     bool writesIndentedXml() const { return m_indentedXml; }
     // The mode the next import, preview and export use: the check box "按每行税率计税" for the
     // XML files, each line's own rate for the e-invoice workbook.
@@ -115,7 +107,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void start(const MainWindowServices &services);
+    void start(MainWindowServices services);
     void createControls();
     void connectHandlers();
 
@@ -147,7 +139,7 @@ private:
     void buyerPicked();
     void reloadBuyerNames();
     void buyerNameTyped(const QString &text);
-    // Places progressBar in panel 3 each time the status bar lays its panels out.
+    // Places m_progressBar in panel 3 each time the status bar lays its panels out.
     void placeProgressBar(StatusBar *bar, int panel, const QRect &rect);
     void updatePreview();
     void previewLineClicked();
@@ -164,49 +156,44 @@ private:
     std::unique_ptr<BuyerRegister> m_register;
     std::unique_ptr<WindowBuyerView> m_buyerView;
     std::unique_ptr<BuyerEditor> m_buyerEditor;
-    bool m_started = false;
-    QString m_startFailure;
     QString m_startNotice; // the first start's word in the status bar: where the register was made
 
-    ProgramFolder m_programFolder{QString()}; // the program's folder
     DataPlaces m_places;
     QString m_outputRoot;
-    int indentSwitchClicks =
-        0; // clicks on indentSwitch, the hidden switch, since it last turned off
+    int m_indentSwitchClicks = 0; // clicks on the hidden switch since it last turned off
     bool m_indentedXml = false;   // the hidden switch's state
     bool m_importRunning = false; // from the import button's click or a drop to the import's end
     bool m_closedDuringImport = false; // the window was closed while that import ran: it stops
 
-    QFrame *headerPanel = nullptr;
-    QLabel *listCaption = nullptr;
-    SalesGrid *salesGrid = nullptr;
-    StatusBar *statusBar = nullptr;
-    QProgressBar *progressBar = nullptr;
+    QFrame *m_headerPanel = nullptr;
+    QLabel *m_listCaption = nullptr;
+    SalesGrid *m_salesGrid = nullptr;
+    StatusBar *m_statusBar = nullptr;
+    QProgressBar *m_progressBar = nullptr;
 
-    ClickableLabel *indentSwitch = nullptr;
-    QLabel *buyerNameCaption = nullptr;
-    QLabel *errorLine = nullptr;
-    ClickableLabel *previewLine =
-        nullptr; // the preview line: invoices to come, or the rows to mend
-    QComboBox *taxFlagCombo = nullptr;
-    QComboBox *buyerNameCombo = nullptr;
-    QComboBox *limitCombo = nullptr;
-    QCheckBox *perLineRatesCheck = nullptr; // "按每行税率计税", kept in kpxml.ini
-    OutputChoice *m_outputChoice = nullptr; // the output format, invoice kind and template
-    QLineEdit *taxNumberEdit = nullptr;
-    QLineEdit *bankAccountEdit = nullptr;
-    QLineEdit *addressPhoneEdit = nullptr;
-    QLineEdit *remarksEdit = nullptr;
-    QLineEdit *reviewerEdit = nullptr;
-    QLineEdit *payeeEdit = nullptr;
-    QLineEdit *codeVersionEdit = nullptr;
-    QPushButton *importButton = nullptr;
-    QPushButton *exportButton = nullptr;
-    QPushButton *saveBuyerButton = nullptr;
-    QPushButton *deleteBuyerButton = nullptr;
-    QPushButton *modifyBuyerButton = nullptr;
-    QLabel *outputRootLabel = nullptr; // where the output goes, shortened to fit
-    QPushButton *outputRootButton = nullptr;
+    ClickableLabel *m_indentSwitch = nullptr;
+    QLabel *m_buyerNameCaption = nullptr;
+    QLabel *m_errorLine = nullptr;
+    ClickableLabel *m_previewLine = nullptr; // invoices to come, or the rows to mend
+    QComboBox *m_taxFlagCombo = nullptr;
+    QComboBox *m_buyerNameCombo = nullptr;
+    QComboBox *m_limitCombo = nullptr;
+    QCheckBox *m_perLineRatesCheck = nullptr; // "按每行税率计税", kept in kpxml.ini
+    OutputChoice *m_outputChoice = nullptr;   // the output format, invoice kind and template
+    QLineEdit *m_taxNumberEdit = nullptr;
+    QLineEdit *m_bankAccountEdit = nullptr;
+    QLineEdit *m_addressPhoneEdit = nullptr;
+    QLineEdit *m_remarksEdit = nullptr;
+    QLineEdit *m_reviewerEdit = nullptr;
+    QLineEdit *m_payeeEdit = nullptr;
+    QLineEdit *m_codeVersionEdit = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QPushButton *m_saveBuyerButton = nullptr;
+    QPushButton *m_deleteBuyerButton = nullptr;
+    QPushButton *m_modifyBuyerButton = nullptr;
+    QLabel *m_outputRootLabel = nullptr; // where the output goes, shortened to fit
+    QPushButton *m_outputRootButton = nullptr;
 };
 
 } // namespace kpxml

@@ -79,103 +79,106 @@ void MainWindow::createControls()
 {
     setFont(windowFont(11));
 
-    headerPanel = place(new QFrame(this), "headerPanel", 0, 0, ClientWidth, HeaderPanelHeight);
-    headerPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    QWidget *p = headerPanel;
+    m_headerPanel = place(new QFrame(this), "headerPanel", 0, 0, ClientWidth, HeaderPanelHeight);
+    m_headerPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QWidget *p = m_headerPanel;
 
     // Created in the layout's order: later siblings are drawn above earlier ones, so a long error
     // line passes under the import and export buttons.
     QLabel *headerTitle = label(p, "headerTitle", 448, 9, 84, 17, QStringLiteral("发票基本信息"));
     headerTitle->setFont(windowFont(14));
-    indentSwitch = place(new ClickableLabel(QStringLiteral("                         _"), p),
-                         "indentSwitch", 895, 15, 81, 13);
-    buyerNameCaption = label(p, "buyerNameCaption", 4, 37, 60, 13, QStringLiteral("购方名称："));
-    buyerNameCombo = combo(p, "buyerNameCombo", 62, 34, 219, 21, true);
-    buyerNameCombo->setLineEdit(new BuyerNameEdit(buyerNameCombo));
+    m_indentSwitch = place(new ClickableLabel(QStringLiteral("                         _"), p),
+                           "indentSwitch", 895, 15, 81, 13);
+    m_buyerNameCaption = label(p, "buyerNameCaption", 4, 37, 60, 13, QStringLiteral("购方名称："));
+    m_buyerNameCombo = combo(p, "buyerNameCombo", 62, 34, 219, 21, true);
+    m_buyerNameCombo->setLineEdit(new BuyerNameEdit(m_buyerNameCombo));
     // Inline completion that keeps the listed name's exact letters, so a completed text is
     // exactly one of the names.
-    buyerNameCombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    buyerNameCombo->completer()->setCompletionMode(QCompleter::InlineCompletion);
-    setFieldLook(buyerNameCombo);
+    m_buyerNameCombo->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    m_buyerNameCombo->completer()->setCompletionMode(QCompleter::InlineCompletion);
+    setFieldLook(m_buyerNameCombo);
     label(p, "bankAccountCaption", 303, 37, 84, 13, QStringLiteral("购方银行帐号："));
-    bankAccountEdit = edit(p, "bankAccountEdit", 385, 34, 248, 21);
+    m_bankAccountEdit = edit(p, "bankAccountEdit", 385, 34, 248, 21);
     label(p, "reviewerCaption", 650, 37, 48, 13, QStringLiteral("复核人："));
-    reviewerEdit = edit(p, "reviewerEdit", 696, 34, 121, 21);
+    m_reviewerEdit = edit(p, "reviewerEdit", 696, 34, 121, 21);
     label(p, "codeVersionCaption", 832, 37, 96, 13, QStringLiteral("商品编码版本号："));
-    codeVersionEdit = edit(p, "codeVersionEdit", 926, 34, 50, 21, QStringLiteral("1"));
+    m_codeVersionEdit = edit(p, "codeVersionEdit", 926, 34, 50, 21, QStringLiteral("1"));
     label(p, "taxNumberCaption", 4, 64, 60, 13, QStringLiteral("购方税号："));
-    taxNumberEdit = edit(p, "taxNumberEdit", 62, 61, 219, 21);
+    m_taxNumberEdit = edit(p, "taxNumberEdit", 62, 61, 219, 21);
     label(p, "addressPhoneCaption", 303, 64, 84, 13, QStringLiteral("购方地址电话："));
-    addressPhoneEdit = edit(p, "addressPhoneEdit", 385, 61, 248, 21);
+    m_addressPhoneEdit = edit(p, "addressPhoneEdit", 385, 61, 248, 21);
     label(p, "payeeCaption", 650, 64, 48, 13, QStringLiteral("收款人："));
-    payeeEdit = edit(p, "payeeEdit", 696, 61, 121, 21);
+    m_payeeEdit = edit(p, "payeeEdit", 696, 61, 121, 21);
     label(p, "taxFlagCaption", 832, 64, 60, 13, QStringLiteral("含税标志："));
-    taxFlagCombo = combo(p, "taxFlagCombo", 895, 61, 81, 21, false, taxFlagItems(), DefaultTaxFlag);
+    m_taxFlagCombo =
+        combo(p, "taxFlagCombo", 895, 61, 81, 21, false, taxFlagItems(), DefaultTaxFlag);
     label(p, "remarksCaption", 4, 92, 57, 13, QStringLiteral("备       注："));
-    remarksEdit = edit(p, "remarksEdit", 62, 88, 219, 21);
+    m_remarksEdit = edit(p, "remarksEdit", 62, 88, 219, 21);
     label(p, "limitCaption", 303, 92, 104, 13, QStringLiteral("发票限额(不含税)："));
-    limitCombo = combo(p, "limitCombo", 405, 88, 72, 21, false, invoiceLimitItems(),
-                       DefaultInvoiceLimitIndex);
+    m_limitCombo = combo(p, "limitCombo", 405, 88, 72, 21, false, invoiceLimitItems(),
+                         DefaultInvoiceLimitIndex);
     // Not one of the original controls: it sits in the free space right of the limit, so that
     // nothing else moves.
-    perLineRatesCheck = place(new QCheckBox(QStringLiteral("按每行税率计税"), p),
-                              "perLineRatesCheck", 487, 90, 130, 17);
+    m_perLineRatesCheck = place(new QCheckBox(QStringLiteral("按每行税率计税"), p),
+                                "perLineRatesCheck", 487, 90, 130, 17);
     // The preview line, in the free space right of the check box and above the import button: the
     // invoices an export would write, or the rows that would stop it (a click shows the first).
-    previewLine = place(new ClickableLabel(QString(), p), "previewLine", 650, 90, 326, 13);
-    saveBuyerButton = button(p, "saveBuyerButton", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
-    modifyBuyerButton =
+    m_previewLine = place(new ClickableLabel(QString(), p), "previewLine", 650, 90, 326, 13);
+    m_saveBuyerButton =
+        button(p, "saveBuyerButton", 4, 115, 89, 33, QStringLiteral("发票信息保存"));
+    m_modifyBuyerButton =
         button(p, "modifyBuyerButton", 99, 115, 87, 32, QStringLiteral("发票信息修改"));
-    deleteBuyerButton =
+    m_deleteBuyerButton =
         button(p, "deleteBuyerButton", 192, 115, 89, 32, QStringLiteral("发票信息删除"));
     label(p, "errorCaption", 303, 123, 60, 13, QStringLiteral("错误信息："));
-    errorLine = label(p, "errorLine", 369, 123, 48, 13, QStringLiteral("错误信息"));
-    QPalette red = errorLine->palette();
+    m_errorLine = label(p, "errorLine", 369, 123, 48, 13, QStringLiteral("错误信息"));
+    QPalette red = m_errorLine->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    errorLine->setPalette(red);
+    m_errorLine->setPalette(red);
     // Where the output goes, in the free space left of the heading: the place shown (its full path
     // as tooltip) and a button to choose another, kept in kpxml.ini.
     label(p, "outputRootCaption", 4, 12, 60, 13, QStringLiteral("输出位置："));
-    outputRootLabel = label(p, "outputRootLabel", 62, 12, 300, 13, QString());
-    outputRootButton = button(p, "outputRootButton", 366, 8, 70, 21, QStringLiteral("更改…"));
-    importButton = button(p, "importButton", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
-    exportButton = button(p, "exportButton", 887, 104, 89, 32, QStringLiteral("数据导出"));
+    m_outputRootLabel = label(p, "outputRootLabel", 62, 12, 300, 13, QString());
+    m_outputRootButton = button(p, "outputRootButton", 366, 8, 70, 21, QStringLiteral("更改…"));
+    m_importButton = button(p, "importButton", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
+    m_exportButton = button(p, "exportButton", 887, 104, 89, 32, QStringLiteral("数据导出"));
 
     // Not one of the original controls: the output format, the invoice kind and the template,
     // on the heading's row where it is free.
     m_outputChoice = new OutputChoice(p);
 
-    listCaption = place(new QLabel(QStringLiteral("销货清单预览"), this), "listCaption", 0,
-                        HeaderPanelHeight, ClientWidth, CaptionBarHeight);
-    listCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    listCaption->setAlignment(Qt::AlignCenter);
-    listCaption->setFont(windowFont(12));
+    m_listCaption = place(new QLabel(QStringLiteral("销货清单预览"), this), "listCaption", 0,
+                          HeaderPanelHeight, ClientWidth, CaptionBarHeight);
+    m_listCaption->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_listCaption->setAlignment(Qt::AlignCenter);
+    m_listCaption->setFont(windowFont(12));
 
     const int gridTop = HeaderPanelHeight + CaptionBarHeight;
-    salesGrid = place(new SalesGrid(m_salesList, this), "salesGrid", 0, gridTop, ClientWidth,
-                      ClientHeight - gridTop - StatusBarHeight);
+    m_salesGrid = place(new SalesGrid(m_salesList, this), "salesGrid", 0, gridTop, ClientWidth,
+                        ClientHeight - gridTop - StatusBarHeight);
 
-    statusBar = place(new StatusBar(this), "statusBar", 0, ClientHeight - StatusBarHeight,
-                      ClientWidth, StatusBarHeight);
+    m_statusBar = place(new StatusBar(this), "statusBar", 0, ClientHeight - StatusBarHeight,
+                        ClientWidth, StatusBarHeight);
     // The date is the one the first release showed beside its version, kept as users know it.
-    statusBar->addPanel(
+    m_statusBar->addPanel(
         180, u'V' + QLatin1StringView(ProgramVersion) + QStringLiteral("(正式版)  2017-05-13"));
-    statusBar->addPanel(180, QStringLiteral("技术支持：kpxml 开发组"));
-    statusBar->addPanel(400);
-    statusBar->addPanel(200, {}, true);
-    progressBar = place(new QProgressBar(statusBar), "progressBar", 760, 2, 253, 17);
-    progressBar->setTextVisible(false);
-    progressBar->setRange(0, 100);
-    progressBar->setValue(0);
+    m_statusBar->addPanel(180, QStringLiteral("技术支持：kpxml 开发组"));
+    m_statusBar->addPanel(400);
+    m_statusBar->addPanel(200, {}, true);
+    m_progressBar = place(new QProgressBar(m_statusBar), "progressBar", 760, 2, 253, 17);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setValue(0);
 
     // Focus order inside the header panel, then the grid.
-    QList<QWidget *> order{taxNumberEdit,     bankAccountEdit, addressPhoneEdit,  remarksEdit,
-                           reviewerEdit,      payeeEdit,       codeVersionEdit,   taxFlagCombo,
-                           importButton,      exportButton,    buyerNameCombo,    saveBuyerButton,
-                           deleteBuyerButton, limitCombo,      perLineRatesCheck, modifyBuyerButton,
-                           outputRootButton};
+    QList<QWidget *> order{m_taxNumberEdit,     m_bankAccountEdit, m_addressPhoneEdit,
+                           m_remarksEdit,       m_reviewerEdit,    m_payeeEdit,
+                           m_codeVersionEdit,   m_taxFlagCombo,    m_importButton,
+                           m_exportButton,      m_buyerNameCombo,  m_saveBuyerButton,
+                           m_deleteBuyerButton, m_limitCombo,      m_perLineRatesCheck,
+                           m_modifyBuyerButton, m_outputRootButton};
     order += m_outputChoice->inputs();
-    order.append(salesGrid);
+    order.append(m_salesGrid);
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -8,6 +8,7 @@
 #include "einvoice/einvoice_template.h"
 #include "model/error.h"
 #include "model/messenger.h"
+#include "model/program_folder.h"
 #include "ui/file_dialog.h"
 #include "ui/output_choice.h"
 #include "ui/status_bar.h"
@@ -35,7 +36,7 @@ void MainWindow::outputFormatChanged()
 {
     enableXmlControls();
     // The last export's finding may not hold for the other output.
-    showErrorLine(errorLine, {});
+    showErrorLine(m_errorLine, {});
     updatePreview();
 }
 
@@ -45,10 +46,11 @@ void MainWindow::enableXmlControls()
     // every line at its own rate and has no column for the other two. Greyed out, they keep their
     // values for the next XML export.
     const bool xml = outputFormat() == OutputFormat::InvoiceXml;
-    for (QWidget *control : QList<QWidget *>{perLineRatesCheck, taxFlagCombo, codeVersionEdit})
+    for (QWidget *control :
+         QList<QWidget *>{m_perLineRatesCheck, m_taxFlagCombo, m_codeVersionEdit})
         control->setEnabled(xml);
-    perLineRatesCheck->setToolTip(xml ? QString()
-                                      : QStringLiteral("数电批量开票总是按每行税率计税"));
+    m_perLineRatesCheck->setToolTip(xml ? QString()
+                                        : QStringLiteral("数电批量开票总是按每行税率计税"));
 }
 
 void MainWindow::storeOutputFormat()
@@ -56,7 +58,7 @@ void MainWindow::storeOutputFormat()
     // Kept for the next start, like the rate mode: a clerk who issues on the platform does so
     // every day.
     if (!writeOutputFormat(m_places.settings, outputFormat()))
-        statusBar->setPanelText(
+        m_statusBar->setPanelText(
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，输出格式只在本次运行中有效").arg(SettingsFileName));
 }
@@ -64,7 +66,7 @@ void MainWindow::storeOutputFormat()
 void MainWindow::einvoiceChoicesChanged()
 {
     if (!writeEinvoiceChoices(m_places.settings, m_outputChoice->einvoiceChoices()))
-        statusBar->setPanelText(
+        m_statusBar->setPanelText(
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，发票类型和模板只在本次运行中有效")
                 .arg(SettingsFileName));
@@ -97,7 +99,7 @@ bool MainWindow::pickTemplate()
 
 void MainWindow::exportEinvoiceWorkbook()
 {
-    showErrorLine(errorLine, {});
+    showErrorLine(m_errorLine, {});
     const QString chosen = m_outputChoice->templatePath();
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) {
         // The platform refuses outdated templates, so kpxml has none of its own: the clerk
@@ -114,7 +116,7 @@ void MainWindow::exportEinvoiceWorkbook()
             return;
     }
 
-    WindowExportView view(errorLine, buyerNameCaption, buyerNameCombo, salesGrid);
+    WindowExportView view(m_errorLine, m_buyerNameCaption, m_buyerNameCombo, m_salesGrid);
     einvoice::EinvoiceSettings settings;
     settings.outputRoot = ProgramFolder(m_outputRoot);
     settings.templatePath = m_outputChoice->templatePath();

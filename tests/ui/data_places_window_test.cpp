@@ -89,11 +89,11 @@ private:
         const DataPlaces places = installedPlaces();
         keepNewDataPrivate(places);
         const ProgramSettings settings = readSettings(places.settings);
-        MainWindowServices services{installedFolder(), &m_w->messenger, &m_w->clock,
-                                    &m_w->fileDialog};
-        services.places = places;
-        services.chosenOutputRoot = settings.outputRoot;
-        m_w->form = std::make_unique<MainWindow>(services);
+        WindowStartChoices choices{installedFolder(), &m_w->messenger, &m_w->clock,
+                                   &m_w->fileDialog};
+        choices.places = places;
+        choices.chosenOutputRoot = settings.outputRoot;
+        m_w->start(choices);
     }
 
     int gridRows() const { return m_w->form->salesList().rowCount(); }
@@ -141,7 +141,7 @@ private slots:
     {
         const QString made = home() + QStringLiteral("/.local/share/kpxml/DBInfo.db");
         startInstalled();
-        QVERIFY(m_w->form->started());
+        QVERIFY(m_w->form);
         QVERIFY(QFileInfo(made).isFile());
         QCOMPARE(m_w->statusText(), QStringLiteral("已新建空的购方信息库：%1").arg(made));
         QCOMPARE(m_w->messenger.texts(), QStringList());
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), m_w->form->outputRoot());
 
         startInstalled();
-        QVERIFY(m_w->form->started());
+        QVERIFY(m_w->form);
         QCOMPARE(m_w->statusText(), QString());
         QCOMPARE(entriesOf(installedFolder()), QStringList());
     }
@@ -162,11 +162,10 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder must go
         blocker.close();
         startInstalled();
-        QVERIFY(!m_w->form->started());
+        QVERIFY(!m_w->form);
         QCOMPARE(m_w->messenger.texts(), QStringList{registerConnectionMessage()});
-        QVERIFY2(
-            m_w->form->startFailure().contains(QStringLiteral("无法创建购方信息库所在的文件夹")),
-            qPrintable(m_w->form->startFailure()));
+        QVERIFY2(m_w->startFailure.contains(QStringLiteral("无法创建购方信息库所在的文件夹")),
+                 qPrintable(m_w->startFailure));
     }
 
     // Portable as before: without a register beside the program the window neither makes one nor
@@ -178,9 +177,8 @@ private slots:
 
         m_w->form.reset();
         QTemporaryDir bare;
-        m_w->form = std::make_unique<MainWindow>(
-            MainWindowServices{bare.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
-        QVERIFY(!m_w->form->started());
+        m_w->start(WindowStartChoices{bare.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog});
+        QVERIFY(!m_w->form);
         QCOMPARE(m_w->messenger.texts(), QStringList{registerConnectionMessage()});
         QCOMPARE(entriesOf(bare.path()), QStringList());
     }
@@ -260,7 +258,7 @@ private slots:
         QVERIFY(QDir().mkpath(home() + QStringLiteral("/文档")));
         setUmask(mask);
         startInstalled();
-        QVERIFY(m_w->form->started());
+        QVERIFY(m_w->form);
 
         const QString data = home() + QStringLiteral("/.local/share/kpxml");
         QStringList expected{QStringLiteral("0700 kpxml"), QStringLiteral("0600 kpxml/DBInfo.db")};

@@ -61,12 +61,11 @@ private:
     {
         m_w->form.reset();
         const ProgramSettings settings = readSettings(m_w->settingsFile());
-        MainWindowServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock,
-                                    &m_w->fileDialog};
-        services.perLineRates = settings.perLineRates;
-        services.outputFormat = settings.outputFormat;
-        services.einvoice = settings.einvoice;
-        m_w->form = std::make_unique<MainWindow>(services);
+        WindowStartChoices choices{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        choices.perLineRates = settings.perLineRates;
+        choices.outputFormat = settings.outputFormat;
+        choices.einvoice = settings.einvoice;
+        m_w->start(choices);
     }
 
     std::unique_ptr<WindowFixture> m_w;

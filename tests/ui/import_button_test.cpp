@@ -146,7 +146,10 @@ void ImportButtonTest::testSummaryComesAfterTheBusyState()
     SamplingMessenger sampler;
     ScriptedFileDialog dialog;
     dialog.answer = importFixture("amounts_xw.xlsx");
-    MainWindow form(MainWindowServices{m_w->dir.path(), &sampler, &m_w->clock, &dialog});
+    const StartedWindow started =
+        startWindow(WindowStartChoices{m_w->dir.path(), &sampler, &m_w->clock, &dialog});
+    QVERIFY(started.window);
+    MainWindow &form = *started.window;
     sampler.form = &form;
     clickWidget(form, "importButton");
     QCOMPARE(sampler.titles, QStringList{QStringLiteral("导入提示")});

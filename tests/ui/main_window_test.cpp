@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/main_window.h"
 
+#include "app/window_start.h"
 #include "buyers/register_file.h"
 #include "model/clock.h"
 #include "model/error.h"
@@ -18,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -99,8 +101,7 @@ void MainWindowTest::init()
     m_appDir = std::make_unique<QTemporaryDir>();
     createEmptyRegister(registerPath(ProgramFolder(m_appDir->path())));
     m_messenger = RecordingMessenger();
-    m_form =
-        std::make_unique<MainWindow>(MainWindowServices{m_appDir->path(), &m_messenger, &m_clock});
+    m_form = startWindow(WindowStartChoices{m_appDir->path(), &m_messenger, &m_clock}).window;
 }
 
 void MainWindowTest::cleanup()
@@ -125,18 +126,18 @@ void MainWindowTest::testStartWithoutRegisterEnds()
     QFETCH(bool, onServer);
     QTemporaryDir bare;
     RecordingMessenger messenger;
-    MainWindowServices services{bare.path(), &messenger, &m_clock};
+    WindowStartChoices choices{bare.path(), &messenger, &m_clock};
     if (onServer) {
-        services.buyerRegister = RegisterLocation::server(
+        choices.buyerRegister = RegisterLocation::server(
             QStringLiteral("host=%1/no-server dbname=kpxml").arg(bare.path()));
     }
-    MainWindow form(services);
-    QVERIFY(!form.started());
+    const StartedWindow form = startWindow(choices);
+    QVERIFY(!form.window);
     QCOMPARE(messenger.shown.size(), 1);
     QCOMPARE(messenger.shown.first().kind, RecordingMessenger::Kind::Plain);
     QCOMPARE(messenger.shown.first().text, registerConnectionMessage());
-    QVERIFY(!form.startFailure().isEmpty());
-    QVERIFY(m_form->started());
+    QVERIFY(!form.failure.isEmpty());
+    QVERIFY(m_form);
 }
 
 // The required layout: each control's place and size in pixels, its caption and its items. The
@@ -247,7 +248,7 @@ void MainWindowTest::testWindowFrame()
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!m_form->windowTitle().isEmpty());
-    QCOMPARE(m_form->programFolder().path(), m_appDir->path());
+    QCOMPARE(m_form->outputRoot(), QDir::toNativeSeparators(m_appDir->path()));
     QCOMPARE(widget<QLabel>("errorLine")->palette().color(QPalette::WindowText), QColor(Qt::red));
 
     auto *grid = widget<SalesGrid>("salesGrid");
@@ -472,7 +473,10 @@ void MainWindowTest::testErrorEscapingHandlerIsShown()
 
     // An error from below the command (here: the message seam itself) and one that is not ours.
     ThrowingMessenger throwing;
-    MainWindow form(MainWindowServices{m_appDir->path(), &throwing, &m_clock});
+    const StartedWindow started =
+        startWindow(WindowStartChoices{m_appDir->path(), &throwing, &m_clock});
+    QVERIFY(started.window);
+    MainWindow &form = *started.window;
     clickWidget(form, "exportButton");
     form.runHandler([] { throw std::runtime_error("bad_alloc"); });
     QCOMPARE(throwing.errors,

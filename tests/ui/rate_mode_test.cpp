@@ -58,11 +58,9 @@ private:
     // A new start over the same program folder, reading kpxml.ini as the program's start-up does.
     void restart()
     {
-        m_w->form.reset();
-        MainWindowServices services{m_w->dir.path(), &m_w->messenger, &m_w->clock,
-                                    &m_w->fileDialog};
-        services.perLineRates = readSettings(m_w->settingsFile()).perLineRates;
-        m_w->form = std::make_unique<MainWindow>(services);
+        WindowStartChoices choices{m_w->dir.path(), &m_w->messenger, &m_w->clock, &m_w->fileDialog};
+        choices.perLineRates = readSettings(m_w->settingsFile()).perLineRates;
+        m_w->start(choices);
     }
 
     std::unique_ptr<WindowFixture> m_w;

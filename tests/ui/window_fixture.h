@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/window_start.h"
 #include "buyers/buyer_register.h"
 #include "buyers/register_file.h"
 #include "model/clock.h"
@@ -69,8 +70,16 @@ public:
             for (const BuyerRecord &buyer : buyers)
                 db.append(buyer);
         }
-        form = std::make_unique<MainWindow>(
-            MainWindowServices{dir.path(), &messenger, &clock, &fileDialog});
+        start(WindowStartChoices{dir.path(), &messenger, &clock, &fileDialog});
+    }
+
+    // Starts the window as the program does; form stays empty when the register did not open.
+    void start(const WindowStartChoices &choices)
+    {
+        form.reset();
+        StartedWindow started = startWindow(choices);
+        form = std::move(started.window);
+        startFailure = started.failure;
     }
 
     template<typename T>
@@ -102,6 +111,7 @@ public:
     FixedClock clock;
     ScriptedFileDialog fileDialog;
     std::unique_ptr<MainWindow> form;
+    QString startFailure; // why the last start did not open the register
 };
 
 } // namespace kpxml::test
