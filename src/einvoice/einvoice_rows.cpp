@@ -328,7 +328,7 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
     const RowWriter invoiceWriter(layout, InvoiceSheetName);
     const RowWriter lineWriter(layout, LineSheetName);
     const LineReader reader(list);
-    const std::vector<SalesRow> &records = list.itemRows();
+    const LargeVector<SalesRow> &records = list.itemRows();
     // A split past the list's end reads empty cells there, which the checks below refuse.
     SalesRow pastTheEnd;
     EinvoiceRows rows;

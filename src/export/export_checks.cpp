@@ -214,7 +214,7 @@ ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, Ta
     review.limit = mode == TaxMode::Factor ? taxIncludedLimit(header.limitText)
                                            : limitWithoutTax(header.limitText);
     const RowChecker checker(list, mode, review.limit);
-    const std::vector<SalesRow> &rows = list.itemRows();
+    const LargeVector<SalesRow> &rows = list.itemRows();
     const std::size_t firstRowFinding = review.findings.size();
     review.amounts.reserve(rows.size());
     for (const SalesRow &row : rows) {

@@ -54,7 +54,7 @@ QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
     w.open("Spxx");
 
     const auto cell = [&](int col, int row) { return trimmedView(list.cellView(col, row)); };
-    const std::vector<SalesRow> &rows = list.itemRows();
+    const LargeVector<SalesRow> &rows = list.itemRows();
     // Amounts without tax: the parsed extended value divided by 1.17 or by 1 + the row's rate,
     // only the quotient rounded.
     std::optional<TaxRate> rate;

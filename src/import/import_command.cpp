@@ -88,9 +88,14 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
     QString number;
     Totals totals;
     double &sum = totals.withTax;
-    // Each item row is read once, as the rows of the list the checks and the writers take.
-    std::vector<SalesRow> records;
-    records.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)));
+    // What the summary reads of each item row is read once: the list's records are completed
+    // from it when an export or the preview first asks for them, without reading it again.
+    const std::size_t items = static_cast<std::size_t>(std::max(rows - 1, 0));
+    LargeVector<Figure> amounts;
+    amounts.reserve(items);
+    LargeVector<RateCell> rates;
+    if (taxMode == TaxMode::PerLineRates)
+        rates.reserve(items);
     Figure amount;
     bool amountRead = false;
     int position = 0;
@@ -141,13 +146,13 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                                              columnCaption(Column::Amount)));
                 }
                 if (r != 0 && c == cols - 1) {
-                    // The rate may stand right of the amount: the row is read once it is whole.
-                    const SalesRow &row = records.emplace_back(
-                        readSalesRow(list, r, sep, amountRead ? amount : readAmount(list, r, sep)));
+                    // The rate may stand right of the amount: it is read once the row is whole.
+                    amounts.push_back(amountRead ? amount : readAmount(list, r, sep));
                     if (taxMode == TaxMode::PerLineRates) {
-                        if (row.rate.rate)
-                            totals.withoutTaxAtRates += static_cast<double>(withoutTaxAt(
-                                amountRead ? amount.value : Extended(0), *row.rate.rate));
+                        const RateCell &rate = rates.emplace_back(readRate(list, r, sep));
+                        if (rate.rate)
+                            totals.withoutTaxAtRates += static_cast<double>(
+                                withoutTaxAt(amountRead ? amount.value : Extended(0), *rate.rate));
                         else
                             ++totals.unreadableRates;
                     }
@@ -173,8 +178,8 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
     --r; // the last row copied
     if (rows > 0)
         report();
-    if (records.size() == static_cast<std::size_t>(std::max(rows - 1, 0)))
-        list.setItemRows(std::move(records));
+    if (amounts.size() == items)
+        list.setImportedValues(std::move(amounts), std::move(rates));
     return totals;
 }
 

@@ -346,7 +346,7 @@ Figure readFigure(QStringView text, QStringView decimalSep)
         f.hasValue = true;
     }
     f.negative = s.negative;
-    f.integerAt = static_cast<std::uint32_t>(s.integerAt);
+    f.integerAt = static_cast<std::uint8_t>(s.integerAt);
     f.integerLength = static_cast<std::uint32_t>(s.integerLength);
     f.fractionAt = static_cast<std::uint32_t>(s.fractionAt);
     f.fractionLength = static_cast<std::uint32_t>(s.decimals);

@@ -49,18 +49,21 @@ const Extended &taxFactor();
 // figures as the sheet writes them) come from the same reading. The text is the grammar of
 // tryParseExtended; the two results differ only at the edges: a value beyond the range of a
 // double has no extended value, an exponent beyond ±400 no digits.
+//
+// A list keeps four figures for each of its item rows, so a figure is kept small: 32 bytes, the
+// extended value's own 16 and the rest packed behind it.
 struct Figure
 {
     Extended value = 0; // when hasValue
-    std::uint32_t integerAt = 0;
     std::uint32_t integerLength = 0;
     std::uint32_t fractionAt = 0;
     std::uint32_t fractionLength = 0;
     std::int16_t exponent = 0;
-    bool empty = true; // the text was empty
-    bool hasValue = false;
-    bool hasDigits = false;
-    bool negative = false;
+    std::uint8_t integerAt = 0; // 1 after a sign, else 0
+    bool empty : 1 = true;      // the text was empty
+    bool hasValue : 1 = false;
+    bool hasDigits : 1 = false;
+    bool negative : 1 = false;
 
     // The value as tryParseExtended gives it.
     std::optional<Extended> extended() const
@@ -70,6 +73,10 @@ struct Figure
     // The digits as readDecimal gives them; `text` is the text the figure was read from.
     [[nodiscard]] std::optional<DecimalDigits> digits(QStringView text) const;
 };
+
+#ifndef KPXML_EXTENDED_IS_SOFT
+static_assert(sizeof(Figure) <= 32, "a figure stays small: a list keeps four per item row");
+#endif
 
 // Reads a trimmed text once for both results of Figure.
 [[nodiscard]] Figure readFigure(QStringView text, QStringView decimalSep);

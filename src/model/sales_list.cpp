@@ -169,22 +169,34 @@ void SalesList::resetTo(int cols, int rows)
     forgetTexts();
 }
 
-const std::vector<SalesRow> &SalesList::itemRows() const
+const LargeVector<SalesRow> &SalesList::itemRows() const
 {
     if (!m_itemRows) {
         const QString sep = decimalSeparator();
-        auto rows = std::make_shared<std::vector<SalesRow>>();
-        rows->reserve(static_cast<std::size_t>(std::max(m_rows - 1, 0)));
-        for (int r = 1; r < m_rows; ++r)
-            rows->push_back(readSalesRow(*this, r, sep));
+        const std::size_t items = static_cast<std::size_t>(std::max(m_rows - 1, 0));
+        auto rows = std::make_shared<LargeVector<SalesRow>>();
+        rows->reserve(items);
+        const ImportedValues *imported = m_imported.get();
+        if (imported && imported->amounts.size() != items)
+            imported = nullptr;
+        const bool importedRates = imported && imported->rates.size() == items;
+        for (int r = 1; r < m_rows; ++r) {
+            const std::size_t i = static_cast<std::size_t>(r - 1);
+            rows->push_back(imported ? readSalesRow(*this, r, sep, imported->amounts[i],
+                                                    importedRates ? &imported->rates[i] : nullptr)
+                                     : readSalesRow(*this, r, sep));
+        }
         m_itemRows = std::move(rows);
+        m_imported.reset(); // the records hold them now
     }
     return *m_itemRows;
 }
 
-void SalesList::setItemRows(std::vector<SalesRow> rows)
+void SalesList::setImportedValues(LargeVector<Figure> amounts, LargeVector<RateCell> rates)
 {
-    m_itemRows = std::make_shared<const std::vector<SalesRow>>(std::move(rows));
+    m_itemRows.reset();
+    m_imported = std::make_shared<const ImportedValues>(
+        ImportedValues{std::move(amounts), std::move(rates)});
 }
 
 bool SalesList::isPresent() const noexcept

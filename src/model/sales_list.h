@@ -83,10 +83,14 @@ public:
     // with the locale's decimal separator: read at the first call after a change to any cell,
     // then kept until the next change, so that every check, writer and preview of the same list
     // takes the same records.
-    const std::vector<SalesRow> &itemRows() const;
-    // The records the import read while it copied the cells: they must be readSalesRow's of
-    // the list as it stands. Kept until the next change to a cell.
-    void setItemRows(std::vector<SalesRow> rows);
+    const LargeVector<SalesRow> &itemRows() const;
+    // What the import read of the item rows while it copied the cells, at index row - 1: every
+    // amount, and every rate when its summary needed them (else none). They must be what
+    // readSalesRow reads of the list as it stands. The first itemRows() completes the records
+    // from them rather than reading those cells again; a change to a cell drops them. The import
+    // reads no more than its summary needs: a list that is only read and summed up keeps no
+    // records at all.
+    void setImportedValues(LargeVector<Figure> amounts, LargeVector<RateCell> rates);
 
 private:
     struct Slot
@@ -110,7 +114,11 @@ private:
                                         : m_pool.data() + (offset - m_externalChars);
     }
     void forgetTexts();
-    void forgetItemRows() noexcept { m_itemRows.reset(); }
+    void forgetItemRows() noexcept
+    {
+        m_itemRows.reset();
+        m_imported.reset();
+    }
 
     int m_cols = 0;
     int m_rows = 0;
@@ -123,7 +131,14 @@ private:
     std::size_t m_liveChars =
         0; // characters of the cells' own texts; the rest after m_sharedEnd is garbage
     // The records of itemRows(), shared by copies of the list; reset by every change to a cell.
-    mutable std::shared_ptr<const std::vector<SalesRow>> m_itemRows;
+    mutable std::shared_ptr<const LargeVector<SalesRow>> m_itemRows;
+    struct ImportedValues
+    {
+        LargeVector<Figure> amounts;
+        LargeVector<RateCell> rates;
+    };
+    // What setImportedValues gave, until itemRows() has taken it into the records.
+    mutable std::shared_ptr<const ImportedValues> m_imported;
 };
 
 } // namespace kpxml

@@ -48,7 +48,17 @@ Figure readAmount(const SalesList &list, int row, QStringView decimalSep)
     return readFigure(cellOf(list, Column::Amount, row), decimalSep);
 }
 
-SalesRow readSalesRow(const SalesList &list, int row, QStringView decimalSep, Figure amount)
+RateCell readRate(const SalesList &list, int row, QStringView decimalSep)
+{
+    const QStringView text = cellOf(list, Column::TaxRate, row);
+    RateCell rate;
+    rate.empty = text.isEmpty();
+    rate.rate = parseTaxRate(text, decimalSep);
+    return rate;
+}
+
+SalesRow readSalesRow(const SalesList &list, int row, QStringView decimalSep, const Figure &amount,
+                      const RateCell *rate)
 {
     SalesRow r;
     r.row = row;
@@ -56,9 +66,7 @@ SalesRow readSalesRow(const SalesList &list, int row, QStringView decimalSep, Fi
     r.price = readFigure(cellOf(list, Column::Price, row), decimalSep);
     r.quantity = readFigure(cellOf(list, Column::Quantity, row), decimalSep);
     r.discount = readFigure(cellOf(list, Column::Discount, row), decimalSep);
-    const QStringView rate = cellOf(list, Column::TaxRate, row);
-    r.rate.empty = rate.isEmpty();
-    r.rate.rate = parseTaxRate(rate, decimalSep);
+    r.rate = rate ? *rate : readRate(list, row, decimalSep);
     r.policyFlag = readFlag(cellOf(list, Column::PolicyFlag, row));
     r.zeroRateFlag = readFlag(cellOf(list, Column::ZeroRateFlag, row));
     const QStringView code = cellOf(list, Column::Code, row);

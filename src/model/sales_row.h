@@ -63,9 +63,11 @@ struct SalesRow
 
 // Reads the values of row `row` (trimmed cells) with the given decimal separator.
 SalesRow readSalesRow(const SalesList &list, int row, QStringView decimalSep);
-// The amount alone, for a reader that needs it before the row is complete (the import).
+// The amount and the rate alone, for a reader that needs no more (the import's summary).
 Figure readAmount(const SalesList &list, int row, QStringView decimalSep);
-// The rest of the row, the amount already read.
-SalesRow readSalesRow(const SalesList &list, int row, QStringView decimalSep, Figure amount);
+RateCell readRate(const SalesList &list, int row, QStringView decimalSep);
+// The rest of the row, the amount (and the rate, when given) already read.
+SalesRow readSalesRow(const SalesList &list, int row, QStringView decimalSep, const Figure &amount,
+                      const RateCell *rate = nullptr);
 
 } // namespace kpxml

@@ -43,6 +43,27 @@ private slots:
         QVERIFY(!list.itemRows()[0].amount.hasValue);
     }
 
+    // The import's figures stand in for its cells only until a cell changes: an amount mended
+    // after the import is the one the export takes.
+    void testImportedValuesGoWithAChange()
+    {
+        SalesList list;
+        list.resetTo(13, 3);
+        list.setCell(Column::Amount, 1, u"113");
+        list.setCell(Column::Amount, 2, u"7");
+        list.setCell(Column::TaxRate, 2, u"9%");
+        LargeVector<Figure> amounts{readAmount(list, 1, u"."), readAmount(list, 2, u".")};
+        LargeVector<RateCell> rates{readRate(list, 1, u"."), readRate(list, 2, u".")};
+        list.setImportedValues(amounts, rates);
+        QCOMPARE(list.itemRows()[0].amount.extended(), std::optional<Extended>(113));
+        QCOMPARE(list.itemRows()[1].rate.rate, std::optional<TaxRate>(TaxRate{90}));
+
+        list.setImportedValues(amounts, rates);
+        list.setCell(Column::Amount, 1, u"114");
+        QCOMPARE(list.itemRows()[0].amount.extended(), std::optional<Extended>(114));
+        QCOMPARE(list.itemRows()[1].amount.extended(), std::optional<Extended>(7));
+    }
+
     void testReadOutsideIsEmpty()
     {
         SalesList list;
