@@ -6,8 +6,6 @@
 
 #include <QUrl>
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -117,29 +115,27 @@ std::uint64_t Package::claimedSize(const std::string &partName) const
 
 void Package::parse(const std::string &partName, XmlHandler &handler, std::uint64_t maxBytes) const
 {
-    zip_t *const zip = m_archive->handle();
     const auto index = m_archive->indexOf(partName);
     if (!index)
         throw Error(QStringLiteral("工作簿缺少部件%1。").arg(partLabel(partName)));
 
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip, *index, 0, &st) != 0)
+    const std::optional<ZipEntryFacts> entry = m_archive->facts(*index);
+    if (!entry)
         throw Error(QStringLiteral("无法读取工作簿部件%1。").arg(partLabel(partName)));
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+    if (entry->encrypted)
         throw Error(QStringLiteral("工作簿部件%1已加密，无法读取。").arg(partLabel(partName)));
-    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+    if (!entry->methodSupported)
         throw Error(QStringLiteral("工作簿部件%1的压缩方式不受支持。").arg(partLabel(partName)));
     const QString tooLarge = QStringLiteral("工作簿部件%1过大（超过%2 MB），无法读入。")
                                  .arg(partLabel(partName))
                                  .arg(maxBytes / (1024 * 1024));
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
+    if (entry->size && *entry->size > maxBytes)
         throw Error(tooLarge);
 
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(zip, *index, 0));
+    std::optional<ZipEntryReader> file = m_archive->open(*index);
     if (!file)
         throw Error(QStringLiteral("无法打开工作簿部件%1（%2）。")
-                        .arg(partLabel(partName), QString::fromUtf8(zip_strerror(zip))));
+                        .arg(partLabel(partName), m_archive->errorText()));
 
     GuardedXmlParser parser(handler);
     const auto xmlError = [&] {
@@ -160,19 +156,18 @@ void Package::parse(const std::string &partName, XmlHandler &handler, std::uint6
     };
 
     // Small parts (relationships, the workbook) get a small buffer; the size is only a hint.
-    const int chunk = (st.valid & ZIP_STAT_SIZE) && st.size < std::uint64_t(MaxChunkSize)
-        ? std::max(MinChunkSize, static_cast<int>(st.size) + 1)
+    const int chunk = entry->size && *entry->size < std::uint64_t(MaxChunkSize)
+        ? std::max(MinChunkSize, static_cast<int>(*entry->size) + 1)
         : MaxChunkSize;
     std::uint64_t total = 0;
     for (;;) {
         void *buffer = parser.buffer(chunk);
         if (!buffer)
             throw Error(QStringLiteral("内存不足，无法读取工作簿。"));
-        const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(chunk));
+        const std::int64_t got = file->read(buffer, std::uint64_t(chunk));
         if (got < 0)
-            throw Error(
-                QStringLiteral("工作簿部件%1已损坏（%2）。")
-                    .arg(partLabel(partName), QString::fromUtf8(zip_file_strerror(file.get()))));
+            throw Error(QStringLiteral("工作簿部件%1已损坏（%2）。")
+                            .arg(partLabel(partName), file->errorText()));
         total += static_cast<std::uint64_t>(got);
         if (total > maxBytes)
             throw Error(tooLarge);

@@ -89,31 +89,72 @@ std::int64_t ZipArchive::modificationTime(std::uint64_t index) const
     return static_cast<std::int64_t>(st.mtime);
 }
 
-QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
+std::optional<ZipEntryFacts> ZipArchive::facts(std::uint64_t index) const
 {
-    const QString part = partLabel(entryName(index));
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, index, 0, &st) != 0)
+        return std::nullopt;
+    ZipEntryFacts facts;
+    if (st.valid & ZIP_STAT_SIZE)
+        facts.size = st.size;
+    if (st.valid & ZIP_STAT_CRC)
+        facts.crc = st.crc;
+    if (st.valid & ZIP_STAT_COMP_METHOD) {
+        facts.method = static_cast<std::uint16_t>(st.comp_method);
+        facts.methodSupported = zip_compression_method_supported(st.comp_method, 0) != 0;
+    }
+    facts.encrypted =
+        (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    return facts;
+}
+
+std::optional<ZipEntryReader> ZipArchive::open(std::uint64_t index, bool stored) const
+{
+    zip_file_t *file = zip_fopen_index(m_zip, index, stored ? ZIP_FL_COMPRESSED : 0);
+    if (!file)
+        return std::nullopt;
+    return ZipEntryReader(file);
+}
+
+QString ZipArchive::errorText() const
+{
+    return QString::fromUtf8(zip_strerror(m_zip));
+}
+
+std::int64_t ZipEntryReader::read(void *buffer, std::uint64_t size)
+{
+    return zip_fread(m_file.get(), buffer, size);
+}
+
+QString ZipEntryReader::errorText() const
+{
+    return QString::fromUtf8(zip_file_strerror(m_file.get()));
+}
+
+QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
+{
+    const QString part = partLabel(entryName(index));
+    const std::optional<ZipEntryFacts> entry = facts(index);
+    if (!entry)
         throw Error(QStringLiteral("无法读取部件%1").arg(part));
-    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+    if (entry->encrypted)
         throw Error(QStringLiteral("部件%1已加密").arg(part));
     const QString tooLarge = QStringLiteral("部件%1过大").arg(part);
-    if ((st.valid & ZIP_STAT_SIZE) && st.size > maxBytes)
+    if (entry->size && *entry->size > maxBytes)
         throw PartTooLarge(tooLarge);
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_zip, index, 0));
+    std::optional<ZipEntryReader> file = open(index);
     if (!file)
-        throw Error(QStringLiteral("无法打开部件%1（%2）")
-                        .arg(part, QString::fromUtf8(zip_strerror(m_zip))));
+        throw Error(QStringLiteral("无法打开部件%1（%2）").arg(part, errorText()));
     // The claimed size is only a hint: the part is read until it ends, never beyond the cap.
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(st.size, maxBytes)) + 1);
+    out.reserve(static_cast<qsizetype>(std::min<std::uint64_t>(entry->size.value_or(0), maxBytes))
+                + 1);
     char buffer[64 * 1024];
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), buffer, sizeof buffer);
+        const std::int64_t got = file->read(buffer, sizeof buffer);
         if (got < 0)
-            throw Error(QStringLiteral("部件%1已损坏（%2）")
-                            .arg(part, QString::fromUtf8(zip_file_strerror(file.get()))));
+            throw Error(QStringLiteral("部件%1已损坏（%2）").arg(part, file->errorText()));
         if (got == 0)
             break;
         if (static_cast<std::uint64_t>(out.size()) + static_cast<std::uint64_t>(got) > maxBytes)

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,6 +45,33 @@ struct ZipFileCloser
     void operator()(zip_file *file) const noexcept;
 };
 
+// What the archive's directory says of an entry.
+struct ZipEntryFacts
+{
+    std::optional<std::uint64_t> size; // inflated, when the archive gives it
+    std::uint32_t crc = 0;
+    std::uint16_t method = 0; // the compression method
+    bool encrypted = false;
+    bool methodSupported = true; // libzip can inflate it
+};
+
+// An entry opened for reading in pieces, inflated or as stored.
+class ZipEntryReader
+{
+public:
+    explicit ZipEntryReader(zip_file *file)
+        : m_file(file)
+    {
+    }
+    // Up to `size` bytes into `buffer`: how many, 0 at the end, -1 when the entry is damaged
+    // (errorText() says how).
+    std::int64_t read(void *buffer, std::uint64_t size);
+    QString errorText() const;
+
+private:
+    std::unique_ptr<zip_file, ZipFileCloser> m_file;
+};
+
 class ZipArchive
 {
 public:
@@ -61,6 +89,12 @@ public:
     std::uint64_t claimedSize(std::uint64_t index) const;
     // The entry's modification time as the archive stores it.
     std::int64_t modificationTime(std::uint64_t index) const;
+    // Nothing when the directory entry cannot be read.
+    std::optional<ZipEntryFacts> facts(std::uint64_t index) const;
+    // The entry opened for reading, inflated or (stored) its bytes as the archive keeps them;
+    // nothing when libzip cannot open it (errorText() says why).
+    std::optional<ZipEntryReader> open(std::uint64_t index, bool stored = false) const;
+    QString errorText() const;
     // The whole entry inflated. Throws kpxml::Error when it is damaged, encrypted or larger than
     // maxBytes (PartTooLarge).
     QByteArray read(std::uint64_t index, std::uint64_t maxBytes) const;

@@ -5,6 +5,7 @@
 // The template fixtures of tests/data/einvoice (scripts/make_einvoice_templates.py writes them)
 // and a way to look into a package or change one of its parts.
 
+#include "ooxml/zip_archive.h"
 #include "ooxml/zip_writer.h"
 #include "support/test_data.h"
 
@@ -12,9 +13,9 @@
 #include <QFile>
 #include <QString>
 
-#include <zip.h>
-
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,38 +42,36 @@ struct StoredEntry
     QByteArray inflated;
 };
 
-// libzip's own view of the entries, to check what the writer stored beside what it inflates to.
+// Everything of an entry as the archive keeps it, to check what the writer stored beside what it
+// inflates to. Empty for bytes that are no zip.
 inline std::vector<StoredEntry> storedEntries(const QByteArray &bytes)
 {
     std::vector<StoredEntry> out;
-    zip_source_t *source =
-        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, nullptr);
-    zip_t *archive = zip_open_from_source(source, ZIP_RDONLY, nullptr);
-    if (!archive) {
-        zip_source_free(source);
+    std::unique_ptr<ooxml::ZipArchive> archive;
+    try {
+        archive = std::make_unique<ooxml::ZipArchive>(bytes);
+    } catch (const ooxml::NotAZip &) {
         return out;
     }
-    const auto read = [&](zip_uint64_t i, zip_flags_t flags, zip_uint64_t size) {
-        QByteArray data(qsizetype(size), '\0');
-        zip_file_t *f = zip_fopen_index(archive, i, flags);
-        if (f) {
-            data.resize(qsizetype(zip_fread(f, data.data(), size)));
-            zip_fclose(f);
+    const auto readAll = [&](std::uint64_t i, bool stored) {
+        QByteArray data;
+        if (std::optional<ooxml::ZipEntryReader> file = archive->open(i, stored)) {
+            char buffer[64 * 1024];
+            for (std::int64_t got; (got = file->read(buffer, sizeof buffer)) > 0;)
+                data.append(buffer, qsizetype(got));
         }
         return data;
     };
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+    for (std::uint64_t i = 0; i < archive->entryCount(); ++i) {
+        const std::optional<ooxml::ZipEntryFacts> facts = archive->facts(i);
         StoredEntry e;
-        e.name = st.name;
-        e.crc = st.crc;
-        e.method = st.comp_method;
-        e.compressed = read(zip_uint64_t(i), ZIP_FL_COMPRESSED, st.comp_size);
-        e.inflated = read(zip_uint64_t(i), 0, st.size);
+        e.name = archive->entryName(i);
+        e.crc = facts ? facts->crc : 0;
+        e.method = facts ? facts->method : 0;
+        e.compressed = readAll(i, true);
+        e.inflated = readAll(i, false);
         out.push_back(std::move(e));
     }
-    zip_discard(archive);
     return out;
 }
 
