@@ -112,7 +112,7 @@ void paintFigures(const SalesList &list, bool withPreview)
 {
     SalesGrid grid(list);
     grid.resize(984, 404);
-    grid.setColumnWidths({113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46});
+    grid.setReadColumnWidths();
     if (withPreview)
         grid.setPreview(std::make_shared<const ExportPreview>(
             previewExport(list, header("100000"), TaxMode::Factor)));

@@ -4,7 +4,7 @@
 
 #include "einvoice/buyer_fields.h"
 #include "einvoice/einvoice_template.h"
-#include "export/cell_number.h"
+#include "export/cell_messages.h"
 #include "export/split.h"
 #include "model/decimal_text.h"
 #include "model/invoice_header.h"

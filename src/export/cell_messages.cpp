@@ -1,6 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "export/cell_number.h"
+#include "export/cell_messages.h"
 
 #include "model/sales_columns.h"
 

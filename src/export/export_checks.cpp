@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/export_checks.h"
 
-#include "export/cell_number.h"
+#include "export/cell_messages.h"
 #include "model/invoice_header.h"
 #include "model/sales_columns.h"
 #include "model/sales_list.h"

@@ -3,7 +3,7 @@
 #include "export/invoice_xml.h"
 
 #include "export/atomic_file.h"
-#include "export/cell_number.h"
+#include "export/cell_messages.h"
 #include "export/gbk_xml_writer.h"
 #include "export/safe_name.h"
 #include "export/system_reason.h"

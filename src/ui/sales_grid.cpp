@@ -69,6 +69,11 @@ void SalesGrid::setPreview(std::shared_ptr<const ExportPreview> preview)
     m_model->setPreview(std::move(preview));
 }
 
+void SalesGrid::setReadColumnWidths()
+{
+    setColumnWidths({113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46});
+}
+
 void SalesGrid::setColumnWidths(const QList<int> &widths)
 {
     const int count = std::min(static_cast<int>(widths.size()), m_model->columnCount());

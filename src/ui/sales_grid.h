@@ -38,6 +38,8 @@ public:
     void setPreview(std::shared_ptr<const ExportPreview> preview);
     // Widths of the first columns, in pixels.
     void setColumnWidths(const QList<int> &widths);
+    // The widths of the columns the program reads, as users know the grid of a full list.
+    void setReadColumnWidths();
     // Makes cell (col, row) current and visible. The header row cannot be current.
     void setCurrentCell(int col, int row);
     // Brings cell (col, row) into sight and, for an item row, makes it current and gives the grid

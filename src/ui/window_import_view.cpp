@@ -51,8 +51,7 @@ void WindowImportView::rowsCopied(int firstRow, int lastRow)
 
 void WindowImportView::allColumnsImported()
 {
-    // The widths of the columns the program reads, as users know the grid of a full list.
-    m_grid->setColumnWidths({113, 118, 40, 40, 75, 72, 37, 60, 80, 107, 72, 80, 46});
+    m_grid->setReadColumnWidths();
 }
 
 void WindowImportView::showProgress(int maximum)
