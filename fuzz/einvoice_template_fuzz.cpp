@@ -3,12 +3,17 @@
 //
 // Structure-aware fuzzing of the e-invoice template reader and the filled-workbook writer: the
 // package mutator changes the sheets, the workbook, its relationships and the content types
-// inside a valid zip. A template the reader takes is filled; the filled copy must read back with
-// the refusal of a filled file (data in row 4), which shows that the writer kept the sheet
-// well-formed and left everything else as the reader found it.
+// inside a valid zip. A template the reader takes must be filled without an error (whatever is
+// wrong with a template is found when it is read, never while writing), and the filled copy
+// must read back whole: every entry inflates with its CRC, every part is well-formed, the only
+// refusal is that of a filled file (data in row 4), and every entry but the two filled sheets is
+// the template's, byte for byte.
+#include "einvoice/einvoice_rows.h"
 #include "einvoice/einvoice_template.h"
 #include "einvoice/einvoice_workbook.h"
+#include "einvoice/template_parts.h"
 #include "model/error.h"
+#include "ooxml/zip_archive.h"
 #include "xlsx_package_mutator.h"
 
 #include <QByteArray>
@@ -45,6 +50,33 @@ constexpr std::array<std::string_view, 8> TemplateElements = {
 
 const QString FilledMark = QStringLiteral("第4行已有数据");
 
+[[noreturn]] void finding(const char *what, const char *detail = "")
+{
+    std::fprintf(stderr, "%s%s\n", what, detail);
+    std::abort();
+}
+
+// Every entry of the template but the filled sheets is in the copy with the same bytes.
+void checkUntouched(const Template &source, const QByteArray &filled)
+{
+    using kpxml::ooxml::ZipArchive;
+    constexpr std::uint64_t Cap = 64ull << 20;
+    const ZipArchive before(source.parts().bytes);
+    const ZipArchive after(filled);
+    if (after.entryCount() != before.entryCount())
+        finding("the filled copy has another number of entries");
+    for (std::uint64_t i = 0; i < before.entryCount(); ++i) {
+        const std::string name = before.entryName(i);
+        if (after.entryName(i) != name)
+            finding("an entry of the copy has another name: ", name.c_str());
+        bool sheet = false;
+        for (const FilledSheet &s : source.parts().sheets)
+            sheet = sheet || before.indexOf(s.partName) == i;
+        if (!sheet && after.read(i, Cap) != before.read(i, Cap))
+            finding("an untouched entry changed: ", name.c_str());
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -54,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::optional<Template> loaded;
     try {
         loaded = Template::fromBytes(bytes, QStringLiteral("模板.xlsx"));
+        checkedLayout(*loaded);
     } catch (const kpxml::Error &) {
         return 0;
     }
@@ -67,19 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QByteArray filled;
     try {
         filled = filledWorkbook(*loaded, rows, QStringLiteral("数电.xlsx"));
-    } catch (const kpxml::Error &) {
-        return 0; // libzip may refuse to copy what the reader let pass (two entries of one name)
+    } catch (const kpxml::Error &e) {
+        finding("a template that was taken could not be filled: ", e.what());
     }
     try {
+        checkUntouched(*loaded, filled);
         Template::fromBytes(filled, QStringLiteral("数电.xlsx"));
     } catch (const kpxml::Error &e) {
         if (e.message().contains(FilledMark))
             return 0;
-        std::fprintf(stderr, "the filled copy reads back as: %s\n", e.what());
-        std::abort();
+        finding("the filled copy reads back as: ", e.what());
     }
-    std::fprintf(stderr, "the filled copy reads back as a template without data\n");
-    std::abort();
+    finding("the filled copy reads back as a template without data");
 }
 
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size,

@@ -20,6 +20,12 @@ out byte for byte the same at every run on the same system.
   fewer sheets, the texts of rows 2 and 3 as shared strings.
 - bad_missing_sheet.xlsx (no sheet "2-发票明细信息"), bad_filled.xlsx (data in row 4),
   bad_not_zip.xlsx (a text file), bad_missing_header.xlsx (no header "发票类型").
+- damaged copies of platform.xlsx, each in one way: bad_crc, bad_size (a false size),
+  bad_method (an unknown compression), bad_encrypted, bad_duplicate (two entries of one name),
+  bad_claims_small (60 MB of zeros that claim 1,000 bytes), bad_broken_part (an untouched part
+  cut short), bad_latin1_sheet, bad_utf16_sheet, bad_utf16_no_bom (the basic sheet in another
+  encoding); and two whose drop-downs do not fit kpxml's own values: bad_serial_list (a list on
+  发票流水号), bad_tax_included_list (是否含税 without 是).
 
 With --full-size only platform.xlsx is written, at the platform's size: a hidden region sheet of
 about 4.5 MB and some 3,200 defined names (a workbook part of about 250 KB), for the benchmark.
@@ -27,6 +33,7 @@ about 4.5 MB and some 3,200 defined names (a workbook part of about 250 KB), for
 
 import pathlib
 import sys
+import warnings
 import zipfile
 from xml.sax.saxutils import escape
 
@@ -264,7 +271,8 @@ def write_zip(path, entries):
             z.writestr(info, data, compresslevel=6)
 
 
-def invoice_sheet(strings, headers=INVOICE_HEADERS, rules=INVOICE_RULES, extra_rows=()):
+def invoice_sheet(strings, headers=INVOICE_HEADERS, rules=INVOICE_RULES, extra_rows=(),
+                  yes_no=("是", "否"), extra_validations=()):
     last = col_name(len(headers) - 1)
     cols = [(1, 11, 20.0, TEXT_STYLE), (12, 15, 12.0, TEXT_STYLE_WIDE),
             (16, len(headers), 20.0, TEXT_STYLE)]
@@ -275,7 +283,7 @@ def invoice_sheet(strings, headers=INVOICE_HEADERS, rules=INVOICE_RULES, extra_r
     validations = [
         (ref("发票类型"), inline_list(["增值税专用发票", "普通发票"])),
         # Two columns share one validation, as the platform's template has them.
-        (f'{ref("是否含税")} {ref("受票方自然人标识")}', inline_list(["是", "否"])),
+        (f'{ref("是否含税")} {ref("受票方自然人标识")}', inline_list(list(yes_no))),
         (ref("购买方证件类型"), "zjlx"),
         (ref("购买方国籍（或地区）"), "gjhdq!$A$1:$A$8"),
         (ref("购买方所在地区（报废产品收购必填）"), "sheng"),
@@ -283,6 +291,7 @@ def invoice_sheet(strings, headers=INVOICE_HEADERS, rules=INVOICE_RULES, extra_r
         (ref("是否展示购买方地址电话银行账号"),
          inline_list(["展示地址、电话", "展示开户银行、银行账号", "展示地址、电话、开户银行及银行账号"])),
     ]
+    validations += list(extra_validations)
     merges = [f"A1:{last}1", "L2:P2", "L3:O3"]
     notes = ("填表说明：\n1、本模板仅适用于开具数电发票；\n2、发票流水号为销售方自行编制的唯一标识（限20字符），"
              "用于关联发票明细信息、特定业务信息和附加要素信息；\n3、暂不支持差额征税和减按征收发票的开具；\n"
@@ -382,6 +391,80 @@ def write_older(path):
     package(path, sheets, [("zjlx", "sfzjlx!$A$1:$A$5", None)], strings)
 
 
+def zip_entries(path):
+    with zipfile.ZipFile(path) as z:
+        return [(info.filename, z.read(info)) for info in z.infolist()]
+
+
+# Offsets in a zip's local file header and central directory record (APPNOTE 4.3.7, 4.3.12).
+LOCAL = {"flags": 6, "method": 8, "crc": 14, "size": 22, "name_length": 26, "name": 30}
+CENTRAL = {"flags": 8, "method": 10, "crc": 16, "size": 24, "name_length": 28, "name": 46}
+
+
+def patch_entry(data, name, **fields):
+    """Changes fields (flags are or-ed in) of entry `name` in both of its headers."""
+    data = bytearray(data)
+    wanted = name.encode("utf-8")
+    widths = {"flags": 2, "method": 2, "crc": 4, "size": 4}
+    for signature, where in ((b"PK\x03\x04", LOCAL), (b"PK\x01\x02", CENTRAL)):
+        at = data.find(signature)
+        while at >= 0:
+            length = int.from_bytes(data[at + where["name_length"]:at + where["name_length"] + 2], "little")
+            if bytes(data[at + where["name"]:at + where["name"] + length]) == wanted:
+                for field, value in fields.items():
+                    start, width = at + where[field], widths[field]
+                    if field == "flags":
+                        value |= int.from_bytes(data[start:start + width], "little")
+                    data[start:start + width] = value.to_bytes(width, "little")
+            at = data.find(signature, at + 4)
+    return bytes(data)
+
+
+def write_damaged(out):
+    """Templates damaged as a download or a disk can damage them, each in one way: the reader
+    must refuse every one before a copy is filled."""
+    platform = out / "platform.xlsx"
+    entries = zip_entries(platform)
+    untouched = "xl/styles.xml"
+
+    def variant(name, entries=entries, **patch):
+        path = out / name
+        write_zip(path, entries)
+        for entry, fields in patch.items():
+            path.write_bytes(patch_entry(path.read_bytes(), entry, **fields))
+
+    variant("bad_crc.xlsx", **{untouched: {"crc": 0x12345678}})
+    variant("bad_size.xlsx", **{untouched: {"size": 100}})
+    variant("bad_method.xlsx", **{untouched: {"method": 97}})  # WavPack: no zip reader has it
+    variant("bad_encrypted.xlsx", **{untouched: {"flags": 1}})
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of the very duplicate wanted here
+        variant("bad_duplicate.xlsx", entries=entries + [(untouched, dict(entries)[untouched])])
+    # 60 MB of zeros deflate to some 60 KB and claim 1,000 bytes.
+    variant("bad_claims_small.xlsx", entries=entries + [("xl/media/image1.bin", bytes(60 << 20))],
+            **{"xl/media/image1.bin": {"size": 1000}})
+    variant("bad_broken_part.xlsx",
+            entries=[(n, d[:-20] if n == untouched else d) for n, d in entries])
+
+    def recoded(encoding, declared, bom=b""):
+        out_entries = []
+        for n, d in entries:
+            if n == "xl/worksheets/sheet1.xml":
+                text = d.decode("utf-8").replace('encoding="UTF-8"', f'encoding="{declared}"')
+                d = bom + text.encode(encoding, errors="xmlcharrefreplace")
+            out_entries.append((n, d))
+        return out_entries
+
+    variant("bad_latin1_sheet.xlsx", entries=recoded("iso-8859-1", "ISO-8859-1"))
+    variant("bad_utf16_sheet.xlsx", entries=recoded("utf-16-le", "UTF-16", bom=b"\xff\xfe"))
+    variant("bad_utf16_no_bom.xlsx", entries=recoded("utf-16-le", "UTF-16"))
+
+    write_platform(out / "bad_serial_list.xlsx", invoice=lambda s: invoice_sheet(
+        s, extra_validations=[("A4:A1001", inline_list(["FP0001", "FP0002"]))]))
+    write_platform(out / "bad_tax_included_list.xlsx",
+                   invoice=lambda s: invoice_sheet(s, yes_no=("否",)))
+
+
 def main(argv):
     args = list(argv)
     full_size = "--full-size" in args
@@ -405,6 +488,7 @@ def main(argv):
     write_platform(out / "bad_missing_header.xlsx",
                    invoice=lambda s: invoice_sheet(s, headers=no_kind))
     (out / "bad_not_zip.xlsx").write_text("发票流水号,发票类型\nFP0001,普通发票\n", encoding="utf-8")
+    write_damaged(out)
 
 
 if __name__ == "__main__":

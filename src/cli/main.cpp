@@ -50,8 +50,8 @@ void printLine(std::FILE *stream, const QString &text)
     writeTo(stream, lines.toUtf8() + '\n');
 }
 
-// Answers the export's two questions as the options say: the confirmation with Yes, the output
-// mode with the answer for --mode. Keeps what the command showed for printing.
+// Answers the export's questions as the options say: the confirmation with Yes, the output
+// mode with the answer for --mode, and a warning that asks whether to go on with No. Keeps what the command showed for printing.
 class ScriptedMessenger final : public Messenger
 {
 public:
@@ -59,13 +59,17 @@ public:
         : m_automatic(automaticMode)
     {
     }
-    Answer ask(Question question, const QString &, const QString &) override
+    Answer ask(Question question, const QString &text, const QString &) override
     {
         switch (question) {
         case Question::ConfirmExport:
             return Answer::Yes; // asking for the export was the confirmation
         case Question::ExportMode:
             return m_automatic ? Answer::No : Answer::Yes;
+        case Question::ExportWithoutTaxNumber:
+            // A warning nobody reads is no answer: the export stops and says why.
+            shown.append(text + QStringLiteral("（kpxml-cli 回答“否”，未写入任何文件）"));
+            return Answer::No;
         }
         throw std::logic_error("kpxml-cli: a question without an answer");
     }

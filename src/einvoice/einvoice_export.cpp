@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_export.h"
 
+#include "einvoice/company_name.h"
 #include "einvoice/einvoice_files.h"
 #include "einvoice/einvoice_rows.h"
 #include "einvoice/einvoice_template.h"
@@ -23,15 +24,9 @@ namespace kpxml::einvoice {
 
 namespace {
 
-const QString &refusalTitle()
-{
-    static const QString title = QStringLiteral("数电发票导出失败");
-    return title;
-}
-
 void refuse(const QString &text, Messenger &messenger)
 {
-    messenger.messageBox(text, refusalTitle(), MessageIcon::Warning, MessageButtons::Ok);
+    messenger.messageBox(text, einvoiceRefusalTitle(), MessageIcon::Warning, MessageButtons::Ok);
 }
 
 QString summaryText(const QString &folder, const EinvoiceRows &rows, InvoiceKind kind,
@@ -58,6 +53,13 @@ QString summaryText(const QString &folder, const EinvoiceRows &rows, InvoiceKind
     return joinLines(lines);
 }
 
+QString companyWithoutTaxNumberQuestion(const QString &buyerName)
+{
+    return QStringLiteral("购方“%1”像是企业或单位，但没有填写购方税号。购买方为企业时平台要求填写"
+                          "纳税人识别号，仍然导出吗？")
+        .arg(buyerName);
+}
+
 // The rows of one file, moved out of the export's rows (each row goes to exactly one file).
 FilledRows takeShare(EinvoiceRows &rows, const FileShare &share)
 {
@@ -72,6 +74,12 @@ FilledRows takeShare(EinvoiceRows &rows, const FileShare &share)
 }
 
 } // namespace
+
+const QString &einvoiceRefusalTitle()
+{
+    static const QString title = QStringLiteral("数电发票导出失败");
+    return title;
+}
 
 QString invoiceKindText(InvoiceKind kind)
 {
@@ -121,6 +129,13 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
         refuse(QStringLiteral("请先选择从电子发票服务平台下载的批量开具模板"), messenger);
         return result;
     }
+    if (settings.kind == InvoiceKind::Ordinary && header.buyer.taxNumber.isEmpty()
+        && readsAsCompany(header.buyerName)
+        && messenger.ask(Question::ExportWithoutTaxNumber,
+                         companyWithoutTaxNumberQuestion(header.buyerName),
+                         QStringLiteral("数电批量开票"))
+            != Answer::Yes)
+        return result;
 
     // Every value is checked and every file laid out before the first file is written.
     const QDateTime exportTime = clock.now();
@@ -130,7 +145,7 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
     try {
         workbookTemplate = Template::load(settings.templatePath);
         rows = buildRows(list, header, *review.split, settings.kind, exportTime,
-                         layoutOf(*workbookTemplate));
+                         checkedLayout(*workbookTemplate));
         shares = shareIntoFiles(rows.linesPerInvoice);
     } catch (const Refusal &refusal) {
         refuse(refusal.message(), messenger);

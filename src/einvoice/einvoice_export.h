@@ -44,6 +44,9 @@ struct EinvoiceSettings
     InvoiceKind kind = InvoiceKind::Ordinary;
 };
 
+// The title of the box in which the e-invoice export refuses: "数电发票导出失败".
+const QString &einvoiceRefusalTitle();
+
 // The export when the output is the e-invoice workbook: confirmation, the
 // review (rates of every line), the checks of the template's limits and drop-downs, then the
 // files, each written to a temporary name and renamed when complete, and the summary (invoices,

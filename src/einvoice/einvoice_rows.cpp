@@ -13,6 +13,7 @@
 #include "model/tax_rate.h"
 #include "model/text_rules.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace kpxml::einvoice {
@@ -103,8 +104,13 @@ public:
     {
         if (value.isEmpty())
             return;
-        if (!column)
+        if (!column) {
+            // Without a template (a preview before one is chosen) the values are checked for
+            // what the platform itself takes, the template's limits and lists aside.
+            if (m_layout.templateName.isEmpty())
+                return;
             throw Error(missingHeaderMessage(m_layout, m_sheet, header));
+        }
         if (hasControlCharacter(value))
             throw Refusal(QStringLiteral("%1的“%2”含有换行符或其他控制字符，数电发票模板不接受，"
                                          "请修改后再导出")
@@ -263,6 +269,221 @@ private:
     const SalesList &m_list;
 };
 
+// Exact decimal arithmetic for the unit-price check: a figure holds up to 16 characters with 13
+// places, so the product of two needs more digits than any machine integer has, and a binary
+// product would put 0.01 on one side of the line or the other by chance.
+// A magnitude as decimal digits, least significant first, without leading zeros.
+using DecimalMagnitude = std::vector<int>;
+
+struct ScaledDecimal
+{
+    bool negative = false;
+    DecimalMagnitude digits;
+    int places = 0;
+};
+
+void trim(DecimalMagnitude &d)
+{
+    while (!d.empty() && d.back() == 0)
+        d.pop_back();
+}
+
+// "-12.50" is {true, 1250, 2}; the texts are the sheet's own figures ("-"?digits("."digits)?).
+ScaledDecimal scaledOf(QStringView text)
+{
+    ScaledDecimal out;
+    if (text.startsWith(u'-')) {
+        out.negative = true;
+        text = text.sliced(1);
+    }
+    const qsizetype dot = text.indexOf(u'.');
+    out.places = dot < 0 ? 0 : static_cast<int>(text.size() - dot - 1);
+    for (qsizetype i = text.size() - 1; i >= 0; --i)
+        if (text[i] != u'.')
+            out.digits.push_back(text[i].digitValue());
+    trim(out.digits);
+    return out;
+}
+
+DecimalMagnitude times(const DecimalMagnitude &a, const DecimalMagnitude &b)
+{
+    if (a.empty() || b.empty())
+        return {};
+    DecimalMagnitude out(a.size() + b.size(), 0);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        int carry = 0;
+        for (std::size_t j = 0; j < b.size() || carry; ++j) {
+            const int sum = out[i + j] + carry + (j < b.size() ? a[i] * b[j] : 0);
+            out[i + j] = sum % 10;
+            carry = sum / 10;
+        }
+    }
+    trim(out);
+    return out;
+}
+
+DecimalMagnitude shifted(DecimalMagnitude d, int places)
+{
+    if (!d.empty())
+        d.insert(d.begin(), static_cast<std::size_t>(places), 0);
+    return d;
+}
+
+int compare(const DecimalMagnitude &a, const DecimalMagnitude &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (std::size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// a + b, or a - b for a >= b.
+DecimalMagnitude combined(const DecimalMagnitude &a, const DecimalMagnitude &b, bool subtract)
+{
+    DecimalMagnitude out(std::max(a.size(), b.size()) + 1, 0);
+    int carry = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int v = (i < a.size() ? a[i] : 0) + carry;
+        const int other = i < b.size() ? b[i] : 0;
+        v += subtract ? -other : other;
+        carry = v < 0 ? -1 : v / 10;
+        out[i] = v < 0 ? v + 10 : v % 10;
+    }
+    trim(out);
+    return out;
+}
+
+QString decimalText(const ScaledDecimal &n)
+{
+    QString digits;
+    for (std::size_t i = n.digits.size(); i-- > 0;)
+        digits += QChar(u'0' + n.digits[i]);
+    if (digits.size() <= n.places)
+        digits = QString(n.places - digits.size() + 1, u'0') + digits;
+    QString out = digits.first(digits.size() - n.places);
+    QString fraction = digits.last(n.places);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        out += u'.' + fraction;
+    return n.negative && !n.digits.empty() ? u'-' + out : out;
+}
+
+// Whether 单价 × 数量 differs from 金额 by more than 0.01; `product` gets the product's text.
+bool differsByMoreThanACent(const QString &price, const QString &quantity, const QString &amount,
+                            QString &product)
+{
+    const ScaledDecimal p = scaledOf(price);
+    const ScaledDecimal q = scaledOf(quantity);
+    ScaledDecimal exact{p.negative != q.negative, times(p.digits, q.digits), p.places + q.places};
+    product = decimalText(exact);
+    ScaledDecimal a = scaledOf(amount);
+    const int places = std::max(exact.places, a.places);
+    exact.digits = shifted(exact.digits, places - exact.places);
+    a.digits = shifted(a.digits, places - a.places);
+    // |P − A|: the magnitudes' difference when the signs agree, their sum when they do not.
+    DecimalMagnitude difference;
+    if (exact.negative != a.negative)
+        difference = combined(exact.digits, a.digits, false);
+    else if (compare(exact.digits, a.digits) >= 0)
+        difference = combined(exact.digits, a.digits, true);
+    else
+        difference = combined(a.digits, exact.digits, true);
+    // One cent at this scale: 1 followed by places - 2 zeros.
+    DecimalMagnitude cent(static_cast<std::size_t>(places - 1), 0);
+    cent.back() = 1;
+    return compare(difference, cent) > 0;
+}
+
+struct CheckedLine
+{
+    SheetRow row;
+    std::int64_t amountCents = 0;
+    std::int64_t netCents = 0; // the amount without tax at the line's rate, to the cent
+};
+
+// One goods row as a line of the sheet, every value checked: the one place that decides whether
+// a row can go to the platform, for the export and for the preview alike.
+class LineMaker
+{
+public:
+    LineMaker(const SalesList &list, const Layout &layout)
+        : m_reader(list)
+        , m_writer(layout, LineSheetName)
+        , m_layout(layout)
+    {
+    }
+
+    // Throws Refusal naming the row and the cell.
+    CheckedLine make(const SalesRow &values, const QString &serial) const
+    {
+        const LineReader &reader = m_reader;
+        const int r = values.row;
+        CheckedLine line;
+        SheetRow &lineRow = line.row;
+        const QString here = rowName(r);
+        const auto put = [&](LineField f, QString value) {
+            const auto fi = static_cast<std::size_t>(f);
+            m_writer.put(lineRow, m_layout.line[fi], LineHeaders[fi], std::move(value), here,
+                         LineSourceColumn[fi] < 0 ? -1 : r, LineSourceColumn[fi]);
+        };
+        const DecimalDigits amount = reader.number(values.amount, Column::Amount, r);
+        const QString amountText = reader.twoPlaces(amount, Column::Amount, r);
+        const std::optional<std::int64_t> amountCents = cents(amount);
+        if (!amountCents
+            || !values.amount.hasValue) // beyond any invoice limit; the review lets none through
+            throw Refusal(notANumberMessage(Column::Amount, r, reader.cell(Column::Amount, r)), r,
+                          Column::Amount);
+        const TaxRate rate = reader.rate(values);
+        put(LineField::Serial, serial);
+        put(LineField::Name, reader.name(r));
+        put(LineField::Code, reader.code(values));
+        put(LineField::Model, reader.cell(Column::Model, r).toString());
+        put(LineField::Unit, reader.cell(Column::Unit, r).toString());
+        const QString quantity = reader.figure(values.quantity, Column::Quantity, r);
+        const QString price = reader.figure(values.price, Column::Price, r);
+        if (!quantity.isEmpty() && !price.isEmpty())
+            checkPriceTimesQuantity(r, price, quantity, amountText);
+        put(LineField::Quantity, quantity);
+        put(LineField::Price, price);
+        put(LineField::Amount, amountText);
+        put(LineField::Rate, slvText(rate));
+        put(LineField::Discount, reader.discount(values, *amountCents));
+        if (LineReader::usesPolicy(values)) {
+            put(LineField::UsesPolicy, QStringLiteral("是"));
+            put(LineField::PolicyType, reader.policyType(r));
+        }
+        line.amountCents = *amountCents;
+        // Each line's amount without tax rounded to the cent as the invoice shows it.
+        line.netCents = fixedHundredths(withoutTaxAt(values.amount.value, rate));
+        return line;
+    }
+
+private:
+    // The platform computes 单价 × 数量 and refuses a line whose 金额 differs from it by more than
+    // a cent: a unit price rounded in the sales list (33.33 × 3 against 100.00) would be refused
+    // at upload, after the clerk has left kpxml.
+    static void checkPriceTimesQuantity(int row, const QString &price, const QString &quantity,
+                                        const QString &amount)
+    {
+        QString product;
+        if (!differsByMoreThanACent(price, quantity, amount, product))
+            return;
+        throw Refusal(rowName(row)
+                          + QStringLiteral("的单价%1乘以数量%2等于%3，与金额%4相差超过0.01，"
+                                           "电子发票服务平台会拒收这一行。请在销货清单中改正单价，"
+                                           "或者把单价留空（平台按金额和数量计算单价）后再导出")
+                                .arg(price, quantity, product, amount),
+                      row, Column::Price);
+    }
+
+    LineReader m_reader;
+    RowWriter m_writer;
+    const Layout &m_layout;
+};
+
 } // namespace
 
 QStringView headerOf(InvoiceField field)
@@ -286,10 +507,102 @@ Layout layoutOf(const Template &workbookTemplate)
     return layout;
 }
 
+namespace {
+
+[[noreturn]] void refuseLayout(const Template &t, const QString &fault)
+{
+    throw Error(QStringLiteral("数电发票模板“%1”%2，请从电子发票服务平台重新下载。")
+                    .arg(QDir::toNativeSeparators(t.path()), fault));
+}
+
+// The drop-down of a column kpxml fills with values of its own must offer them all; one that
+// does not is not the platform's: the clerk cannot change what kpxml makes.
+void checkOwnValues(const Template &t, QStringView sheet, const TemplateColumn &column,
+                    const QStringList &values)
+{
+    if (column.allowedValues.isEmpty())
+        return;
+    for (const QString &value : values)
+        if (!column.allowedValues.contains(value))
+            refuseLayout(t,
+                         QStringLiteral("的工作表“%1”中“%2”列的下拉列表没有“%3”，"
+                                        "不是电子发票服务平台的批量开具模板")
+                             .arg(sheet.toString(), column.header, value));
+}
+
+} // namespace
+
+Layout checkedLayout(const Template &workbookTemplate)
+{
+    const Layout layout = layoutOf(workbookTemplate);
+    QStringList missing;
+    const auto listMissing = [&](QStringView sheet, QStringList headers) {
+        if (!headers.isEmpty())
+            missing.append(QStringLiteral("工作表“%1”的“%2”")
+                               .arg(sheet.toString(), headers.join(QStringLiteral("”、“"))));
+    };
+    QStringList invoiceMissing, lineMissing;
+    for (std::size_t f = 0; f < layout.invoice.size(); ++f)
+        if (!layout.invoice[f])
+            invoiceMissing.append(InvoiceHeaders[f].toString());
+    for (std::size_t f = 0; f < layout.line.size(); ++f)
+        if (!layout.line[f])
+            lineMissing.append(LineHeaders[f].toString());
+    listMissing(InvoiceSheetName, invoiceMissing);
+    listMissing(LineSheetName, lineMissing);
+    if (!missing.isEmpty())
+        refuseLayout(workbookTemplate,
+                     QStringLiteral("缺少kpxml要填写的列：") + missing.join(QStringLiteral("；")));
+
+    const TemplateColumn &serial = *layout.invoice[std::size_t(InvoiceField::Serial)];
+    const TemplateColumn &lineSerial = *layout.line[std::size_t(LineField::Serial)];
+    for (const auto &[sheet, column] :
+         {std::pair(InvoiceSheetName, &serial), std::pair(LineSheetName, &lineSerial)}) {
+        if (!column->allowedValues.isEmpty())
+            refuseLayout(workbookTemplate,
+                         QStringLiteral("的工作表“%1”中“发票流水号”列有下拉列表，"
+                                        "不是电子发票服务平台的批量开具模板")
+                             .arg(sheet.toString()));
+        if (column->maxLength && *column->maxLength < SerialLength)
+            refuseLayout(workbookTemplate,
+                         QStringLiteral("的工作表“%1”中“发票流水号”列只能填%2个字符，"
+                                        "容不下kpxml生成的%3位流水号")
+                             .arg(sheet.toString(), QString::number(*column->maxLength),
+                                  QString::number(SerialLength)));
+    }
+    checkOwnValues(workbookTemplate, InvoiceSheetName,
+                   *layout.invoice[std::size_t(InvoiceField::Kind)], invoiceKindTexts());
+    checkOwnValues(workbookTemplate, InvoiceSheetName,
+                   *layout.invoice[std::size_t(InvoiceField::TaxIncluded)], {QStringLiteral("是")});
+    checkOwnValues(workbookTemplate, LineSheetName,
+                   *layout.line[std::size_t(LineField::UsesPolicy)], {QStringLiteral("是")});
+    return layout;
+}
+
+Template loadCheckedTemplate(const QString &path)
+{
+    Template t = Template::load(path);
+    checkedLayout(t);
+    return t;
+}
+
 QString invoiceSerial(const QDateTime &exportTime, int number)
 {
     return exportTime.toString(QStringLiteral("yyMMddHHmmsszzz"))
         + QStringLiteral("%1").arg(number, 5, 10, QChar(u'0'));
+}
+
+std::optional<Refusal> lineRefusal(const SalesList &list, const SalesRow &values,
+                                   const Layout &layout)
+{
+    // Any serial of the export's form: the check sees only its length.
+    static const QString Serial(SerialLength, u'0');
+    try {
+        LineMaker(list, layout).make(values, Serial);
+    } catch (const Refusal &refusal) {
+        return refusal;
+    }
+    return std::nullopt;
 }
 
 EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
@@ -326,8 +639,7 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
     set(InvoiceField::Reviewer, header.buyer.reviewer);
 
     const RowWriter invoiceWriter(layout, InvoiceSheetName);
-    const RowWriter lineWriter(layout, LineSheetName);
-    const LineReader reader(list);
+    const LineMaker lines(list, layout);
     const LargeVector<SalesRow> &records = list.itemRows();
     // A split past the list's end reads empty cells there, which the checks below refuse.
     SalesRow pastTheEnd;
@@ -351,44 +663,14 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
         }
 
         for (int k = 0; k < split.rowsPerInvoice[i]; ++k, ++listRow) {
-            const int r = listRow;
-            SheetRow &lineRow = rows.lines.emplace_back();
-            const QString here = rowName(r);
-            const auto put = [&](LineField f, QString value) {
-                const auto fi = static_cast<std::size_t>(f);
-                lineWriter.put(lineRow, layout.line[fi], LineHeaders[fi], std::move(value), here,
-                               LineSourceColumn[fi] < 0 ? -1 : r, LineSourceColumn[fi]);
-            };
-            pastTheEnd.row = r;
-            const SalesRow &values = static_cast<std::size_t>(r) <= records.size()
-                ? records[static_cast<std::size_t>(r - 1)]
+            pastTheEnd.row = listRow;
+            const SalesRow &values = static_cast<std::size_t>(listRow) <= records.size()
+                ? records[static_cast<std::size_t>(listRow - 1)]
                 : pastTheEnd;
-            const DecimalDigits amount = reader.number(values.amount, Column::Amount, r);
-            const QString amountText = reader.twoPlaces(amount, Column::Amount, r);
-            const std::optional<std::int64_t> amountCents = cents(amount);
-            if (!amountCents
-                || !values.amount
-                        .hasValue) // beyond any invoice limit; the review lets none through
-                throw Refusal(notANumberMessage(Column::Amount, r, reader.cell(Column::Amount, r)),
-                              r, Column::Amount);
-            const TaxRate rate = reader.rate(values);
-            put(LineField::Serial, serial);
-            put(LineField::Name, reader.name(r));
-            put(LineField::Code, reader.code(values));
-            put(LineField::Model, reader.cell(Column::Model, r).toString());
-            put(LineField::Unit, reader.cell(Column::Unit, r).toString());
-            put(LineField::Quantity, reader.figure(values.quantity, Column::Quantity, r));
-            put(LineField::Price, reader.figure(values.price, Column::Price, r));
-            put(LineField::Amount, amountText);
-            put(LineField::Rate, slvText(rate));
-            put(LineField::Discount, reader.discount(values, *amountCents));
-            if (LineReader::usesPolicy(values)) {
-                put(LineField::UsesPolicy, QStringLiteral("是"));
-                put(LineField::PolicyType, reader.policyType(r));
-            }
-            rows.totalCents[i] += *amountCents;
-            // Each line's amount without tax rounded to the cent as the invoice shows it.
-            rows.netCents[i] += fixedHundredths(withoutTaxAt(values.amount.value, rate));
+            CheckedLine line = lines.make(values, serial);
+            rows.lines.push_back(std::move(line.row));
+            rows.totalCents[i] += line.amountCents;
+            rows.netCents[i] += line.netCents;
         }
     }
     return rows;

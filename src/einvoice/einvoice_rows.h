@@ -15,10 +15,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kpxml {
 struct InvoiceSplit;
+struct SalesRow;
 } // namespace kpxml
 
 namespace kpxml::einvoice {
@@ -76,6 +78,14 @@ struct Layout
 };
 Layout layoutOf(const Template &workbookTemplate);
 
+// The layout of a template that can take everything kpxml fills: every column of both sheets is
+// there, and the drop-downs of the columns whose values kpxml makes itself (the serial, the
+// invoice kind, 是否含税, 是否使用优惠政策) take those values. Throws kpxml::Error naming the
+// template and what it lacks, when it was picked and again when an export loads it.
+Layout checkedLayout(const Template &workbookTemplate);
+// Template::load and checkedLayout: the template as the picker and the export take it.
+Template loadCheckedTemplate(const QString &path);
+
 // A value the workbook cannot take. The text names the row and the column; (row, col) is the
 // sales list's cell it is about, -1 when the value comes from the invoice header.
 class Refusal : public Error
@@ -108,11 +118,20 @@ struct EinvoiceRows
 
 // The most invoices one export may hold: the serial numbers them with five digits.
 inline constexpr int MaxInvoicesPerExport = 99999;
+// The characters of a serial (below).
+inline constexpr int SerialLength = 20;
 
 // The serial of invoice `number` (from 1): the export's moment to the millisecond as
 // "yyMMddHHmmsszzz" and the number in five digits, 20 characters: "26121621053012300001".
 // Unique across exports made at different milliseconds, the same on a basic row and its lines.
 QString invoiceSerial(const QDateTime &exportTime, int number);
+
+// Why goods row `values` cannot go to the platform as a line of this layout, with the cell it is
+// about; nothing when it can. The export refuses a list at its first such row, with the same
+// refusal. A layout without a template (templateName empty) leaves out the template's limits and
+// drop-downs.
+std::optional<Refusal> lineRefusal(const SalesList &list, const SalesRow &values,
+                                   const Layout &layout);
 
 // Builds and checks every row. Throws Refusal for a value the template or the platform does not
 // take, and kpxml::Error for a header the template lacks when a value needs its column.

@@ -33,6 +33,9 @@ using ooxml::ZipArchive;
 // that would inflate to gigabytes out.
 constexpr std::uint64_t MaxTemplateBytes = 50ull * 1024 * 1024;
 constexpr std::uint64_t MaxEntries = 10'000;
+// The zip's numbers of the two compression methods spreadsheet programs use.
+constexpr std::uint16_t StoredMethod = 0;
+constexpr std::uint16_t DeflatedMethod = 8;
 // Defined names may stand for other names; a chain longer than this is a loop.
 constexpr int MaxNameHops = 8;
 
@@ -60,21 +63,66 @@ QString reasonOf(const Error &e)
     return text;
 }
 
+// Every refusal of a template that is damaged or not as the platform writes it: one sentence that
+// names the template and sends the clerk back to the platform for a fresh copy.
+[[noreturn]] void refuseTemplate(const QString &path, const QString &fault)
+{
+    throw TemplateRefusal(QStringLiteral("数电发票模板“%1”%2，请从电子发票服务平台重新下载。")
+                              .arg(shown(path), fault));
+}
+
 [[noreturn]] void refuseDamaged(const QString &path, const Error &e)
 {
-    throw TemplateRefusal(
-        QStringLiteral(
-            "数电发票模板“%1”已损坏，无法读取：%2。请从电子发票服务平台重新下载批量开具模板。")
-            .arg(shown(path), reasonOf(e)));
+    refuseTemplate(path, QStringLiteral("已损坏：%1").arg(reasonOf(e)));
 }
 
 [[noreturn]] void refuseTooLarge(const QString &path)
 {
-    throw TemplateRefusal(
-        QStringLiteral(
-            "数电发票模板“%1”过大（解压后超过%2 MB），不是电子发票服务平台的批量开具模板。")
-            .arg(shown(path))
-            .arg(MaxTemplateBytes / (1024 * 1024)));
+    refuseTemplate(path,
+                   QStringLiteral("过大（解压后超过%1 MB），不是电子发票服务平台的批量开具模板")
+                       .arg(MaxTemplateBytes / (1024 * 1024)));
+}
+
+// Reads a part through for nothing but its well-formedness.
+class WellFormedCheck final : public ooxml::XmlHandler
+{
+public:
+    void startElement(const char *, const char **) override { }
+    void endElement(const char *) override { }
+    void characters(std::string_view) override { }
+};
+
+bool isXmlPart(const std::string &name)
+{
+    const QByteArray lower = QByteArray::fromStdString(name).toLower();
+    return lower.endsWith(".xml") || lower.endsWith(".rels");
+}
+
+// The rows kpxml adds to a filled sheet are UTF-8, so the sheet must be UTF-8 too: a part that
+// declares another encoding would come out garbled or not well-formed. Returns what the part is
+// instead, or nothing when it is UTF-8.
+std::optional<QString> notUtf8(const QByteArray &xml)
+{
+    if (xml.startsWith("\xFF\xFE") || xml.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16");
+    // No character of UTF-8 XML is a zero byte; UTF-16 and UTF-32 without a byte order mark are
+    // full of them.
+    if (xml.contains('\0'))
+        return QStringLiteral("UTF-16");
+    const QByteArray body = xml.startsWith("\xEF\xBB\xBF") ? xml.sliced(3) : xml;
+    if (!body.startsWith("<?xml"))
+        return std::nullopt;
+    const qsizetype end = body.indexOf("?>");
+    static const QRegularExpression encoding(
+        QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch match = encoding.match(
+        QString::fromLatin1(body.first(std::min<qsizetype>(end < 0 ? body.size() : end, 512))));
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString declared = match.captured(1);
+    if (declared.compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return declared;
 }
 
 // The workbook's defined names by name in capitals, as formulas refer to them.
@@ -175,7 +223,8 @@ public:
 
 private:
     QByteArray readFile() const;
-    QByteArray readPart(const std::string &partName);
+    void readEntries();
+    const QByteArray &readPart(const std::string &partName);
     void readWorkbook();
     void readSharedStrings();
     std::string sheetPart(const QString &name) const;
@@ -187,6 +236,7 @@ private:
     std::unique_ptr<ooxml::Package> m_package;
     const ZipArchive *m_zip = nullptr;         // the package's
     std::uint64_t m_budget = MaxTemplateBytes; // what the parts read so far leave of the cap
+    QHash<QByteArray, QByteArray> m_inflated;  // every entry by its name in lower case
     std::string m_workbookPart;
     ooxml::WorkbookContents m_workbook;
     DefinedNames m_names;
@@ -208,19 +258,56 @@ QByteArray TemplateReader::readFile() const
     return bytes;
 }
 
-QByteArray TemplateReader::readPart(const std::string &partName)
+// Every entry is read through once, so that no damage passes into a filled copy unseen: the copy
+// takes the untouched entries as they are stored, and libzip then finds a duplicate name, an
+// encrypted entry or an unknown compression only while writing, and a wrong CRC or size never.
+void TemplateReader::readEntries()
 {
-    const auto index = m_zip->indexOf(partName);
-    if (!index)
-        throw Error(QStringLiteral("缺少部件%1").arg(ooxml::partLabel(partName)));
-    QByteArray xml;
-    try {
-        xml = m_zip->read(*index, m_budget);
-    } catch (const PartTooLarge &) {
-        refuseTooLarge(m_path);
+    if (m_zip->entryCount() > MaxEntries)
+        refuseTemplate(
+            m_path,
+            QStringLiteral("的部件多于%1个，不是电子发票服务平台的批量开具模板").arg(MaxEntries));
+    for (std::uint64_t i = 0; i < m_zip->entryCount(); ++i) {
+        const std::string name = m_zip->entryName(i);
+        const QByteArray key = QByteArray::fromStdString(name).toLower();
+        const QString part = ooxml::partLabel(name);
+        if (m_inflated.contains(key))
+            refuseTemplate(m_path, QStringLiteral("中有两个同名的部件%1").arg(part));
+        const std::optional<ooxml::ZipEntryFacts> facts = m_zip->facts(i);
+        if (!facts)
+            refuseTemplate(m_path, QStringLiteral("已损坏：无法读取部件%1").arg(part));
+        if (facts->encrypted)
+            refuseTemplate(m_path, QStringLiteral("的部件%1已加密").arg(part));
+        // Stored or deflated, as every spreadsheet program writes: a copied entry in any other
+        // method is one that a reader of the copy may not open.
+        if (facts->method != StoredMethod && facts->method != DeflatedMethod)
+            refuseTemplate(m_path, QStringLiteral("的部件%1的压缩方式无法识别").arg(part));
+        QByteArray bytes;
+        try {
+            bytes = m_zip->read(i, m_budget);
+            // libzip checks the CRC as it reads, not the size the archive records.
+            if (static_cast<std::uint64_t>(bytes.size()) != m_zip->claimedSize(i))
+                throw Error(QStringLiteral("部件%1已损坏（实际大小与记录不符）").arg(part));
+            if (isXmlPart(name)) {
+                WellFormedCheck check;
+                ooxml::parseWhole(bytes, name, check);
+            }
+        } catch (const PartTooLarge &) {
+            refuseTooLarge(m_path);
+        } catch (const Error &e) {
+            refuseDamaged(m_path, e);
+        }
+        m_budget -= static_cast<std::uint64_t>(bytes.size());
+        m_inflated.insert(key, std::move(bytes));
     }
-    m_budget -= static_cast<std::uint64_t>(xml.size());
-    return xml;
+}
+
+const QByteArray &TemplateReader::readPart(const std::string &partName)
+{
+    const auto found = m_inflated.constFind(QByteArray::fromStdString(partName).toLower());
+    if (found == m_inflated.constEnd())
+        throw Error(QStringLiteral("缺少部件%1").arg(ooxml::partLabel(partName)));
+    return *found;
 }
 
 void TemplateReader::readWorkbook()
@@ -241,8 +328,6 @@ void TemplateReader::readSharedStrings()
     const std::string &part = m_workbook.sharedStringsPart;
     if (part.empty() || !m_zip->indexOf(part))
         return;
-    // Inflated once on its own first, so that a part larger than it claims meets the cap here.
-    readPart(part);
     ooxml::readSharedStrings(*m_package, part, [this](std::u16string_view text) {
         m_sharedStrings.push_back(QStringView(text.data(), qsizetype(text.size())).toString());
     });
@@ -265,11 +350,11 @@ FilledSheet TemplateReader::readFilledSheet(const QString &name)
     sheet.name = name;
     sheet.partName = sheetPart(name);
     if (sheet.partName.empty())
-        throw TemplateRefusal(
-            QStringLiteral(
-                "数电发票模板“%1”中没有工作表“%2”。请从电子发票服务平台重新下载批量开具模板。")
-                .arg(shown(m_path), name));
+        refuseTemplate(m_path, QStringLiteral("中没有工作表“%1”").arg(name));
     sheet.xml = readPart(sheet.partName);
+    if (const std::optional<QString> encoding = notUtf8(sheet.xml))
+        refuseTemplate(m_path,
+                       QStringLiteral("的工作表“%1”不是UTF-8编码（而是%2）").arg(name, *encoding));
     ScanRequest request;
     request.firstDataRow = FirstDataRow;
     sheet.scan = scanSheet(sheet.xml, sheet.partName, m_sharedStrings, request);
@@ -372,13 +457,12 @@ std::shared_ptr<const Template::Parts> TemplateReader::read(std::optional<QByteA
                         "数电发票模板“%1”%2。请选择从电子发票服务平台下载的批量开具模板（.xlsx）。")
                         .arg(shown(m_path), reasonOf(e)));
     }
-    if (m_zip->entryCount() > MaxEntries)
-        refuseTooLarge(m_path);
     std::uint64_t claimed = 0;
-    for (std::uint64_t i = 0; i < m_zip->entryCount(); ++i)
+    for (std::uint64_t i = 0; i < m_zip->entryCount() && i <= MaxEntries; ++i)
         claimed += m_zip->claimedSize(i);
     if (claimed > MaxTemplateBytes)
         refuseTooLarge(m_path);
+    readEntries();
 
     try {
         readWorkbook();

@@ -29,6 +29,7 @@ struct ExportFinding
         ZeroRateFlag,
         BadTaxRate,       // per-line rates only
         BadCommodityCode, // per-line rates only
+        EinvoiceLine,     // a row the e-invoice platform's workbook cannot take
     };
     enum class Shown {
         MessageBox,     // with title, icon and OK

@@ -17,6 +17,9 @@ enum class Answer { Ok, Yes, No };
 enum class Question {
     ConfirmExport, // the list and the invoice details are right: Yes goes on with the export
     ExportMode,    // Yes: manual import (a folder per buyer); No: the batch import folders
+    // An ordinary e-invoice to a buyer that reads as a company has no tax number: Yes writes the
+    // files all the same (the platform may then refuse them), No ends the export.
+    ExportWithoutTaxNumber,
 };
 
 // Every question and message of the commands goes through here. The window shows real message

@@ -132,6 +132,20 @@ QString ZipEntryReader::errorText() const
     return QString::fromUtf8(zip_file_strerror(m_file.get()));
 }
 
+QString ZipEntryReader::faultText() const
+{
+    switch (zip_error_code_zip(zip_file_get_error(m_file.get()))) {
+    case ZIP_ER_CRC:
+        return QStringLiteral("校验码不符");
+    case ZIP_ER_INCONS:
+        return QStringLiteral("实际大小与记录不符");
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("压缩数据有误");
+    default:
+        return errorText();
+    }
+}
+
 QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
 {
     const QString part = partLabel(entryName(index));
@@ -154,7 +168,7 @@ QByteArray ZipArchive::read(std::uint64_t index, std::uint64_t maxBytes) const
     for (;;) {
         const std::int64_t got = file->read(buffer, sizeof buffer);
         if (got < 0)
-            throw Error(QStringLiteral("部件%1已损坏（%2）").arg(part, file->errorText()));
+            throw Error(QStringLiteral("部件%1已损坏（%2）").arg(part, file->faultText()));
         if (got == 0)
             break;
         if (static_cast<std::uint64_t>(out.size()) + static_cast<std::uint64_t>(got) > maxBytes)

@@ -67,6 +67,9 @@ public:
     // (errorText() says how).
     std::int64_t read(void *buffer, std::uint64_t size);
     QString errorText() const;
+    // The same in the reader's own words where the fault is a common one (a wrong CRC, a size
+    // other than the directory's, damaged compressed data).
+    QString faultText() const;
 
 private:
     std::unique_ptr<zip_file, ZipFileCloser> m_file;
@@ -95,8 +98,8 @@ public:
     // nothing when libzip cannot open it (errorText() says why).
     std::optional<ZipEntryReader> open(std::uint64_t index, bool stored = false) const;
     QString errorText() const;
-    // The whole entry inflated. Throws kpxml::Error when it is damaged, encrypted or larger than
-    // maxBytes (PartTooLarge).
+    // The whole entry inflated, its CRC checked as libzip reads it. Throws kpxml::Error when it is
+    // damaged, encrypted or larger than maxBytes (PartTooLarge).
     QByteArray read(std::uint64_t index, std::uint64_t maxBytes) const;
 
     zip *handle() const { return m_zip; }

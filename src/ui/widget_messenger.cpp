@@ -61,7 +61,7 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
 }
 
 Answer show(QWidget *parent, const QString &text, const QString &title, MessageIcon icon,
-            MessageButtons buttons)
+            MessageButtons buttons, Answer defaultAnswer = Answer::Yes)
 {
     AnswerRequiredBox box(parent);
     box.setWindowTitle(title);
@@ -72,7 +72,7 @@ Answer show(QWidget *parent, const QString &text, const QString &title, MessageI
     // Button captions in Chinese whether or not Qt's own translations are installed.
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
         box.answerRequired = true;
@@ -98,6 +98,14 @@ Answer WidgetMessenger::messageBox(const QString &text, const QString &title, Me
                                    MessageButtons buttons)
 {
     return show(m_parent, text, title, icon, buttons);
+}
+
+Answer WidgetMessenger::ask(Question question, const QString &text, const QString &title)
+{
+    // Going on despite a warning is never what Enter does.
+    const Answer defaultAnswer =
+        question == Question::ExportWithoutTaxNumber ? Answer::No : Answer::Yes;
+    return show(m_parent, text, title, MessageIcon::Question, MessageButtons::YesNo, defaultAnswer);
 }
 
 void WidgetMessenger::plainMessage(const QString &text)

@@ -16,6 +16,7 @@ public:
     // programTitle is the caption of plain messages and error boxes.
     WidgetMessenger(QWidget *parent, QString programTitle);
 
+    Answer ask(Question question, const QString &text, const QString &title) override;
     Answer messageBox(const QString &text, const QString &title, MessageIcon icon,
                       MessageButtons buttons) override;
     void plainMessage(const QString &text) override;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_export.h"
 
+#include "einvoice/einvoice_rows.h"
+#include "einvoice/einvoice_template.h"
 #include "import/cell_text.h"
 #include "import/sheet.h"
 #include "import/xlsx_reader.h"
@@ -12,6 +14,7 @@
 #include "support/sales_lists.h"
 #include "template_files.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,13 +36,14 @@ public:
     std::pair<int, int> cell{-1, -1};
 };
 
+// Two of each at half the amount, so that 单价 × 数量 = 金额 as the platform wants it.
 QStringList goodsRow(const QString &name, const QString &amount, const QString &rate)
 {
     return {name,
             QStringLiteral("X-1"),
             QStringLiteral("个"),
             QStringLiteral("2"),
-            QStringLiteral("0.5"),
+            QString::number(amount.toDouble() / 2, 'g', 15),
             amount,
             rate,
             QStringLiteral("1090511")};
@@ -116,6 +120,9 @@ private slots:
     void testFilesBreakAtTwoThousandLines();
     void testRefusalsWriteNothing_data();
     void testRefusalsWriteNothing();
+    void testDamagedTemplatesWriteNothing();
+    void testCompanyWithoutTaxNumber_data();
+    void testCompanyWithoutTaxNumber();
     void testSerialsDifferBetweenExports();
     void testNoAtTheConfirmation();
     void testNeverOverwritesAnEarlierExport();
@@ -177,11 +184,11 @@ void EinvoiceExportTest::testRowsReadBack()
                                   "0200001234567890123")});
     QCOMPARE(dataRows(path, 5),
              (QStringList{
-                 serial + QStringLiteral("|钢管|1090511000000000000|X-1|个|2|0.5|1130.50|0.13"),
-                 serial + QStringLiteral("|大米|1090511000000000000|X-1|个|2|0.5|109.00|0.09"),
+                 serial + QStringLiteral("|钢管|1090511000000000000|X-1|个|2|565.25|1130.50|0.13"),
+                 serial + QStringLiteral("|大米|1090511000000000000|X-1|个|2|54.5|109.00|0.09"),
                  serial
                      + QStringLiteral(
-                         "|咨询服务|1090511000000000000|X-1|个|2|0.5|530.00|0.06|30.00|是|免税"),
+                         "|咨询服务|1090511000000000000|X-1|个|2|265|530.00|0.06|30.00|是|免税"),
              }));
 }
 
@@ -280,6 +287,91 @@ void EinvoiceExportTest::testRefusalsWriteNothing()
     QCOMPARE(r.messenger.described().constLast(), message);
     QCOMPARE(r.view.cell.second, markedRow);
     QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+}
+
+// Every damaged or foreign template the fixture script makes: the export refuses it with the
+// picker's own message, before anything is written.
+void EinvoiceExportTest::testDamagedTemplatesWriteNothing()
+{
+    const QStringList fixtures =
+        QDir(test::templateFile(""))
+            .entryList({QStringLiteral("bad_*.xlsx")}, QDir::Files, QDir::Name);
+    QVERIFY(fixtures.size() >= 10);
+    for (const QString &name : fixtures) {
+        EinvoiceSettings settings = platform();
+        settings.templatePath = test::templateFile(name.toUtf8().constData());
+        QString picked;
+        try {
+            loadCheckedTemplate(settings.templatePath);
+        } catch (const Error &e) {
+            picked = e.message();
+        }
+        QVERIFY2(!picked.isEmpty(), qPrintable(name));
+        Run r;
+        run(r, listOf(1), header(), settings);
+        QVERIFY2(!r.result.completed, qPrintable(name));
+        QCOMPARE(r.messenger.described().constLast(),
+                 QStringLiteral("box 数电发票导出失败 warning ok: ") + picked);
+        QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+    }
+}
+
+void EinvoiceExportTest::testCompanyWithoutTaxNumber_data()
+{
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<QString>("taxNumber");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("answer"); // -1: no question asked
+    QTest::addColumn<bool>("written");
+
+    const int none = -1;
+    const int ordinary = int(InvoiceKind::Ordinary);
+    QTest::newRow("a company, Yes") << "甲公司"
+                                    << "" << ordinary << int(Answer::Yes) << true;
+    QTest::newRow("a company, No") << "甲公司"
+                                   << "" << ordinary << int(Answer::No) << false;
+    QTest::newRow("a factory with its place in brackets")
+        << "北京第一机床厂（东厂区）"
+        << "" << ordinary << int(Answer::No) << false;
+    QTest::newRow("a hospital") << "海淀医院"
+                                << "" << ordinary << int(Answer::No) << false;
+    QTest::newRow("a cooperative") << "红星农民专业合作社"
+                                   << "" << ordinary << int(Answer::No) << false;
+    QTest::newRow("a company with its tax number")
+        << "甲公司"
+        << "91110108MA01ABCD2X" << ordinary << none << true;
+    QTest::newRow("a person") << "张三"
+                              << "" << ordinary << none << true;
+    QTest::newRow("a shop") << "老王便利店"
+                            << "" << ordinary << none << true;
+    QTest::newRow("a name that is only the ending") << "公司"
+                                                    << "" << ordinary << none << true;
+}
+
+// An ordinary invoice to a company needs the buyer's tax number on the platform: a name that
+// reads as one, without a number, is asked about before anything is written.
+void EinvoiceExportTest::testCompanyWithoutTaxNumber()
+{
+    QFETCH(QString, buyer);
+    QFETCH(QString, taxNumber);
+    QFETCH(int, kind);
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    InvoiceHeader h = header();
+    h.buyerName = buyer;
+    h.buyer.taxNumber = taxNumber;
+    Run r;
+    if (answer >= 0)
+        r.messenger.answers.append({Question::ExportWithoutTaxNumber, Answer(answer)});
+    run(r, listOf(1), h, platform(InvoiceKind(kind)));
+    QCOMPARE(r.result.completed, written);
+    QCOMPARE(test::filesUnder(m_root->path()).size(), written ? 1 : 0);
+    if (answer >= 0)
+        QCOMPARE(
+            r.messenger.described().at(1),
+            QStringLiteral("box 数电批量开票 question yesno: 购方“%1”像是企业或单位，但没有填写"
+                           "购方税号。购买方为企业时平台要求填写纳税人识别号，仍然导出吗？")
+                .arg(buyer));
 }
 
 void EinvoiceExportTest::testSerialsDifferBetweenExports()

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_rows.h"
 
+#include "einvoice/einvoice_preview.h"
 #include "einvoice/einvoice_template.h"
 #include "export/split.h"
 #include "model/invoice_header.h"
@@ -122,6 +123,8 @@ private slots:
     void testInvoicesAndLines();
     void testLineRefusals_data();
     void testLineRefusals();
+    void testUnitPriceTimesQuantity_data();
+    void testUnitPriceTimesQuantity();
     void testHeaderRefusals_data();
     void testHeaderRefusals();
     void testSerialsDifferByMillisecond();
@@ -136,8 +139,9 @@ void EinvoiceRowsTest::testInvoicesAndLines()
     third[Column::Discount] = QStringLiteral("100.5");
     const SalesList list = test::makeList({
         test::captionRow(),
-        goodsRow(QStringLiteral("钢管"), QStringLiteral("2.50"), QStringLiteral("10.1234567890123"),
-                 QStringLiteral("2500.31"), QStringLiteral("13%")),
+        goodsRow(QStringLiteral("钢管"), QStringLiteral("246.9820"),
+                 QStringLiteral("10.1234567890123"), QStringLiteral("2500.31"),
+                 QStringLiteral("13%")),
         goodsRow(QStringLiteral("螺丝"), QStringLiteral("100"), QStringLiteral("0.5"),
                  QStringLiteral("50"), QStringLiteral("0.09")),
         third,
@@ -160,12 +164,12 @@ void EinvoiceRowsTest::testInvoicesAndLines()
     QCOMPARE(cellOf(rows.invoices[1], 0), QStringLiteral("26121621053012300002"));
 
     QCOMPARE(rows.lines.size(), std::size_t(3));
-    QCOMPARE(
-        rows.lines[0],
-        (SheetRow{QStringLiteral("26121621053012300001"), QStringLiteral("钢管"),
-                  QStringLiteral("1090511000000000000"), QStringLiteral("X-1"),
-                  QStringLiteral("个"), QStringLiteral("2.50"), QStringLiteral("10.1234567890123"),
-                  QStringLiteral("2500.31"), QStringLiteral("0.13")}));
+    QCOMPARE(rows.lines[0],
+             (SheetRow{QStringLiteral("26121621053012300001"), QStringLiteral("钢管"),
+                       QStringLiteral("1090511000000000000"), QStringLiteral("X-1"),
+                       QStringLiteral("个"), QStringLiteral("246.9820"),
+                       QStringLiteral("10.1234567890123"), QStringLiteral("2500.31"),
+                       QStringLiteral("0.13")}));
     QCOMPARE(cellOf(rows.lines[1], 0), QStringLiteral("26121621053012300001"));
     QCOMPARE(cellOf(rows.lines[1], 7), QStringLiteral("50.00"));
     QCOMPARE(cellOf(rows.lines[1], 8), QStringLiteral("0.09"));
@@ -231,6 +235,12 @@ void EinvoiceRowsTest::testLineRefusals_data()
         << int(Column::PolicyText) << QStringLiteral("即征即退") << int(Column::PolicyText)
         << QStringLiteral("第2行的“优惠政策类型”为“即征即退”，不是数电发票模板中该列可选的值（免税"
                           "、不征税、简易征收、按3%简易征收），请修改后再导出");
+    QTest::newRow("a unit price the platform would not multiply to the amount")
+        << int(Column::Price) << QStringLiteral("10.02") << int(Column::Price)
+        << QStringLiteral(
+               "第2行的单价10.02乘以数量1等于10.02，与金额10.00相差超过0.01，电子发票服务"
+               "平台会拒收这一行。请在销货清单中改正单价，或者把单价留空（平台按金额和"
+               "数量计算单价）后再导出");
     QTest::newRow("a policy without its type")
         << int(Column::PolicyText) << QString() << int(Column::PolicyText)
         << QStringLiteral(
@@ -258,10 +268,17 @@ void EinvoiceRowsTest::testLineRefusals()
                         changed});
     const Columns columns;
     const InvoiceSplit split{1, {2}, {}};
+    // The preview asks the same place as the export: the same message on the same cell, and
+    // nothing else marked.
+    InvoiceHeader header = fullHeader();
+    header.limitText = QStringLiteral("100000");
+    const ExportPreview preview = previewEinvoiceExport(list, header, columns.layout());
     if (markedCol == -2) { // taken as it is
         const EinvoiceRows rows =
             buildRows(list, fullHeader(), split, InvoiceKind::Ordinary, At, columns.layout());
         QCOMPARE(cellOf(rows.lines[1], 3), value);
+        QVERIFY(!preview.hasFaults());
+        QCOMPARE(preview.summaryLine(), QStringLiteral("预计生成1张发票"));
         return;
     }
     try {
@@ -272,6 +289,78 @@ void EinvoiceRowsTest::testLineRefusals()
         QCOMPARE(refusal.row(), 2);
         QCOMPARE(refusal.col(), markedCol);
     }
+    const ExportFinding *mark = preview.findingAt(markedCol, 2);
+    QVERIFY(mark);
+    QCOMPARE(mark->text, message);
+    QCOMPARE(mark->title, QStringLiteral("数电发票导出失败"));
+    QCOMPARE(preview.faultyRowCount(), 1);
+    QCOMPARE(preview.summaryLine(), QStringLiteral("有1行需要修改，第一处：第2行"));
+    QVERIFY(preview.invoices().empty());
+}
+
+void EinvoiceRowsTest::testUnitPriceTimesQuantity_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("product"); // empty: the line is taken
+
+    QTest::newRow("a cent off passes") << "3"
+                                       << "33.33"
+                                       << "99.98" << QString();
+    QTest::newRow("a cent off the other way passes") << "3"
+                                                     << "33.33"
+                                                     << "100.00" << QString();
+    QTest::newRow("a little more than a cent is refused") << "3"
+                                                          << "33.3367"
+                                                          << "100.00" << QStringLiteral("100.0101");
+    QTest::newRow("0.011 off is refused") << "1"
+                                          << "10.011"
+                                          << "10.00" << QStringLiteral("10.011");
+    QTest::newRow("long figures, exactly") << "1234567.1234567"
+                                           << "0.0000001"
+                                           << "0.12" << QString();
+    QTest::newRow("long figures, a hair too far") << "1234567.1234567"
+                                                  << "0.0000001"
+                                                  << "0.11" << QStringLiteral("0.12345671234567");
+    QTest::newRow("a return: both negative") << "-3"
+                                             << "33.33"
+                                             << "-99.99" << QString();
+    QTest::newRow("a return with the wrong sign") << "-3"
+                                                  << "33.33"
+                                                  << "99.99" << QStringLiteral("-99.99");
+    QTest::newRow("no quantity: the platform computes it") << ""
+                                                           << "33.33"
+                                                           << "100.00" << QString();
+    QTest::newRow("no unit price: the platform computes it") << "3"
+                                                             << ""
+                                                             << "100.00" << QString();
+}
+
+// 金额 is what the invoice shows; the platform computes 单价 × 数量 and refuses a line more than
+// a cent away from it.
+void EinvoiceRowsTest::testUnitPriceTimesQuantity()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(QString, amount);
+    QFETCH(QString, product);
+    const SalesList list = test::makeList(
+        {test::captionRow(),
+         goodsRow(QStringLiteral("复印纸"), quantity, price, amount, QStringLiteral("13%"))});
+    const Columns columns;
+    const std::optional<Refusal> refusal =
+        lineRefusal(list, list.itemRows().front(), columns.layout());
+    if (product.isEmpty()) {
+        QVERIFY2(!refusal, refusal ? qPrintable(refusal->message()) : "");
+        return;
+    }
+    QVERIFY(refusal);
+    QVERIFY2(
+        refusal->message().startsWith(
+            QStringLiteral("第1行的单价%1乘以数量%2等于%3，与金额").arg(price, quantity, product)),
+        qPrintable(refusal->message()));
+    QCOMPARE(refusal->col(), int(Column::Price));
 }
 
 void EinvoiceRowsTest::testHeaderRefusals_data()

@@ -1,5 +1,6 @@
 // Copyright (C) 2026 kpxml developers
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "einvoice/einvoice_rows.h"
 #include "einvoice/einvoice_template.h"
 #include "einvoice/template_parts.h"
 #include "model/error.h"
@@ -19,10 +20,11 @@ Q_DECLARE_METATYPE(std::optional<int>)
 
 namespace {
 
+// The template as the picker and the export take it.
 QString loadError(const QString &path)
 {
     try {
-        Template::load(path);
+        loadCheckedTemplate(path);
     } catch (const Error &e) {
         return e.message();
     }
@@ -54,6 +56,8 @@ private slots:
     void testRefusals_data();
     void testRefusals();
     void testMissingHeaderGivesNoColumn();
+    void testPickNeedsEveryColumn_data();
+    void testPickNeedsEveryColumn();
 };
 
 namespace {
@@ -224,9 +228,9 @@ void EinvoiceTemplateTest::testRefusals_data()
         << QByteArray() << "bad_not_zip.xlsx"
         << "数电发票模板“%1”不是有效的xlsx工作簿，无法作为压缩包打开（Not a zip archive）。"
            "请选择从电子发票服务平台下载的批量开具模板（.xlsx）。";
+    const QString again = QStringLiteral("，请从电子发票服务平台重新下载。");
     QTest::newRow("sheet missing") << QByteArray() << "bad_missing_sheet.xlsx"
-                                   << "数电发票模板“%1”中没有工作表“2-"
-                                      "发票明细信息”。请从电子发票服务平台重新下载批量开具模板。";
+                                   << "数电发票模板“%1”中没有工作表“2-发票明细信息”" + again;
     QTest::newRow("data in row 4")
         << QByteArray() << "bad_filled.xlsx"
         << "数电发票模板“%1”的工作表“1-发票基本信息”第4行已有数据，像是填写过的文件。"
@@ -243,8 +247,8 @@ void EinvoiceTemplateTest::testRefusals_data()
     nested += "<sheetData/></worksheet>";
     QTest::newRow("nested too deep")
         << kpxml::test::withParts(platform, {{"xl/worksheets/sheet6.xml", nested}}) << QString()
-        << "数电发票模板“%1”已损坏，无法读取：部件“/xl/worksheets/"
-           "sheet6.xml”已损坏（元素嵌套超过64层）。请从电子发票服务平台重新下载批量开具模板。";
+        << "数电发票模板“%1”已损坏：部件“/xl/worksheets/sheet6.xml”已损坏（元素嵌套超过64层）"
+            + again;
     const QByteArray invoices = kpxml::test::partOf(platform, "xl/worksheets/sheet1.xml");
     QTest::newRow("a row inside a row")
         << kpxml::test::withParts(platform,
@@ -252,17 +256,72 @@ void EinvoiceTemplateTest::testRefusals_data()
                                     QByteArray(invoices).replace(
                                         "</row></sheetData>", "<row r=\"5\"/></row></sheetData>")}})
         << QString()
-        << "数电发票模板“%1”已损坏，无法读取：工作表部件“/xl/worksheets/sheet1.xml”的行（row）"
-           "嵌套在其他元素之内。请从电子发票服务平台重新下载批量开具模板。";
+        << "数电发票模板“%1”已损坏：工作表部件“/xl/worksheets/sheet1.xml”的行（row）"
+           "嵌套在其他元素之内"
+            + again;
     QTest::newRow("not well-formed")
         << kpxml::test::withParts(platform, {{"xl/workbook.xml", "<workbook"}}) << QString()
-        << "数电发票模板“%1”已损坏，无法读取：部件“/xl/workbook.xml”不是有效的XML（第1行：unclosed "
-           "token）。请从电子发票服务平台重新下载批量开具模板。";
+        << "数电发票模板“%1”已损坏：部件“/xl/workbook.xml”不是有效的XML（第1行：unclosed token）"
+            + again;
+    const QString tooLarge = QStringLiteral("数电发票模板“%1”过大（解压后超过50 MB），"
+                                            "不是电子发票服务平台的批量开具模板")
+        + again;
     // Zeros deflate to almost nothing: the file is small, its inflated size is not.
     QTest::newRow("inflates beyond the cap")
         << kpxml::test::withParts(platform, {{"xl/media/padding.bin", QByteArray(51 << 20, '\0')}})
+        << QString() << tooLarge;
+    QTest::newRow("more entries than any template has")
+        <<
+        [&] {
+            std::map<std::string, QByteArray> extra;
+            for (int i = 0; i < 10'000; ++i)
+                extra["xl/media/" + std::to_string(i) + ".bin"] = "x";
+            return kpxml::test::withParts(platform, extra);
+        }()
         << QString()
-        << "数电发票模板“%1”过大（解压后超过50 MB），不是电子发票服务平台的批量开具模板。";
+        << "数电发票模板“%1”的部件多于10000个，不是电子发票服务平台的批量开具模板" + again;
+
+    // Damage a download or a disk can do, each made by the fixture script: every one is found
+    // when the template is read, before any copy is filled.
+    const QString styles = QStringLiteral("部件“/xl/styles.xml”");
+    QTest::newRow("a wrong CRC") << QByteArray() << "bad_crc.xlsx"
+                                 << "数电发票模板“%1”已损坏：" + styles + "已损坏（校验码不符）"
+            + again;
+    QTest::newRow("a false size") << QByteArray() << "bad_size.xlsx"
+                                  << "数电发票模板“%1”已损坏：" + styles
+            + "已损坏（实际大小与记录不符）" + again;
+    QTest::newRow("an unknown compression")
+        << QByteArray() << "bad_method.xlsx"
+        << "数电发票模板“%1”的" + styles + "的压缩方式无法识别" + again;
+    QTest::newRow("an entry flagged encrypted") << QByteArray() << "bad_encrypted.xlsx"
+                                                << "数电发票模板“%1”的" + styles + "已加密" + again;
+    QTest::newRow("two entries of one name") << QByteArray() << "bad_duplicate.xlsx"
+                                             << "数电发票模板“%1”中有两个同名的" + styles + again;
+    QTest::newRow("60 MB of zeros claiming 1,000 bytes")
+        << QByteArray() << "bad_claims_small.xlsx" << tooLarge;
+    QTest::newRow("an untouched part cut short")
+        << QByteArray() << "bad_broken_part.xlsx"
+        << "数电发票模板“%1”已损坏：" + styles + "不是有效的XML（第2行：unclosed token）" + again;
+    const QString notUtf8 = QStringLiteral("数电发票模板“%1”的工作表“1-发票基本信息”不是UTF-8编码");
+    QTest::newRow("a sheet in ISO-8859-1")
+        << QByteArray() << "bad_latin1_sheet.xlsx" << notUtf8 + "（而是ISO-8859-1）" + again;
+    QTest::newRow("a sheet in UTF-16")
+        << QByteArray() << "bad_utf16_sheet.xlsx" << notUtf8 + "（而是UTF-16）" + again;
+    QTest::newRow("a sheet in UTF-16 without a byte order mark")
+        << QByteArray() << "bad_utf16_no_bom.xlsx" << notUtf8 + "（而是UTF-16）" + again;
+
+    // Drop-downs that do not take what kpxml writes itself: not the platform's template, not a
+    // fault of the sales list.
+    QTest::newRow("a drop-down on the serial")
+        << QByteArray() << "bad_serial_list.xlsx"
+        << "数电发票模板“%1”的工作表“1-发票基本信息”中“发票流水号”列有下拉列表，"
+           "不是电子发票服务平台的批量开具模板"
+            + again;
+    QTest::newRow("是否含税 without 是")
+        << QByteArray() << "bad_tax_included_list.xlsx"
+        << "数电发票模板“%1”的工作表“1-发票基本信息”中“是否含税”列的下拉列表没有“是”，"
+           "不是电子发票服务平台的批量开具模板"
+            + again;
 }
 
 void EinvoiceTemplateTest::testRefusals()
@@ -283,6 +342,58 @@ void EinvoiceTemplateTest::testMissingHeaderGivesNoColumn()
     const Template t = Template::load(templateFile("bad_missing_header.xlsx"));
     QCOMPARE(t.column(TemplateSheet::Invoices, u"发票类型"), nullptr);
     QVERIFY(t.column(TemplateSheet::Invoices, u"发票种类"));
+}
+
+void EinvoiceTemplateTest::testPickNeedsEveryColumn_data()
+{
+    QTest::addColumn<QStringList>("renamed"); // "sheet part|header"
+    QTest::addColumn<QString>("missing");
+
+    const auto invoice = [](InvoiceField f) { return headerOf(f).toString(); };
+    const auto line = [](LineField f) { return headerOf(f).toString(); };
+    for (int f = 0; f < int(InvoiceField::Count); ++f) {
+        const QString header = invoice(InvoiceField(f));
+        QTest::addRow("1-%s", qPrintable(header))
+            << QStringList{QStringLiteral("xl/worksheets/sheet1.xml|") + header}
+            << QStringLiteral("工作表“1-发票基本信息”的“%1”").arg(header);
+    }
+    for (int f = 0; f < int(LineField::Count); ++f) {
+        const QString header = line(LineField(f));
+        QTest::addRow("2-%s", qPrintable(header))
+            << QStringList{QStringLiteral("xl/worksheets/sheet6.xml|") + header}
+            << QStringLiteral("工作表“2-发票明细信息”的“%1”").arg(header);
+    }
+    QTest::newRow("one of each sheet")
+        << QStringList{QStringLiteral("xl/worksheets/sheet1.xml|备注"),
+                       QStringLiteral("xl/worksheets/sheet1.xml|收款人"),
+                       QStringLiteral("xl/worksheets/sheet6.xml|折扣金额")}
+        << QStringLiteral("工作表“1-发票基本信息”的“备注”、“收款人”；"
+                          "工作表“2-发票明细信息”的“折扣金额”");
+}
+
+// A template that lacks a column kpxml fills is refused when it is picked, even where the value
+// would be empty: the next export might need it.
+void EinvoiceTemplateTest::testPickNeedsEveryColumn()
+{
+    QFETCH(QStringList, renamed);
+    QFETCH(QString, missing);
+    const QByteArray platform = kpxml::test::fileBytes(templateFile("platform.xlsx"));
+    std::map<std::string, QByteArray> parts;
+    for (const QString &change : renamed) {
+        const std::string part = change.section(u'|', 0, 0).toStdString();
+        const QByteArray header = change.section(u'|', 1).toUtf8();
+        if (!parts.count(part))
+            parts[part] = kpxml::test::partOf(platform, part);
+        const QByteArray cell = '>' + header + "</t>";
+        QVERIFY(parts[part].contains(cell));
+        parts[part].replace(cell, QByteArray('>' + header + "（旧）</t>"));
+    }
+    QTemporaryDir dir;
+    const QString path = writeTemp(dir, kpxml::test::withParts(platform, parts));
+    QCOMPARE(
+        loadError(path),
+        QStringLiteral("数电发票模板“%1”缺少kpxml要填写的列：%2，请从电子发票服务平台重新下载。")
+            .arg(QDir::toNativeSeparators(path), missing));
 }
 
 QTEST_GUILESS_MAIN(EinvoiceTemplateTest)

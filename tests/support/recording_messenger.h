@@ -128,6 +128,8 @@ private:
             return QStringLiteral("ConfirmExport");
         case Question::ExportMode:
             return QStringLiteral("ExportMode");
+        case Question::ExportWithoutTaxNumber:
+            return QStringLiteral("ExportWithoutTaxNumber");
         }
         return QStringLiteral("Question(%1)").arg(static_cast<int>(question));
     }
