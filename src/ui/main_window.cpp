@@ -4,6 +4,7 @@
 
 #include "buyers/buyer_commands.h"
 #include "buyers/buyer_register.h"
+#include "einvoice/einvoice_preview.h"
 #include "export/export_command.h"
 #include "export/export_preview.h"
 #include "import/import_command.h"
@@ -13,6 +14,7 @@
 #include "model/program_folder.h"
 #include "settings/program_settings.h"
 #include "ui/buyer_name_edit.h"
+#include "ui/chosen_template.h"
 #include "ui/clickable_label.h"
 #include "ui/deferred_messages.h"
 #include "ui/file_dialog.h"
@@ -135,6 +137,7 @@ void MainWindow::start(MainWindowServices services)
     m_startNotice = std::move(services.startNotice);
     if (!m_startNotice.isEmpty())
         m_statusBar->setPanelText(MessagePanel, m_startNotice);
+    loadKeptTemplate();
 
     m_progressBar->hide();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -469,8 +472,15 @@ void MainWindow::buyerNameTyped(const QString &text)
 
 void MainWindow::updatePreview()
 {
+    // The e-invoice workbook's preview checks every line as its export will, against the chosen
+    // template when there is one that can be used.
+    static const einvoice::Layout NoTemplate;
     auto preview = std::make_shared<const ExportPreview>(
-        previewExport(m_salesList, invoiceHeader(), taxMode()));
+        outputFormat() == OutputFormat::EinvoiceWorkbook
+            ? einvoice::previewEinvoiceExport(m_salesList, invoiceHeader(),
+                                              m_chosenTemplate ? m_chosenTemplate->layout
+                                                               : NoTemplate)
+            : previewExport(m_salesList, invoiceHeader(), taxMode()));
     const bool faults = preview->hasFaults();
     m_previewLine->setText(preview->summaryLine());
     QPalette palette = m_previewLine->palette();

@@ -27,6 +27,7 @@ class QPushButton;
 namespace kpxml {
 
 class BuyerEditor;
+struct ChosenTemplate;
 class ClickableLabel;
 class Clock;
 class FileDialog;
@@ -133,6 +134,10 @@ private:
     // Asks for the platform's template and keeps it when it can be used; false when the clerk
     // cancels or the file is refused (the clerk has been told why).
     bool pickTemplate();
+    // Reads the template kpxml.ini keeps for the preview's checks; a status-bar line says when
+    // it can no longer be used (the export then says so in its box).
+    void loadKeptTemplate();
+    void showUnusableTemplate();
     void saveBuyerClicked();
     void modifyBuyerClicked();
     void deleteBuyerClicked();
@@ -180,6 +185,8 @@ private:
     QComboBox *m_limitCombo = nullptr;
     QCheckBox *m_perLineRatesCheck = nullptr; // "按每行税率计税", kept in kpxml.ini
     OutputChoice *m_outputChoice = nullptr;   // the output format, invoice kind and template
+    std::unique_ptr<ChosenTemplate> m_chosenTemplate; // that template read, when it can be used
+    QString m_templateProblem;                        // or why it cannot
     QLineEdit *m_taxNumberEdit = nullptr;
     QLineEdit *m_bankAccountEdit = nullptr;
     QLineEdit *m_addressPhoneEdit = nullptr;

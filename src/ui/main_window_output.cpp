@@ -5,10 +5,12 @@
 #include "ui/main_window.h"
 
 #include "einvoice/einvoice_export.h"
+#include "einvoice/einvoice_rows.h"
 #include "einvoice/einvoice_template.h"
 #include "model/error.h"
 #include "model/messenger.h"
 #include "model/program_folder.h"
+#include "ui/chosen_template.h"
 #include "ui/file_dialog.h"
 #include "ui/output_choice.h"
 #include "ui/status_bar.h"
@@ -35,6 +37,7 @@ OutputFormat MainWindow::outputFormat() const
 void MainWindow::outputFormatChanged()
 {
     enableXmlControls();
+    showUnusableTemplate();
     // The last export's finding may not hold for the other output.
     showErrorLine(m_errorLine, {});
     updatePreview();
@@ -70,6 +73,29 @@ void MainWindow::einvoiceChoicesChanged()
             MessagePanel,
             QStringLiteral("无法保存设置文件%1，发票类型和模板只在本次运行中有效")
                 .arg(SettingsFileName));
+    updatePreview();
+}
+
+void MainWindow::loadKeptTemplate()
+{
+    const QString path = m_outputChoice->templatePath();
+    if (path.isEmpty())
+        return;
+    try {
+        m_chosenTemplate = std::make_unique<ChosenTemplate>(einvoice::Template::load(path));
+    } catch (const Error &error) {
+        m_templateProblem = error.message();
+    }
+    showUnusableTemplate();
+}
+
+void MainWindow::showUnusableTemplate()
+{
+    // A line, not a box: the clerk may not export to the platform today, and the export says it
+    // again when it is asked for.
+    if (!m_templateProblem.isEmpty() && outputFormat() == OutputFormat::EinvoiceWorkbook)
+        m_statusBar->setPanelText(MessagePanel,
+                                  QStringLiteral("数电批量开票模板不可用：") + m_templateProblem);
 }
 
 void MainWindow::templateButtonClicked()
@@ -87,12 +113,13 @@ bool MainWindow::pickTemplate()
     // Read once now, so that a wrong file (a filled one, another workbook) is refused while the
     // clerk is choosing, not at the next export; the choice then stays as it was.
     try {
-        einvoice::Template::load(path);
+        m_chosenTemplate = std::make_unique<ChosenTemplate>(einvoice::Template::load(path));
     } catch (const Error &error) {
         m_messenger->messageBox(error.message(), QStringLiteral("模板不可用"), MessageIcon::Warning,
                                 MessageButtons::Ok);
         return false;
     }
+    m_templateProblem.clear();
     m_outputChoice->setTemplatePath(QFileInfo(path).absoluteFilePath());
     return true;
 }

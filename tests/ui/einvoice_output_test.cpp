@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace kpxml;
 using namespace kpxml::test;
@@ -50,6 +51,7 @@ private slots:
     void testTemplateRefusedWhenPicked_data();
     void testTemplateRefusedWhenPicked();
     void testPreviewFollowsTheOutput();
+    void testPreviewMarksWhatTheWorkbookRefuses();
 
 private:
     QComboBox *formatCombo() const { return m_w->widget<QComboBox>("outputFormatCombo"); }
@@ -209,6 +211,36 @@ void EinvoiceOutputTest::testPreviewFollowsTheOutput()
     QCOMPARE(previewLine(), QStringLiteral("预计生成2张发票"));
     QTest::keyClick(formatCombo(), Qt::Key_Up);
     QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+}
+
+// In the workbook's mode the preview marks what the workbook's export refuses, against the
+// template once one is chosen, and follows a change of template.
+void EinvoiceOutputTest::testPreviewMarksWhatTheWorkbookRefuses()
+{
+    m_w->widget<QComboBox>("limitCombo")->setCurrentIndex(0);
+    // 17 % is a rate of the invoicing client, not of the platform; a model of 41 characters is
+    // one more than the platform's template takes.
+    fillList(*m_w->form,
+             {{QStringLiteral("1170"), QStringLiteral("17%")}, {QStringLiteral("113")}});
+    m_w->form->salesList().setCell(Column::Model, 2, QString(41, u'型'));
+    m_w->form->salesListChanged();
+    QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+
+    chooseNext(formatCombo());
+    QCOMPARE(previewLine(), QStringLiteral("有1行需要修改，第一处：第1行"));
+    const QAbstractItemModel *grid = m_w->widget<QTableView>("salesGrid")->model();
+    QVERIFY(grid->index(0, Column::TaxRate)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("第1行的税率“17%”不是数电发票可用的税率")));
+
+    m_w->fileDialog.answer = templateFixture("platform.xlsx");
+    m_w->click("templateButton");
+    QCOMPARE(previewLine(), QStringLiteral("有2行需要修改，第一处：第1行"));
+    QVERIFY(grid->index(1, Column::Model)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("第2行的“规格型号”有41个字符")));
 }
 
 KPXML_WIDGET_TEST_MAIN(EinvoiceOutputTest)
