@@ -184,7 +184,8 @@ private:
     QComboBox *m_buyerNameCombo = nullptr;
     QComboBox *m_limitCombo = nullptr;
     QCheckBox *m_perLineRatesCheck = nullptr; // "按每行税率计税", kept in kpxml.ini
-    OutputChoice *m_outputChoice = nullptr;   // the output format, invoice kind and template
+    bool m_xmlPerLineRates = false; // its state for the XML while the workbook shows it ticked
+    OutputChoice *m_outputChoice = nullptr; // the output format, invoice kind and template
     std::unique_ptr<ChosenTemplate> m_chosenTemplate; // that template read, when it can be used
     QString m_templateProblem;                        // or why it cannot
     QLineEdit *m_taxNumberEdit = nullptr;

@@ -136,15 +136,15 @@ void MainWindow::createControls()
     red.setColor(QPalette::WindowText, Qt::red);
     m_errorLine->setPalette(red);
     // Where the output goes, in the free space left of the heading: the place shown (its full path
-    // as tooltip) and a button to choose another, kept in kpxml.ini.
+    // as tooltip) and a button to choose another, kept in kpxml.ini; the output format follows.
     label(p, "outputRootCaption", 4, 12, 60, 13, QStringLiteral("输出位置："));
-    m_outputRootLabel = label(p, "outputRootLabel", 62, 12, 300, 13, QString());
-    m_outputRootButton = button(p, "outputRootButton", 366, 8, 70, 21, QStringLiteral("更改…"));
+    m_outputRootLabel = label(p, "outputRootLabel", 62, 12, 170, 13, QString());
+    m_outputRootButton = button(p, "outputRootButton", 234, 8, 60, 21, QStringLiteral("更改…"));
     m_importButton = button(p, "importButton", 792, 104, 89, 32, QStringLiteral("Excel文件导入"));
     m_exportButton = button(p, "exportButton", 887, 104, 89, 32, QStringLiteral("数据导出"));
 
-    // Not one of the original controls: the output format, the invoice kind and the template,
-    // on the heading's row where it is free.
+    // Not one of the original controls: the output format, the invoice kind and the template with
+    // their captions, on the heading's row where it is free.
     m_outputChoice = new OutputChoice(p);
 
     m_listCaption = place(new QLabel(QStringLiteral("销货清单预览"), this), "listCaption", 0,

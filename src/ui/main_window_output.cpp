@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace kpxml {
 
@@ -47,8 +48,18 @@ void MainWindow::enableXmlControls()
 {
     // The rate mode, the tax flag and the code version belong to the XML files: the workbook takes
     // every line at its own rate and has no column for the other two. Greyed out, they keep their
-    // values for the next XML export.
+    // values for the next XML export; the rate box reads ticked meanwhile, as the workbook
+    // computes, and its own state comes back with the XML.
     const bool xml = outputFormat() == OutputFormat::InvoiceXml;
+    const QSignalBlocker quiet(m_perLineRatesCheck); // showing is no click: nothing is stored
+    if (xml) {
+        if (!m_perLineRatesCheck->isEnabled())
+            m_perLineRatesCheck->setChecked(m_xmlPerLineRates);
+    } else {
+        if (m_perLineRatesCheck->isEnabled())
+            m_xmlPerLineRates = m_perLineRatesCheck->isChecked();
+        m_perLineRatesCheck->setChecked(true);
+    }
     for (QWidget *control :
          QList<QWidget *>{m_perLineRatesCheck, m_taxFlagCombo, m_codeVersionEdit})
         control->setEnabled(xml);
@@ -105,9 +116,8 @@ void MainWindow::templateButtonClicked()
 
 bool MainWindow::pickTemplate()
 {
-    const QString path =
-        m_fileDialog->openFileName(this, QStringLiteral("选择数电批量开票模板"),
-                                   QStringLiteral("数电批量开票模板(*.xlsx) (*.xlsx)"));
+    const QString path = m_fileDialog->openFileName(this, QStringLiteral("选择数电批量开票模板"),
+                                                    QStringLiteral("数电批量开票模板 (*.xlsx)"));
     if (path.isEmpty())
         return false;
     // Read once now, so that a wrong file (a filled one, another workbook) is refused while the

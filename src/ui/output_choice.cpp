@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 
 namespace kpxml {
@@ -31,6 +32,12 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     return widget;
 }
 
+// A caption on the top row, level with the output place's.
+void caption(QWidget *panel, const char *name, int left, int width, const QString &text)
+{
+    place(new QLabel(text, panel), name, left, 12, width, 13);
+}
+
 // The header's drop-downs are blue, at the edits' font.
 QComboBox *dropDown(QWidget *panel, const char *name, int left, int width, const QStringList &items)
 {
@@ -45,14 +52,23 @@ QComboBox *dropDown(QWidget *panel, const char *name, int left, int width, const
 OutputChoice::OutputChoice(QWidget *panel)
     : QObject(panel)
 {
-    // Right of the heading "发票基本信息" (to x 532) the row is free up to the hidden switch (from
-    // x 895): nothing of the panel moves.
-    m_formatCombo = dropDown(panel, "outputFormatCombo", 541, 100, formatTexts());
+    // Each control has its caption. The output sits left of the heading "发票基本信息" (x 448 to
+    // 532), after the output place; the workbook's kind and template right of it, up to the
+    // hidden switch (from x 895): nothing of the specification's panel moves.
+    caption(panel, "outputFormatCaption", 300, 36, QStringLiteral("输出："));
+    m_formatCombo = dropDown(panel, "outputFormatCombo", 336, 104, formatTexts());
     m_formatCombo->setToolTip(QStringLiteral("输出格式：“数据导出”写出开票软件的XML文件，"
                                              "或电子发票服务平台批量开具用的Excel文件"));
-    m_kindCombo = dropDown(panel, "invoiceKindCombo", 645, 110, einvoice::invoiceKindTexts());
+    caption(panel, "invoiceKindCaption", 541, 60, QStringLiteral("发票类型："));
+    m_kindCombo = dropDown(panel, "invoiceKindCombo", 601, 110, einvoice::invoiceKindTexts());
     m_kindCombo->setToolTip(QStringLiteral("数电批量开票的发票类型"));
-    m_templateButton = place(new QPushButton(panel), "templateButton", 759, 5, 130, 23);
+    caption(panel, "templateCaption", 716, 36, QStringLiteral("模板："));
+    m_templateButton = place(new QPushButton(panel), "templateButton", 752, 5, 137, 23);
+    for (const auto &[name, buddy] :
+         {std::pair("outputFormatCaption", static_cast<QWidget *>(m_formatCombo)),
+          std::pair("invoiceKindCaption", static_cast<QWidget *>(m_kindCombo)),
+          std::pair("templateCaption", static_cast<QWidget *>(m_templateButton))})
+        panel->findChild<QLabel *>(QLatin1String(name))->setBuddy(buddy);
     showFormat();
     showTemplate();
 

@@ -15,12 +15,12 @@ class QWidget;
 
 namespace kpxml {
 
-// The controls on the header panel's top row, right of the heading, that say what the export
-// button writes: the invoicing client's XML files or the e-invoice platform's batch workbook, and
-// for the workbook the invoice kind and the clerk's template (the button shows its file name, the
-// whole path as tooltip). The row has no room for captions: each drop-down's items name
-// themselves, and each control has a tooltip. The kind and the template only matter to the
-// workbook, so they are greyed out while the XML is chosen. Picking the template is the window's
+// The controls on the header panel's top row that say what the export button writes, each with
+// its caption: 输出： the invoicing client's XML files or the e-invoice platform's batch workbook
+// (left of the heading, after the output place), and for the workbook 发票类型： and 模板： the
+// clerk's template (right of the heading; the button shows its file name, the whole path as
+// tooltip). The kind and the template only matter to the workbook, so they are greyed out while
+// the XML is chosen. Picking the template is the window's
 // work (it checks the file first); this only shows the result.
 class OutputChoice final : public QObject
 {

@@ -47,6 +47,7 @@ private slots:
     void cleanup() { m_w.reset(); }
 
     void testControlsInFreeRoom();
+    void testTopRowReadsAsTheGuideSays();
     void testWorkbookExportAndChoicesKept();
     void testTemplateRefusedWhenPicked_data();
     void testTemplateRefusedWhenPicked();
@@ -78,16 +79,50 @@ private:
 void EinvoiceOutputTest::testControlsInFreeRoom()
 {
     const QWidget *panel = m_w->widget<QWidget>("headerPanel");
-    for (const char *name : {"outputFormatCombo", "invoiceKindCombo", "templateButton"}) {
+    for (const char *name :
+         {"outputFormatCaption", "outputFormatCombo", "invoiceKindCaption", "invoiceKindCombo",
+          "templateCaption", "templateButton", "outputRootButton"}) {
         const QWidget *w = m_w->widget<QWidget>(name);
         QCOMPARE(w->parentWidget(), panel);
         QVERIFY2(panel->rect().contains(w->geometry()), name);
-        QVERIFY2(w->sizeHint().width() <= w->width(), name);
+        // A push button's hint is the style's least width; the output place's shows a short word.
+        if (const auto *button = qobject_cast<const QPushButton *>(w))
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) + 16 <= w->width(),
+                     name);
+        else
+            QVERIFY2(w->sizeHint().width() <= w->width(), name);
         for (const QWidget *other : panel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             if (other != w)
                 QVERIFY2(!other->geometry().intersects(w->geometry()),
                          qPrintable(QLatin1String(name) + u' ' + other->objectName()));
     }
+}
+
+// Each control of the top row says what it is, and the rate box says what the workbook does: it
+// computes every line at its own rate. Its own state returns with the XML and is not stored.
+void EinvoiceOutputTest::testTopRowReadsAsTheGuideSays()
+{
+    for (const auto &[caption, control, text] :
+         {std::tuple("outputFormatCaption", "outputFormatCombo", "输出："),
+          std::tuple("invoiceKindCaption", "invoiceKindCombo", "发票类型："),
+          std::tuple("templateCaption", "templateButton", "模板：")}) {
+        const QLabel *label = m_w->widget<QLabel>(caption);
+        QCOMPARE(label->text(), QString::fromUtf8(text));
+        QCOMPARE(label->buddy(), m_w->widget<QWidget>(control));
+        // Left of its control, on the same row.
+        QVERIFY(label->geometry().right() < label->buddy()->geometry().left());
+        QVERIFY(label->geometry().bottom() > label->buddy()->geometry().top());
+    }
+    QCheckBox *rates = m_w->widget<QCheckBox>("perLineRatesCheck");
+    QVERIFY(!rates->isChecked());
+    chooseNext(formatCombo());
+    QVERIFY(rates->isChecked());
+    QVERIFY(!rates->isEnabled());
+    QCOMPARE(rates->toolTip(), QStringLiteral("数电批量开票总是按每行税率计税"));
+    QTest::keyClick(formatCombo(), Qt::Key_Up);
+    QVERIFY(!rates->isChecked());
+    QVERIFY(rates->isEnabled());
+    QVERIFY(!readSettings(m_w->settingsFile()).perLineRates);
 }
 
 void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
@@ -130,8 +165,7 @@ void EinvoiceOutputTest::testWorkbookExportAndChoicesKept()
     QVERIFY(shown[0].text.contains(QStringLiteral("还没有选择数电批量开票模板")));
     QVERIFY(shown[0].text.contains(QStringLiteral("下载模板")));
     QCOMPARE(m_w->fileDialog.titles, QStringList{QStringLiteral("选择数电批量开票模板")});
-    QCOMPARE(m_w->fileDialog.filters,
-             QStringList{QStringLiteral("数电批量开票模板(*.xlsx) (*.xlsx)")});
+    QCOMPARE(m_w->fileDialog.filters, QStringList{QStringLiteral("数电批量开票模板 (*.xlsx)")});
     QCOMPARE(templateButton()->text(), QStringLiteral("平台模板,2026.xlsx"));
 
     const QString outputFolder = m_w->dir.filePath(QStringLiteral("数电批量开票文件"));
