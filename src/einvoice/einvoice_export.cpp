@@ -129,13 +129,6 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
         refuse(QStringLiteral("请先选择从电子发票服务平台下载的批量开具模板"), messenger);
         return result;
     }
-    if (settings.kind == InvoiceKind::Ordinary && header.buyer.taxNumber.isEmpty()
-        && readsAsCompany(header.buyerName)
-        && messenger.ask(Question::ExportWithoutTaxNumber,
-                         companyWithoutTaxNumberQuestion(header.buyerName),
-                         QStringLiteral("数电批量开票"))
-            != Answer::Yes)
-        return result;
 
     // Every value is checked and every file laid out before the first file is written.
     const QDateTime exportTime = clock.now();
@@ -160,6 +153,15 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
         refuse(error.message(), messenger);
         return result;
     }
+
+    // Asked once everything else has passed, so that an answer is never given for nothing.
+    if (settings.kind == InvoiceKind::Ordinary && header.buyer.taxNumber.isEmpty()
+        && readsAsCompany(header.buyerName)
+        && messenger.ask(Question::ExportWithoutTaxNumber,
+                         companyWithoutTaxNumberQuestion(header.buyerName),
+                         QStringLiteral("数电批量开票"))
+            != Answer::Yes)
+        return result;
 
     const QString folder = settings.outputRoot.filePath(u"数电批量开票文件");
     result.folder = folder;
