@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Times the export's preview on a 100,000-row list: working it out after a change of the limit
-// or of the rate mode (against its floor, the review and the split it is made of), and painting
+// or of the rate mode (against its floor, the review and the split it is made of), the e-invoice
+// workbook's preview with every line's own checks (against the per-line rates preview), and painting
 // the grid while scrolling through the list, with and without the preview. Given a workbook
 // (scripts/make_bench_workbooks.py), also its import and the preview that follows it.
 //
@@ -11,6 +12,9 @@
 // Prints the figures; asserts nothing. Build in Release; runs on the offscreen platform.
 
 #include "bench_list.h"
+#include "einvoice/einvoice_preview.h"
+#include "einvoice/einvoice_rows.h"
+#include "einvoice/einvoice_template.h"
 #include "export/export_checks.h"
 #include "export/export_preview.h"
 #include "export/split.h"
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace kpxml;
@@ -155,6 +160,30 @@ int main(int argc, char *argv[])
     const SalesList over = bench::makeBenchList(Rows, "20000");
     print("preview", measure([&] { (void)previewExport(over, header("10000"), TaxMode::Factor); }),
           previewExport(over, header("10000"), TaxMode::Factor).summaryLine());
+
+    // The workbook's preview adds each line's checks against the platform's template to the
+    // per-line rates preview: once with every line taken (no unit price, so the platform computes
+    // it) and once with every line refused (1.17 × the quantity is not the amount).
+    std::printf("e-invoice workbook, limit 100000, the platform's template\n");
+    const einvoice::Template workbookTemplate =
+        einvoice::loadCheckedTemplate(QString::fromUtf8(KPXML_BENCH_TEMPLATE));
+    const einvoice::Layout layout = einvoice::checkedLayout(workbookTemplate);
+    SalesList taken = list;
+    for (int r = 1; r <= Rows; ++r)
+        taken.setCell(Column::Price, r, QString());
+    const Figures floor =
+        measure([&] { (void)previewExport(taken, header("100000"), TaxMode::PerLineRates); });
+    print("per-line rates preview (the floor)", floor);
+    for (const auto &[what, rows] : {std::pair("every line taken", &std::as_const(taken)),
+                                     std::pair("every line refused", &list)}) {
+        ExportPreview preview;
+        const Figures f = measure(
+            [&] { preview = einvoice::previewEinvoiceExport(*rows, header("100000"), layout); });
+        print(what, f,
+              QStringLiteral("%1 x the floor; %2")
+                  .arg(f.cpuMs / floor.cpuMs, 0, 'f', 2)
+                  .arg(preview.summaryLine()));
+    }
 
     std::printf("painting while scrolling (984 x 404 grid)\n");
     paintFigures(list, false);
