@@ -96,8 +96,7 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
     LargeVector<RateCell> rates;
     if (taxMode == TaxMode::PerLineRates)
         rates.reserve(items);
-    Figure amount;
-    bool amountRead = false;
+    bool amountRead = false; // this row's amount stands last in amounts
     int position = 0;
     int firstUnreported = 0;
     int sinceClockCheck = 0;
@@ -134,7 +133,7 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                 if (r != 0 && c == Column::Amount) {
                     // The amount is read from the text just written, as the list shows it and
                     // the export takes it.
-                    amount = readAmount(list, r, sep);
+                    const Figure &amount = amounts.emplace_back(readAmount(list, r, sep));
                     amountRead = true;
                     if (!amount.hasValue)
                         throwBadAmount(sheet, r, list.cellView(c, r));
@@ -147,12 +146,13 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                 }
                 if (r != 0 && c == cols - 1) {
                     // The rate may stand right of the amount: it is read once the row is whole.
-                    amounts.push_back(amountRead ? amount : readAmount(list, r, sep));
+                    if (!amountRead)
+                        amounts.emplace_back(readAmount(list, r, sep));
                     if (taxMode == TaxMode::PerLineRates) {
                         const RateCell &rate = rates.emplace_back(readRate(list, r, sep));
                         if (rate.rate)
-                            totals.withoutTaxAtRates += static_cast<double>(
-                                withoutTaxAt(amountRead ? amount.value : Extended(0), *rate.rate));
+                            totals.withoutTaxAtRates += static_cast<double>(withoutTaxAt(
+                                amountRead ? amounts.back().value : Extended(0), *rate.rate));
                         else
                             ++totals.unreadableRates;
                     }
