@@ -13,7 +13,6 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-toolchain_file=$repo/cmake/windows-x86_64.cmake
 
 # The pinned source packages: Debian 12 (bookworm) versions.
 sources=(
@@ -26,7 +25,7 @@ sources=(
 )
 debian_mirror=${KPXML_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 
-recipe_hash=$(cat "$0" "$toolchain_file" | sha256sum | cut -c1-16)
+recipe_hash=$(cat "$0" "$repo/cmake/windows-x86_64.cmake" | sha256sum | cut -c1-16)
 cache_root=${KPXML_WINDOWS_CACHE:-$HOME/.cache/kpxml-windows}
 prefix=$cache_root/$recipe_hash
 work=$cache_root/work-$recipe_hash
@@ -52,6 +51,10 @@ fi
 
 mkdir -p "$work/logs" "$work/stamps" "$prefix"
 started=$SECONDS
+# The build folders keep the toolchain file's path: a copy in the work folder, so that a build
+# that stopped resumes from any clone of the repository, even once the first clone is gone.
+toolchain_file=$work/windows-x86_64.cmake
+[[ -f "$toolchain_file" ]] || cp "$repo/cmake/windows-x86_64.cmake" "$toolchain_file"
 
 # Runs one step ("name" then the command) once, its output in $work/logs/name.log; on failure
 # shows the end of that log.
@@ -62,11 +65,15 @@ step() {
         return 0
     fi
     echo "windows toolchain: $name ($(((SECONDS - started) / 60)) min so far, log: $work/logs/$name.log)" >&2
+    local step_started=$SECONDS
     if ! "$@" >"$work/logs/$name.log" 2>&1; then
         tail -n 40 "$work/logs/$name.log" >&2
         echo "windows toolchain: $name failed, see $work/logs/$name.log" >&2
         exit 1
     fi
+    # Each step's time, kept in the finished toolchain's .complete (a resumed step counts only
+    # its last run).
+    echo "$name $((SECONDS - step_started)) s" >>"$work/stamps/times"
     touch "$work/stamps/$name"
 }
 
@@ -192,10 +199,22 @@ build_libpq_interface() {
 build_qt() {
     # Core, Gui, Widgets, Sql with the SQLite and PostgreSQL drivers and Test; the windows and
     # offscreen platform plugins and the Windows styles. Debian's own Qt 6.4.2 host tools (moc,
-    # rcc, uic) do the generating. Debian's source leaves out src/3rdparty/wintab, hence no tablet events; OpenGL
-    # stays on (the windows plugin of 6.4.2 does not compile without it; its default needs only
-    # Windows' own DLLs).
-    cross_cmake "$(source_dir qt6-base)" "$work/build/qtbase" \
+    # rcc, uic) do the generating. Debian's source leaves out src/3rdparty/wintab, hence no
+    # tablet events; OpenGL stays on (the windows plugin of 6.4.2 does not compile without it;
+    # its default needs only Windows' own DLLs).
+    local src
+    src=$(source_dir qt6-base)
+    # Without Direct2D (its platform plugin is not needed), 6.4.2's Gui leaves out the DirectWrite
+    # font database while the windows plugin still makes one: the plugin then fails to link. The
+    # plugin is made to use it only where Gui has it (it then uses the GDI font database, 6.4's
+    # default on Windows anyway).
+    local plugin=$src/src/plugins/platforms/windows/qwindowsintegration.cpp
+    sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$plugin"
+    if [[ $(grep -c '^#if QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)$' "$plugin") != 2 ]]; then
+        echo "qt6-base: the DirectWrite conditions in $plugin were not changed" >&2
+        return 1
+    fi
+    cross_cmake "$src" "$work/build/qtbase" \
         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
         -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
         -DQT_BUILD_BENCHMARKS=OFF -DQT_BUILD_MANUAL_TESTS=OFF \
@@ -227,6 +246,7 @@ step qt build_qt
 {
     echo "recipe $recipe_hash, built $(date -u +%Y-%m-%dT%H:%MZ) in $(((SECONDS - started) / 60)) min"
     printf '%s\n' "${sources[@]}"
+    cat "$work/stamps/times"
 } >"$prefix/.complete"
 rm -rf "$work"
 echo "windows toolchain: ready in $prefix" >&2
