@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#ifndef KPXML_EXTENDED_IS_SOFT
+#if !defined(KPXML_EXTENDED_IS_SOFT) && !defined(_WIN32)
 #include <locale.h>
 #endif
 #include <string>
@@ -67,12 +67,22 @@ const std::array<Extended, 28> &exactPowersOfTen()
     return powers;
 }
 
+#ifdef _WIN32
+// MinGW's own strtold reads into the full 80-bit long double (the C runtime's would stop at a
+// double's precision). The C runtime's locale stays "C" on Windows: neither Qt nor kpxml sets
+// it there, so the decimal point is always '.'.
+Extended strtoldInC(const char *text, char **end)
+{
+    return std::strtold(text, end);
+}
+#else
 // strtold in the "C" locale, whatever LC_NUMERIC the process runs with.
-locale_t cLocale()
+Extended strtoldInC(const char *text, char **end)
 {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
+    return strtold_l(text, end, loc);
 }
+#endif
 #endif
 
 QString notANumber(QStringView text)
@@ -278,7 +288,7 @@ std::optional<Extended> extendedOf(const ScannedNumber &s)
     const Extended value(s.plain);
 #else
     char *end = nullptr;
-    const Extended value = strtold_l(s.plain.c_str(), &end, cLocale());
+    const Extended value = strtoldInC(s.plain.c_str(), &end);
     if (end != s.plain.c_str() + s.plain.size())
         return std::nullopt;
 #endif

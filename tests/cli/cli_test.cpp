@@ -78,6 +78,8 @@ private:
 #ifdef Q_OS_UNIX
         if (inChild)
             p.setChildProcessModifier(inChild);
+#else
+        Q_UNUSED(inChild);
 #endif
         p.start(m_cli, args);
         if (!p.waitForFinished(60000))

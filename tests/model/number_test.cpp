@@ -10,9 +10,29 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#ifndef _WIN32
 #include <locale.h>
+#endif
 
 using namespace kpxml;
+
+namespace {
+
+// The reference reading: strtold in the "C" locale. On Windows the C runtime's locale is "C"
+// already and MinGW's strtold reads the full 80 bits.
+long double strtoldInC(const char *text)
+{
+#ifdef _WIN32
+    return std::strtold(text, nullptr);
+#else
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const long double value = strtold_l(text, nullptr, c);
+    freelocale(c);
+    return value;
+#endif
+}
+
+} // namespace
 
 class NumberTest : public QObject
 {
@@ -129,15 +149,13 @@ private slots:
                 text.insert(text.size() - std::min<qsizetype>(decimals, text.size()), u'.');
             texts.append((x & 1) ? u'-' + text : text);
         }
-        const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
         for (const QString &text : texts) {
-            const long double expected = strtold_l(text.toLatin1().constData(), nullptr, c);
+            const long double expected = strtoldInC(text.toLatin1().constData());
             const Extended actual = parseExtended(text, u".");
             using std::signbit;
             QVERIFY2(actual == Extended(expected) && signbit(actual) == std::signbit(expected),
                      qPrintable(text));
         }
-        freelocale(c);
     }
 
     // A figure is read once for both results; they part only at the edges of the range.

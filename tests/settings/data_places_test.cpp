@@ -298,8 +298,8 @@ private slots:
         QCOMPARE(facts.appData, qEnvironmentVariable("APPDATA"));
         QCOMPARE(facts.localAppData, qEnvironmentVariable("LOCALAPPDATA"));
         QCOMPARE(facts.systemSettingsFile,
-                 QDir::fromNativeSeparators(qEnvironmentVariable("PROGRAMDATA"))
-                     + u"/kpxml/kpxml.ini");
+                 QString(QDir::fromNativeSeparators(qEnvironmentVariable("PROGRAMDATA"))
+                         + u"/kpxml/kpxml.ini"));
         QVERIFY(!facts.documentsFolder.isEmpty());
 
         const QString programFiles =

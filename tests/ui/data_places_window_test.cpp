@@ -36,7 +36,7 @@ QStringList entriesOf(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-QStringList storedNamesIn(const QString &registerFile)
+[[maybe_unused]] QStringList storedNamesIn(const QString &registerFile)
 {
     BuyerRegister db;
     if (!db.open(registerFile))

@@ -16,15 +16,21 @@
 
 #include <functional>
 
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace kpxml;
 using namespace kpxml::test;
 
 namespace {
 
+#ifdef Q_OS_WIN
+// A workbook served slowly needs a FIFO the reader opens by its path, which Windows does not have.
+constexpr char NoFifo[] = "Windows has no FIFO to serve a workbook through while it is read";
+#else
 // Serves a workbook through a named pipe from a timer of the window: the read can end only if
 // the window handles its events while the workbook is being read. `atOpen` runs once the reader
 // has opened the pipe, before the workbook is written into it.
@@ -70,6 +76,7 @@ private:
     QTimer m_timer;
     bool m_fed = false;
 };
+#endif
 
 } // namespace
 
@@ -244,6 +251,9 @@ void ImportButtonTest::testColumnWidthsSurviveNarrowerImport()
 
 void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
 {
+#ifdef Q_OS_WIN
+    QSKIP(NoFifo);
+#else
     // At the moment the reader opens the workbook the window must show the bar, hold the
     // commands and still show the earlier grid.
     auto *grid = m_w->widget<SalesGrid>("salesGrid");
@@ -268,10 +278,14 @@ void ImportButtonTest::testWindowAnswersWhileTheWorkbookIsRead()
              QStringLiteral("已导入2行，总金额1000.000(不含税)/1170.000(含税)元"));
     QVERIFY(bar->isHidden());
     QVERIFY(m_w->widget<QWidget>("importButton")->isEnabled());
+#endif
 }
 
 void ImportButtonTest::testClosingTheWindowGivesTheReadUp()
 {
+#ifdef Q_OS_WIN
+    QSKIP(NoFifo);
+#else
     // The user closes the window while the workbook is read: the import ends there, with no
     // summary and no error, the earlier grid unchanged and the window's state restored (the
     // click returns only once the reading thread has ended).
@@ -295,6 +309,7 @@ void ImportButtonTest::testClosingTheWindowGivesTheReadUp()
     m_w->click("importButton");
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(m_w->messenger.shown.size(), 1);
+#endif
 }
 
 KPXML_WIDGET_TEST_MAIN(ImportButtonTest)
