@@ -21,13 +21,14 @@ case "${1:-run}" in
                       xvfb xdotool libxcb-xtest0-dev imagemagick fonts-noto-cjk qt6-translations-l10n) ;;
     # The Debian package (scripts/package.sh): debhelper, and rsvg-convert for the icon's PNGs.
     package) packages+=(dpkg-dev debhelper librsvg2-bin) ;;
-    # CI beyond the tests: the package and its checks, fresh Debian 12 roots made with
-    # mmdebstrap, and ccache (CI's own, to share compiled objects between its builds).
     # The Windows build (scripts/windows.sh): the MinGW-w64 cross compiler, the tools that unpack and
     # build the toolchain's Debian source packages (SQLite's amalgamation is made with tclsh), Wine
-    # for the tests, NSIS for the installer, Qt's Chinese texts to ship, rsvg-convert for the icon.
-    windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev tcl wine wine64 nsis zip
-                        qt6-translations-l10n librsvg2-bin python3) ;;
+    # for the tests, NSIS for the installer, Qt's Chinese texts to ship, rsvg-convert for the icon;
+    # an X server of its own (Xvfb, xwininfo) for the installed program's window, CJK fonts for it.
+    windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev tcl wine wine64 nsis zip unzip
+                        qt6-translations-l10n librsvg2-bin python3 xvfb x11-utils fonts-noto-cjk) ;;
+    # CI beyond the tests: the package and its checks, fresh Debian 12 roots made with
+    # mmdebstrap, and ccache (CI's own, to share compiled objects between its builds).
     ci) packages+=(dpkg-dev debhelper librsvg2-bin lintian appstream desktop-file-utils mmdebstrap
                    ccache) ;;
 esac

@@ -5,7 +5,8 @@
 #      source packages, into its cache folder, once per recipe (scripts/windows/toolchain.sh);
 #   3. builds kpxml.exe and kpxml-cli.exe with their tests (the `windows` preset, build/windows);
 #   4. runs the tests under Wine (scripts/windows/test.sh), unless --no-tests is given;
-#   5. makes the portable zip and the installer in build/windows/dist (scripts/windows/dist.sh).
+#   5. makes the portable zip and the installer in build/windows/dist (scripts/windows/dist.sh)
+#      and, with the tests, checks them as a clerk uses them (scripts/windows/installed_check.sh).
 #
 # Environment: KPXML_WINDOWS_CACHE (the toolchain's cache, default ~/.cache/kpxml-windows),
 # KPXML_WINDOWS_JOBS (parallel compile jobs, default 2).
@@ -27,3 +28,6 @@ if ((run_tests)); then
     bash scripts/windows/test.sh
 fi
 bash scripts/windows/dist.sh
+if ((run_tests)); then
+    bash scripts/windows/installed_check.sh
+fi

@@ -5,7 +5,8 @@
 #   build/windows/dist/kpxml-<version>-setup.exe        the installer (NSIS, dist/windows/kpxml.nsi).
 # Both hold the same folder: the two programs, exactly the DLLs they load (each DLL any of them
 # imports is either shipped or one of Windows' own; the check below stops the script otherwise),
-# Qt's plugins and Chinese texts, the guide and the sample workbooks.
+# Qt's plugins and Chinese texts, the guide and the sample workbooks; the zip also an empty
+# register, DBInfo.db.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
@@ -76,7 +77,12 @@ while ((${#queue[@]})); do
 done
 echo "dist: shipped DLLs: $(cd "$stage" && ls ./*.dll | sed 's|^\./||' | tr '\n' ' ')"
 
-(cd "$dist" && zip -qr9 "kpxml-$version-windows-x64.zip" "kpxml-$version-windows-x64")
 makensis -V2 -DVERSION="$version" -DSTAGE="$repo/$stage" -DOUTFILE="$repo/$dist/kpxml-$version-setup.exe" \
     -DICON="$repo/$build/windows/kpxml.ico" dist/windows/kpxml.nsi
+# The portable program brings its empty register, as a copied program folder has one (a portable
+# kpxml never makes it itself); the installed one makes each user's own at the first start.
+(cd "$stage" && WINEDEBUG=-all bash "$repo/scripts/windows/wine_run.sh" kpxml-cli.exe init-db \
+    --db DBInfo.db >/dev/null)
+[[ -f "$stage/DBInfo.db" ]] || { echo "dist: no empty register made for the zip" >&2; exit 1; }
+(cd "$dist" && zip -qr9 "kpxml-$version-windows-x64.zip" "kpxml-$version-windows-x64")
 ls -l "$dist"/*.zip "$dist"/*.exe

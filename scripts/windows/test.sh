@@ -3,7 +3,8 @@
 # starts each test .exe through scripts/windows/wine_run.sh, offscreen. A fresh, private Wine
 # prefix in build/windows/wine and one persistent wineserver serve the whole run; HOME and XDG_*
 # point at a temporary folder, since Wine links the prefix's Documents and other folders to the
-# Unix home's. Extra arguments go to ctest (e.g. -R data_places).
+# Unix home's. Then scripts/windows/identical_output.sh compares what the Windows and the Linux
+# kpxml-cli write. Extra arguments go to ctest (e.g. -R data_places), and only the tests run.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
@@ -22,9 +23,14 @@ trap stop EXIT
 rm -rf "$WINEPREFIX"
 mkdir -p "$WINEPREFIX"
 started=$SECONDS
-wine wineboot --init >/dev/null 2>&1
+# The persistent server first: started after wineboot it would find wineboot's still running.
 wineserver -p
+wine wineboot --init >/dev/null 2>&1
 echo "Wine prefix ready in $((SECONDS - started)) s: $WINEPREFIX"
 
 cat build/windows/tests-left-out.txt
 ctest --preset windows -j "${KPXML_WINDOWS_JOBS:-2}" "$@"
+# The whole suite only: then the two builds' outputs compared as well.
+if (($# == 0)); then
+    bash scripts/windows/identical_output.sh
+fi
