@@ -34,8 +34,12 @@ for system in linux windows; do
             "$system" export "$workbook" --buyer "甲公司（$name）" --tax-number 91110000000000000X \
                 --mode "$mode" --root "$work/$system/out" "${rates[@]}" >/dev/null
         done
-        "$system" export "$workbook" --format einvoice --template tests/data/einvoice/platform.xlsx \
-            --buyer "乙公司" --tax-number 91110000000000000X --root "$work/$system/out" >/dev/null
+        # The platform takes only today's rates: the per-line samples carry them, the others 17%.
+        if ((${#rates[@]})); then
+            "$system" export "$workbook" --format einvoice \
+                --template tests/data/einvoice/platform.xlsx --buyer "乙公司" \
+                --tax-number 91110000000000000X --root "$work/$system/out" >/dev/null
+        fi
     done
 done
 python3 scripts/windows/compare_outputs.py "$work/linux/out" "$work/windows/out"
