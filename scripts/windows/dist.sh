@@ -55,7 +55,8 @@ while ((${#queue[@]})); do
     while IFS= read -r dll; do
         lower=${dll,,}
         [[ -n "${shipped[$lower]:-}" ]] && continue
-        if grep -qx "$lower" <<<"$system_dlls"; then
+        # api-ms-win-*: Windows' API sets, which the system resolves to its own DLLs.
+        if [[ "$lower" == api-ms-win-* ]] || grep -qx "$lower" <<<"$system_dlls"; then
             continue
         fi
         [[ "$lower" == libpq.dll ]] && continue
