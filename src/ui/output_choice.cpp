@@ -54,7 +54,7 @@ OutputChoice::OutputChoice(QWidget *panel)
 {
     // Each control has its caption. The output sits left of the heading "发票基本信息" (x 448 to
     // 532), after the output place; the workbook's kind and template right of it, up to the
-    // hidden switch (from x 895): nothing of the specification's panel moves.
+    // hidden switch (from x 895): the header panel's own controls keep their places.
     caption(panel, "outputFormatCaption", 300, 36, QStringLiteral("输出："));
     m_formatCombo = dropDown(panel, "outputFormatCombo", 336, 104, formatTexts());
     m_formatCombo->setToolTip(QStringLiteral("输出格式：“数据导出”写出开票软件的XML文件，"
