@@ -24,9 +24,11 @@ case "${1:-run}" in
     # The Windows build (scripts/windows.sh): the MinGW-w64 cross compiler, the tools that unpack and
     # build the toolchain's Debian source packages (SQLite's amalgamation is made with tclsh), Wine
     # for the tests, NSIS for the installer, Qt's Chinese texts to ship, rsvg-convert for the icon;
-    # an X server of its own (Xvfb, xwininfo) for the installed program's window, CJK fonts for it.
+    # an X server of its own (Xvfb, xwininfo) for the installed program's window, CJK fonts for it;
+    # the fonts the tests' offscreen windows lay text out with, found with fc-match.
     windows) packages+=(g++-mingw-w64-x86-64-posix dpkg-dev tcl wine wine64 nsis zip unzip
-                        qt6-translations-l10n librsvg2-bin python3 xvfb x11-utils fonts-noto-cjk) ;;
+                        qt6-translations-l10n librsvg2-bin python3 xvfb x11-utils fonts-noto-cjk
+                        fonts-dejavu-core fontconfig) ;;
     # CI beyond the tests: the package and its checks, fresh Debian 12 roots made with
     # mmdebstrap, and ccache (CI's own, to share compiled objects between its builds).
     ci) packages+=(dpkg-dev debhelper librsvg2-bin lintian appstream desktop-file-utils mmdebstrap

@@ -26,6 +26,19 @@ started=$SECONDS
 # The persistent server first: started after wineboot it would find wineboot's still running.
 wineserver -p
 wine wineboot --init >/dev/null 2>&1
+# Wine hands no QT_* variable of the Unix environment to a Windows program, so CTest's
+# QT_QPA_PLATFORM=offscreen would not reach the tests: the prefix's own user environment says it.
+wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /t REG_SZ /d offscreen /f >/dev/null 2>&1
+# The Windows Qt's offscreen platform lays text out with the fonts of one folder
+# (QT_QPA_FONTDIR), not with Windows' own: the host's Latin and Chinese fonts, the ones the Linux
+# tests measure the window's texts in.
+fonts=$repo/build/windows/test-fonts
+rm -rf "$fonts"
+mkdir -p "$fonts"
+for font in 'DejaVu Sans' 'DejaVu Sans:bold' 'Noto Sans CJK SC' 'Noto Sans CJK SC:bold'; do
+    ln -sf "$(fc-match -f '%{file}' "$font")" "$fonts/"
+done
+wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /t REG_SZ /d "Z:${fonts//\//\\}" /f >/dev/null 2>&1
 echo "Wine prefix ready in $((SECONDS - started)) s: $WINEPREFIX"
 
 cat build/windows/tests-left-out.txt
