@@ -82,7 +82,7 @@ void ZipWriter::add(const std::string &name, const QByteArray &data, const ZipEn
         && zip_file_set_mtime(m_zip, index, static_cast<time_t>(*options.modificationTime), 0) != 0)
         failed();
     if (!options.password.empty()
-        && zip_file_set_encryption(m_zip, index, ZIP_EM_AES_256, options.password.c_str()) != 0)
+        && zip_file_set_encryption(m_zip, index, ZIP_EM_TRAD_PKWARE, options.password.c_str()) != 0)
         failed();
 }
 

@@ -31,7 +31,9 @@ struct ZipEntryOptions
     ZipCompression compression = ZipCompression::Default;
     int level = 0;
     std::optional<std::int64_t> modificationTime; // the time now when not given
-    std::string password;                         // AES-256 when not empty
+    // Encrypts the entry when not empty, with the traditional PKWARE method: libzip does that
+    // itself, where AES needs a crypto library the Windows build's libzip is made without.
+    std::string password;
 };
 
 class ZipWriter
