@@ -7,6 +7,7 @@
 
 #include "model/clock.h"
 #include "support/files_under.h"
+#include "support/gbk_text.h"
 #include "support/sales_lists.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QList>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -46,11 +46,10 @@ private:
 // children, in document order; empty on a decoding or parsing error.
 inline QStringList leafTexts(const QByteArray &gbk)
 {
-    QStringDecoder decode("GBK");
-    const QString text = decode(gbk);
-    if (decode.hasError())
+    const std::optional<QString> text = fromGbk(gbk);
+    if (!text)
         return {};
-    QXmlStreamReader xml(text);
+    QXmlStreamReader xml(*text);
     QStringList leaves;
     QString name;
     QString chars;

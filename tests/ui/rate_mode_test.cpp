@@ -4,6 +4,7 @@
 // changes in the import and the export.
 #include "model/sales_columns.h"
 #include "settings/program_settings.h"
+#include "support/gbk_text.h"
 #include "support/sales_lists.h"
 #include "support/test_data.h"
 #include "ui/sales_grid.h"
@@ -15,7 +16,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
-#include <QStringDecoder>
 
 using namespace kpxml;
 using namespace kpxml::test;
@@ -31,7 +31,7 @@ QStringList amountsWithoutTax(const QString &folder)
         QFile f(it.next());
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        const QString text = QStringDecoder("GBK")(f.readAll());
+        const QString text = fromGbk(f.readAll()).value_or(QString());
         const qsizetype begin = text.indexOf(QStringLiteral("<Je>")) + 4;
         je.append(text.mid(begin, text.indexOf(QStringLiteral("</Je>")) - begin));
     }
