@@ -169,7 +169,8 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
     const QString &buyer = header.buyerName;
     const int fileCount = static_cast<int>(shares.size());
     for (int i = 0; i < fileCount; ++i)
-        paths.append(QDir(folder).filePath(workbookFileName(buyer, exportTime, i + 1, fileCount)));
+        paths.append(QDir::toNativeSeparators(
+            QDir(folder).filePath(workbookFileName(buyer, exportTime, i + 1, fileCount))));
     for (const QString &path : paths)
         if (QFileInfo::exists(path))
             throw Error(QStringLiteral("文件已存在，未写入任何文件：%1")

@@ -153,7 +153,8 @@ QString writeInvoiceFile(const SalesList &list, const InvoiceHeader &header,
         throw Error(message);
     }
     writeFileAtomically(path, bytes);
-    return path;
+    // The path as the clerk sees it, like the folder of the export's summary.
+    return QDir::toNativeSeparators(path);
 }
 
 } // namespace kpxml

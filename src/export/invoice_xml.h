@@ -46,9 +46,10 @@ QString invoiceFileName(QStringView trimmedBuyer, const QDateTime &at, const Inv
 // The day folder of manual mode, "yyyy年MM月dd日".
 QString dayFolderName(const QDateTime &at);
 
-// Writes one invoice file into `folder` (batch import) or into its day folder (manual import), making the folders it needs, and returns the file's path. The clock
-// is read for the file name and again for the day folder. Throws kpxml::Error when the file
-// cannot be written; nothing is left under the final name then.
+// Writes one invoice file into `folder` (batch import) or into its day folder (manual import),
+// making the folders it needs, and returns the file's path with the system's own separators, as
+// the clerk sees it. The clock is read for the file name and again for the day folder. Throws
+// kpxml::Error when the file cannot be written; nothing is left under the final name then.
 QString writeInvoiceFile(const SalesList &list, const InvoiceHeader &header,
                          const InvoicePage &page, const QString &folder, ExportMode mode,
                          bool indented, const Clock &clock, TaxMode taxMode = TaxMode::Factor);

@@ -71,8 +71,9 @@ class RegisterFileTest : public QObject
 private slots:
     void testRegisterPath()
     {
+        // Shown to the clerk, so with the system's own separators.
         QCOMPARE(registerPath(ProgramFolder(QStringLiteral("/opt/kpxml/"))),
-                 QStringLiteral("/opt/kpxml/DBInfo.db"));
+                 QDir::toNativeSeparators(QStringLiteral("/opt/kpxml/DBInfo.db")));
     }
 
     void testOpenRefusesWhatIsNoRegister_data()
@@ -132,6 +133,10 @@ private slots:
     void testPathsThatNeedEncoding()
     {
         QFETCH(QString, folder);
+#ifdef Q_OS_WIN
+        if (folder.contains(u'?'))
+            QSKIP("Windows allows no \"?\" in a folder name");
+#endif
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(folder));
         const QString path = registerPath(ProgramFolder(dir.path() + QLatin1Char('/') + folder));

@@ -82,8 +82,10 @@ private slots:
         QCOMPARE(written.size(), 1);
         QVERIFY(written.constFirst().startsWith(
             QStringLiteral("数电批量开票文件/甲公司-数电批量开票-")));
-        // Every written file on a line of its own, as a path a script can use.
-        QVERIFY(lines.contains(QDir(m_root->path()).filePath(written.constFirst())));
+        // Every written file on a line of its own, as a path a script can use (with the
+        // system's own separators).
+        QVERIFY(lines.contains(
+            QDir::toNativeSeparators(QDir(m_root->path()).filePath(written.constFirst()))));
     }
 
     void testRefusals_data()

@@ -8,6 +8,7 @@
 #include "model/invoice_header.h"
 #include "model/sales_list.h"
 #include "support/files_under.h"
+#include "support/gbk_text.h"
 #include "support/recording_messenger.h"
 #include "support/test_data.h"
 
@@ -20,7 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStringEncoder>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -221,7 +222,8 @@ private slots:
         QVERIFY(!cliFiles.isEmpty());
         QCOMPARE(cliFiles, filesWithBytesUnder(windowRoot.path()));
         QString summary = messenger.shown.constLast().text;
-        summary.replace(windowRoot.path(), cliRoot.path());
+        summary.replace(QDir::toNativeSeparators(windowRoot.path()),
+                        QDir::toNativeSeparators(cliRoot.path()));
         summary.replace(QChar(u'\r'), QChar(u'\n'));
         QCOMPARE(r.out, summary + u'\n');
     }
@@ -370,13 +372,11 @@ private slots:
         const auto files = filesWithBytesUnder(root.path());
         QCOMPARE(files.size(), 1);
         const QByteArray bytes = files.first();
-        QStringEncoder gbk("GBK");
-        QVERIFY(gbk.isValid());
         for (const QString &field :
              {QStringLiteral("<Gfsh>9144X</Gfsh>"), QStringLiteral("<Gfyhzh>工行 6222</Gfyhzh>"),
               QStringLiteral("<Gfdzdh>广州 020-1</Gfdzdh>"), QStringLiteral("<Fhr>复核甲</Fhr>"),
               QStringLiteral("<Skr>收款乙</Skr>")})
-            QVERIFY2(bytes.contains(QByteArray(gbk.encode(field))), qPrintable(field));
+            QVERIFY2(bytes.contains(test::toGbk(field)), qPrintable(field));
     }
 
     void testExportFromRegisterRefusesAnUnknownBuyer()

@@ -163,11 +163,13 @@ void EinvoiceExportTest::testRowsReadBack()
     const QString name = QStringLiteral("甲公司-数电批量开票-20261216210530123-第1个共1个.xlsx");
     QCOMPARE(test::filesUnder(m_root->path()),
              QStringList{QStringLiteral("数电批量开票文件/") + name});
-    const QString path = QDir(folder()).filePath(name);
+    // The paths as the clerk sees them, with the system's own separators.
+    const QString path = QDir::toNativeSeparators(QDir(folder()).filePath(name));
     QCOMPARE(r.result.files, QStringList{path});
     QCOMPARE(
         r.messenger.described().constLast(),
-        QStringLiteral("box 导出提示 none ok: 导出状态：导出成功！\r文件存放路径：") + folder()
+        QStringLiteral("box 导出提示 none ok: 导出状态：导出成功！\r文件存放路径：")
+            + QDir::toNativeSeparators(folder())
             + QStringLiteral(
                 "\r文件数量：共计1个\r发票数量：共计1份（增值税专用发票）\r每份发票总金额如下：\r"
                 "第1份发票共3条数据，总金额(含税)为：1769.50元，总金额(不含税)为：1600.44元\r"

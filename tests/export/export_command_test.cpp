@@ -66,11 +66,13 @@ const QString FormatMessage =
                    "清单表头名称的顺序必须依次为：名称→型号→单位→数量→单价→金额→税率→\r"
                    "商品编码→企业商品编码→是否优惠政策标志→零税率标识→优惠政策说明→折扣额");
 
+// The summary box; its folder shown with the system's own separators.
 QString summary(const QString &folder, int files, const QStringList &invoiceLines)
 {
-    QStringList lines{
-        QStringLiteral("导出状态：导出成功！"), QStringLiteral("文件存放路径：") + folder,
-        QStringLiteral("文件数量：共计%1份").arg(files), QStringLiteral("每份发票总金额如下：")};
+    QStringList lines{QStringLiteral("导出状态：导出成功！"),
+                      QStringLiteral("文件存放路径：") + QDir::toNativeSeparators(folder),
+                      QStringLiteral("文件数量：共计%1份").arg(files),
+                      QStringLiteral("每份发票总金额如下：")};
     lines += invoiceLines;
     lines.append(QStringLiteral("增值税发票清单导入方法请参考本软件的配套教程或使用说明文件。"));
     return QStringLiteral("box 导出提示 none ok: ") + lines.join(u'\r');
@@ -336,12 +338,14 @@ void ExportCommandTest::testWorkedExample()
     QCOMPARE(run.view.events,
              (QStringList{QStringLiteral("0 errorLine:"), QStringLiteral("0 normal")}));
     QVERIFY(run.result.completed);
-    QCOMPARE(run.result.folder, folder);
+    QCOMPARE(run.result.folder, QDir::toNativeSeparators(folder));
 
     const QString day = folder + QStringLiteral("/2017年05月23日/");
     const QStringList expected{day + QStringLiteral("甲公司-201705231405第1页共2页.xml"),
                                day + QStringLiteral("甲公司-201705231405第2页共2页.xml")};
-    QCOMPARE(run.result.files, expected);
+    QCOMPARE(run.result.files,
+             (QStringList{QDir::toNativeSeparators(expected[0]),
+                          QDir::toNativeSeparators(expected[1])}));
     QCOMPARE(filesUnder(run.dir.path()).size(), 2);
 
     const QStringList first = leafTexts(readFile(expected[0]));
@@ -364,7 +368,8 @@ void ExportCommandTest::testAutomaticThenManual()
     Run run;
     run.exportList(list, header(QStringLiteral("甲公司")), clock, batchExport());
     const QString batch = run.programDir() + QStringLiteral("/开票软件自动导入数据/");
-    QCOMPARE(run.result.files, QStringList{batch + QStringLiteral("DataIN/") + name});
+    QCOMPARE(run.result.files,
+             QStringList{QDir::toNativeSeparators(batch + QStringLiteral("DataIN/") + name)});
     QVERIFY(QFileInfo(batch + QStringLiteral("DataOut")).isDir());
     QVERIFY(QFileInfo(batch + QStringLiteral("BakUp")).isDir());
     QCOMPARE(run.messenger.described().last(),
@@ -374,8 +379,9 @@ void ExportCommandTest::testAutomaticThenManual()
     run.messenger.shown.clear();
     run.exportList(list, header(QStringLiteral("甲公司")), clock, manualExport());
     QCOMPARE(run.result.files,
-             QStringList{run.programDir()
-                         + QStringLiteral("/开票软件手工导入数据/甲公司/2017年05月23日/") + name});
+             QStringList{QDir::toNativeSeparators(
+                 run.programDir() + QStringLiteral("/开票软件手工导入数据/甲公司/2017年05月23日/")
+                 + name)});
     QCOMPARE(filesUnder(run.dir.path()).size(), 2);
 }
 
@@ -416,8 +422,8 @@ void ExportCommandTest::testFailureOnSecondOfThreeFiles()
                        manualExport());
         QFAIL("no error");
     } catch (const Error &e) {
-        QVERIFY2(e.message().contains(
-                     QStringLiteral("2017年05月24日/甲公司-201705240000第2页共3页.xml")),
+        QVERIFY2(e.message().contains(QDir::toNativeSeparators(
+                     QStringLiteral("2017年05月24日/甲公司-201705240000第2页共3页.xml"))),
                  qUtf8Printable(e.message()));
     }
     QCOMPARE(run.messenger.described(), (QStringList{Confirm, ModeQuestion}));

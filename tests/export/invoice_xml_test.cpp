@@ -259,7 +259,7 @@ void InvoiceXmlTest::testFolderAndFileName()
     const ScriptedClock clock({at(2017, 5, 23, 23, 59), at(2017, 5, 24, 0, 0)});
     const QString path = writeInvoiceFile(fixtureList(), fixtureHeader(), FixturePage,
                                           dir.filePath(QStringLiteral("out")), mode, false, clock);
-    QCOMPARE(path, dir.filePath(expected));
+    QCOMPARE(path, QDir::toNativeSeparators(dir.filePath(expected))); // as the clerk sees it
     QCOMPARE(clock.reads(), clockReads);
     QCOMPARE(filesUnder(dir.path()), QStringList{expected});
     QCOMPARE(readFile(path), invoiceDocument(fixtureList(), fixtureHeader(), FixturePage, false));

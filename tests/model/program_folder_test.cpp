@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/program_folder.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace kpxml;
@@ -37,7 +38,8 @@ private slots:
         QFETCH(QString, file);
         const ProgramFolder folder(given);
         QCOMPARE(folder.path(), path);
-        QCOMPARE(folder.filePath(u"开票软件手工导入数据/甲公司"), file);
+        // Paths in it reach the clerk's messages: with the system's own separators.
+        QCOMPARE(folder.filePath(u"开票软件手工导入数据/甲公司"), QDir::toNativeSeparators(file));
     }
 };
 

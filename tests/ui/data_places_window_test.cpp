@@ -67,6 +67,27 @@ private:
 
     QString home() const { return m_root.filePath(QStringLiteral("home")); }
     QString installedFolder() const { return m_root.filePath(QStringLiteral("usr/bin")); }
+    // The folder under home() where the system keeps a user's own data (no variable names
+    // another: the system's own default).
+    static QString userDataUnderHome()
+    {
+#ifdef Q_OS_WIN
+        return QStringLiteral("AppData/Local");
+#else
+        return QStringLiteral(".local/share");
+#endif
+    }
+    // The register an installed start makes, as the clerk is shown it.
+    QString installedRegister() const
+    {
+        return QDir::toNativeSeparators(home() + u'/' + userDataUnderHome()
+                                        + QStringLiteral("/kpxml/DBInfo.db"));
+    }
+    // The default output folder of an installed start, as the window shows it.
+    QString documentsOutput() const
+    {
+        return QDir::toNativeSeparators(home() + QStringLiteral("/文档/kpxml"));
+    }
 
     // The places of a program installed in a folder it cannot write, for a user whose documents
     // folder is named in Chinese.
@@ -96,7 +117,10 @@ private:
         m_w->start(choices);
     }
 
-    int gridRows() const { return m_w->form->salesList().rowCount(); }
+    int gridRows() const
+    {
+        return m_w->form->salesList().rowCount();
+    }
 
     // A buyer with the four details a save needs.
     void fillBuyer(const QString &name) const
@@ -139,13 +163,13 @@ private slots:
     // program's folder gets nothing.
     void testInstalledFirstStartMakesTheRegister()
     {
-        const QString made = home() + QStringLiteral("/.local/share/kpxml/DBInfo.db");
+        const QString made = installedRegister();
         startInstalled();
         QVERIFY(m_w->form);
         QVERIFY(QFileInfo(made).isFile());
         QCOMPARE(m_w->statusText(), QStringLiteral("已新建空的购方信息库：%1").arg(made));
         QCOMPARE(m_w->messenger.texts(), QStringList());
-        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/文档/kpxml"));
+        QCOMPARE(m_w->form->outputRoot(), documentsOutput());
         QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), m_w->form->outputRoot());
 
         startInstalled();
@@ -157,8 +181,9 @@ private slots:
     // A data folder that cannot be made: the start-up message, and the reason for stderr.
     void testInstalledRegisterThatCannotBeMade()
     {
-        QVERIFY(QDir().mkpath(home() + QStringLiteral("/.local")));
-        QFile blocker(home() + QStringLiteral("/.local/share"));
+        const QString dataFolder = home() + u'/' + userDataUnderHome();
+        QVERIFY(QDir().mkpath(QFileInfo(dataFolder).path()));
+        QFile blocker(dataFolder);
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder must go
         blocker.close();
         startInstalled();
@@ -172,7 +197,7 @@ private slots:
     // starts; with one, the output goes beside the program.
     void testPortableStartUnchanged()
     {
-        QCOMPARE(m_w->form->outputRoot(), m_w->dir.path());
+        QCOMPARE(m_w->form->outputRoot(), QDir::toNativeSeparators(m_w->dir.path()));
         QCOMPARE(m_w->statusText(), QString());
 
         m_w->form.reset();
@@ -193,18 +218,20 @@ private slots:
 
         m_w->fileDialog.folderAnswer = QString();
         m_w->click("outputRootButton"); // cancelled: nothing changes
-        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/文档/kpxml"));
+        QCOMPARE(m_w->form->outputRoot(), documentsOutput());
         QVERIFY(!QFile::exists(installedPlaces().settings.writePath));
 
         m_w->fileDialog.folderAnswer = chosen;
         m_w->click("outputRootButton");
-        QCOMPARE(m_w->fileDialog.folderStarts.constLast(), home() + QStringLiteral("/文档/kpxml"));
-        QCOMPARE(m_w->form->outputRoot(), chosen);
-        QCOMPARE(readSettings(installedPlaces().settings).outputRoot, chosen);
+        QCOMPARE(m_w->fileDialog.folderStarts.constLast(), documentsOutput());
+        QCOMPARE(m_w->form->outputRoot(), QDir::toNativeSeparators(chosen));
+        QCOMPARE(readSettings(installedPlaces().settings).outputRoot,
+                 QDir::toNativeSeparators(chosen));
 
         startInstalled();
-        QCOMPARE(m_w->form->outputRoot(), chosen);
-        QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(), chosen);
+        QCOMPARE(m_w->form->outputRoot(), QDir::toNativeSeparators(chosen));
+        QCOMPARE(m_w->widget<QLabel>("outputRootLabel")->toolTip(),
+                 QDir::toNativeSeparators(chosen));
         m_w->fileDialog.answer = samplePath();
         m_w->click("importButton");
         m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("甲公司"));
@@ -227,10 +254,12 @@ private slots:
             ini.setValue(QStringLiteral("output/root"), QStringLiteral("~/共享发票"));
         }
         startInstalled();
-        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/共享发票"));
+        QCOMPARE(m_w->form->outputRoot(),
+                 QDir::toNativeSeparators(home() + QStringLiteral("/共享发票")));
         m_w->click("perLineRatesCheck");
         startInstalled();
-        QCOMPARE(m_w->form->outputRoot(), home() + QStringLiteral("/共享发票"));
+        QCOMPARE(m_w->form->outputRoot(),
+                 QDir::toNativeSeparators(home() + QStringLiteral("/共享发票")));
         QCOMPARE(readSettings(installedPlaces().settings).perLineRates, true);
     }
 
@@ -340,8 +369,7 @@ private slots:
     {
         QFETCH(QString, workbook);
         QFETCH(QString, shown);
-        const QString notice = QStringLiteral("已新建空的购方信息库：%1")
-                                   .arg(home() + QStringLiteral("/.local/share/kpxml/DBInfo.db"));
+        const QString notice = QStringLiteral("已新建空的购方信息库：%1").arg(installedRegister());
         startInstalled();
         m_w->form->show();
         m_w->form->importArguments({workbook});

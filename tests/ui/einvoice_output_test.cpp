@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,9 +26,11 @@ using namespace kpxml::test;
 
 namespace {
 
+// Absolute as the window keeps a picked file: on Windows with its drive.
 QString templateFixture(const char *name)
 {
-    return testData(QStringLiteral("einvoice/") + QLatin1String(name));
+    return QFileInfo(testData(QStringLiteral("einvoice/") + QLatin1String(name)))
+        .absoluteFilePath();
 }
 
 // Picks the next item of a drop-down list with the keyboard, as a clerk may.

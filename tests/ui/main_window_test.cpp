@@ -400,7 +400,7 @@ void MainWindowTest::testExportThroughButton()
     QCOMPARE(summary.icon, MessageIcon::None);
     const QStringList lines = summary.text.split(u'\r');
     QCOMPARE(lines.value(0), QStringLiteral("导出状态：导出成功！"));
-    QCOMPARE(lines.value(1), QStringLiteral("文件存放路径：") + folder);
+    QCOMPARE(lines.value(1), QStringLiteral("文件存放路径：") + QDir::toNativeSeparators(folder));
     QCOMPARE(lines.value(2), QStringLiteral("文件数量：共计2份"));
     QCOMPARE(lines.value(4), QStringLiteral("第1份发票共2条数据，总金额(不含税)为：8547.00855元"));
     QCOMPARE(lines.value(5), QStringLiteral("第2份发票共1条数据，总金额(不含税)为：4273.50427元"));
