@@ -7,16 +7,45 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <string>
 
 using namespace kpxml;
 using kpxml::test::RegisterFixture;
 
 namespace {
+
+// Started with this argument and a register file, the test program is another program that
+// holds a write transaction on the register: it says "locked", then waits for the end of its
+// standard input and rolls back.
+constexpr char HoldLockArgument[] = "--hold-register-lock";
+
+int holdRegisterLocked(const QString &path)
+{
+    const QString name = QStringLiteral("other program");
+    int result = 1;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(path);
+        QSqlQuery query(other);
+        if (other.open() && query.exec(QStringLiteral("BEGIN IMMEDIATE"))
+            && query.exec(QStringLiteral("INSERT INTO CustomerInfo (Gfmc) VALUES ('丙')"))) {
+            std::cout << "locked" << std::endl;
+            std::string line;
+            while (std::getline(std::cin, line)) { }
+            if (query.exec(QStringLiteral("ROLLBACK")))
+                result = 0;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
 
 BuyerRecord buyer(const QString &name, const QString &taxNumber = QStringLiteral("91110000X"))
 {
@@ -272,19 +301,10 @@ private slots:
                 waiting.deleteByName(QStringLiteral("甲"));
         };
 
-        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-        QVERIFY(!python.isEmpty());
+        // This test program itself, started again as the other program.
         QProcess other;
-        other.start(python,
-                    {QStringLiteral("-c"),
-                     QStringLiteral("import sqlite3, sys\n"
-                                    "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                                    "c.execute('BEGIN IMMEDIATE')\n"
-                                    "c.execute(\"INSERT INTO CustomerInfo (Gfmc) VALUES ('丙')\")\n"
-                                    "print('locked', flush=True)\n"
-                                    "sys.stdin.read()\n"
-                                    "c.execute('ROLLBACK')\n"),
-                     fixture().path()});
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(HoldLockArgument), fixture().path()});
         QVERIFY(other.waitForReadyRead(30000));
         QCOMPARE(other.readLine().trimmed(), QByteArray("locked"));
 
@@ -339,5 +359,14 @@ private:
     std::unique_ptr<BuyerRegister> m_db;
 };
 
-QTEST_GUILESS_MAIN(BuyerRegisterTest)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1StringView(HoldLockArgument))
+        return holdRegisterLocked(arguments[2]);
+    QTEST_SET_MAIN_SOURCE_PATH
+    BuyerRegisterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "buyer_register_test.moc"
