@@ -235,8 +235,14 @@ void EinvoiceTemplateTest::testRefusals_data()
         << QByteArray() << "bad_filled.xlsx"
         << "数电发票模板“%1”的工作表“1-发票基本信息”第4行已有数据，像是填写过的文件。"
            "请选择从电子发票服务平台下载的空白模板。";
+    // The reason is the system's own, as Qt words it.
+#ifdef Q_OS_WIN
+    const QString notFound = QStringLiteral("File not found.");
+#else
+    const QString notFound = QStringLiteral("No such file or directory");
+#endif
     QTest::newRow("missing file") << QByteArray() << "no_such_template.xlsx"
-                                  << "无法读取数电发票模板“%1”：No such file or directory。";
+                                  << "无法读取数电发票模板“%1”：" + notFound + QStringLiteral("。");
 
     QByteArray nested = "<?xml version=\"1.0\"?><worksheet "
                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
