@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -52,6 +53,21 @@ public:
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// Why the template could not be opened, in the clerk's words: Qt's own text is English, and
+// differs between the systems. The system's text goes into the error's details.
+QString openFailureReason(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    if (info.isDir())
+        return QStringLiteral("这是一个文件夹，不是文件");
+    if (!info.isReadable())
+        return QStringLiteral("没有读取权限");
+    // Another program holds it without sharing (Windows), or the system refused it otherwise.
+    return QStringLiteral("无法打开文件，可能正被其他程序使用");
 }
 
 // The import's messages end in "。"; here they are embedded in a sentence of their own.
@@ -248,13 +264,14 @@ QByteArray TemplateReader::readFile() const
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("无法读取数电发票模板“%1”：%2。")
-                        .arg(shown(m_path), file.errorString()));
+                        .arg(shown(m_path), openFailureReason(m_path)),
+                    file.errorString());
     if (static_cast<std::uint64_t>(file.size()) > MaxTemplateBytes)
         refuseTooLarge(m_path);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("无法读取数电发票模板“%1”：%2。")
-                        .arg(shown(m_path), file.errorString()));
+        throw Error(QStringLiteral("无法读取数电发票模板“%1”：读取时出错。").arg(shown(m_path)),
+                    file.errorString());
     return bytes;
 }
 

@@ -6,6 +6,8 @@
 #include "model/error.h"
 #include "template_files.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +57,8 @@ private slots:
     void testColumnStyles();
     void testRefusals_data();
     void testRefusals();
+    void testUnreadableFile_data();
+    void testUnreadableFile();
     void testMissingHeaderGivesNoColumn();
     void testPickNeedsEveryColumn_data();
     void testPickNeedsEveryColumn();
@@ -235,15 +239,6 @@ void EinvoiceTemplateTest::testRefusals_data()
         << QByteArray() << "bad_filled.xlsx"
         << "数电发票模板“%1”的工作表“1-发票基本信息”第4行已有数据，像是填写过的文件。"
            "请选择从电子发票服务平台下载的空白模板。";
-    // The reason is the system's own, as Qt words it.
-#ifdef Q_OS_WIN
-    const QString notFound = QStringLiteral("File not found.");
-#else
-    const QString notFound = QStringLiteral("No such file or directory");
-#endif
-    QTest::newRow("missing file") << QByteArray() << "no_such_template.xlsx"
-                                  << "无法读取数电发票模板“%1”：" + notFound + QStringLiteral("。");
-
     QByteArray nested = "<?xml version=\"1.0\"?><worksheet "
                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     for (int i = 0; i < 70; ++i)
@@ -340,6 +335,38 @@ void EinvoiceTemplateTest::testRefusals()
         bytes.isEmpty() ? templateFile(fixture.toUtf8().constData()) : writeTemp(dir, bytes);
     QVERIFY(!path.isEmpty());
     QCOMPARE(loadError(path), message.arg(QDir::toNativeSeparators(path)));
+}
+
+void EinvoiceTemplateTest::testUnreadableFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("missing file") << "missing" << QStringLiteral("文件不存在");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("这是一个文件夹，不是文件");
+    QTest::newRow("no read permission") << "unreadable" << QStringLiteral("没有读取权限");
+}
+
+// The clerk reads why in Chinese, whatever the system's own words, in one sentence: the window
+// shows it when the template is picked, at the start for the kept one and at the export.
+void EinvoiceTemplateTest::testUnreadableFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("模板.xlsx"));
+    if (kind == QLatin1StringView("folder")) {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("模板.xlsx")));
+    } else if (kind == QLatin1StringView("unreadable")) {
+        QVERIFY(QFile::copy(templateFile("platform.xlsx"), path));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this account reads files without read permission (root, or Windows)");
+    }
+    QCOMPARE(loadError(path),
+             QStringLiteral("无法读取数电发票模板“%1”：%2。")
+                 .arg(QDir::toNativeSeparators(path), reason));
 }
 
 void EinvoiceTemplateTest::testMissingHeaderGivesNoColumn()
