@@ -120,9 +120,8 @@ ExportResult runEinvoiceExport(const SalesList &list, const InvoiceHeader &heade
         showExportFinding(review.findings.front(), messenger, view);
         return result;
     }
-    if (settings.kind == InvoiceKind::Special && header.buyer.taxNumber.isEmpty()) {
-        refuse(QStringLiteral("增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出"),
-               messenger);
+    if (const std::optional<Refusal> refusal = invoiceKindRefusal(header, settings.kind)) {
+        refuse(refusal->message(), messenger);
         return result;
     }
     if (trimmedView(settings.templatePath).isEmpty()) {

@@ -3,8 +3,10 @@
 #include "einvoice/einvoice_preview.h"
 
 #include "einvoice/einvoice_export.h"
+#include "einvoice/einvoice_files.h"
 #include "einvoice/einvoice_rows.h"
 #include "model/error.h"
+#include "model/invoice_header.h"
 #include "model/sales_list.h"
 #include "model/sales_row.h"
 
@@ -31,10 +33,55 @@ ExportFinding findingOf(const Refusal &refusal)
     return f;
 }
 
+// The export's message for the first refusal that no cell shows, in the order the export meets
+// them; empty for none.
+QString invoiceRefusal(const ExportPreview &lines, const InvoiceHeader &header, InvoiceKind kind,
+                       const Layout &layout, const QString &templateRefusal)
+{
+    if (header.buyerName.isEmpty())
+        return buyerNameMissingText();
+    if (const std::optional<Refusal> refusal = invoiceKindRefusal(header, kind))
+        return refusal->message();
+    if (!templateRefusal.isEmpty())
+        return templateRefusal;
+    // The rest needs the invoices; with a marked row there are none, and the marks come first.
+    const std::vector<ExportPreview::Invoice> &invoices = lines.invoices();
+    if (invoices.empty())
+        return QString();
+    std::vector<int> linesPerInvoice;
+    linesPerInvoice.reserve(invoices.size());
+    for (const ExportPreview::Invoice &invoice : invoices)
+        linesPerInvoice.push_back(invoice.rowCount);
+    try {
+        checkInvoices(header, static_cast<int>(invoices.size()), kind, layout);
+        shareIntoFiles(linesPerInvoice);
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return QString();
+}
+
 } // namespace
 
 ExportPreview previewEinvoiceExport(const SalesList &list, const InvoiceHeader &header,
-                                    const Layout &layout)
+                                    InvoiceKind kind, const Layout &layout,
+                                    const QString &templateRefusal)
+{
+    return withInvoiceRefusal(previewEinvoiceLines(list, header, layout), header, kind, layout,
+                              templateRefusal);
+}
+
+ExportPreview withInvoiceRefusal(ExportPreview lines, const InvoiceHeader &header, InvoiceKind kind,
+                                 const Layout &layout, const QString &templateRefusal)
+{
+    if (QString refusal = invoiceRefusal(lines, header, kind, layout, templateRefusal);
+        !refusal.isEmpty())
+        lines.refuse(std::move(refusal));
+    return lines;
+}
+
+ExportPreview previewEinvoiceLines(const SalesList &list, const InvoiceHeader &header,
+                                   const Layout &layout)
 {
     ExportReview review;
     try {

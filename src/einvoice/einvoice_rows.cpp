@@ -142,6 +142,14 @@ private:
     QStringView m_sheet;
 };
 
+// Any serial of the export's form, for a check before the export has its moment: the checks see
+// only its length.
+const QString &placeholderSerial()
+{
+    static const QString serial(SerialLength, u'0');
+    return serial;
+}
+
 QString rowName(int row)
 {
     return u'第' + QString::number(row) + u'行';
@@ -595,37 +603,25 @@ QString invoiceSerial(const QDateTime &exportTime, int number)
 std::optional<Refusal> lineRefusal(const SalesList &list, const SalesRow &values,
                                    const Layout &layout)
 {
-    // Any serial of the export's form: the check sees only its length.
-    static const QString Serial(SerialLength, u'0');
     try {
-        LineMaker(list, layout).make(values, Serial);
+        LineMaker(list, layout).make(values, placeholderSerial());
     } catch (const Refusal &refusal) {
         return refusal;
     }
     return std::nullopt;
 }
 
-EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
-                       const InvoiceSplit &split, InvoiceKind kind, const QDateTime &exportTime,
-                       const Layout &layout)
-{
-    for (const InvoiceField f : RequiredInvoiceFields)
-        if (!layout.invoice[static_cast<std::size_t>(f)])
-            throw Error(missingHeaderMessage(layout, InvoiceSheetName, headerOf(f)));
-    for (const LineField f : RequiredLineFields)
-        if (!layout.line[static_cast<std::size_t>(f)])
-            throw Error(missingHeaderMessage(layout, LineSheetName, headerOf(f)));
-    if (split.invoiceCount > MaxInvoicesPerExport)
-        throw Refusal(
-            QStringLiteral("本次导出共%1份发票，一次最多导出%2份，请提高发票限额或把销货"
-                           "清单分成几次导出")
-                .arg(QString::number(split.invoiceCount), QString::number(MaxInvoicesPerExport)));
+namespace {
 
-    // The buyer's fields are the same on every invoice; only the serial differs.
+using InvoiceValues = std::array<QString, static_cast<std::size_t>(InvoiceField::Count)>;
+
+// The values of an invoice's basic row but its serial: the same on every invoice.
+InvoiceValues invoiceValues(const InvoiceHeader &header, InvoiceKind kind)
+{
     const SplitField address = splitAddressPhone(header.buyer.addressPhone);
     const SplitField bank = splitBankAccount(header.buyer.bankAccount);
-    std::array<QString, static_cast<std::size_t>(InvoiceField::Count)> buyer;
-    const auto set = [&](InvoiceField f, QString v) { buyer[static_cast<std::size_t>(f)] = v; };
+    InvoiceValues values;
+    const auto set = [&](InvoiceField f, QString v) { values[static_cast<std::size_t>(f)] = v; };
     set(InvoiceField::Kind, invoiceKindText(kind));
     set(InvoiceField::TaxIncluded, QStringLiteral("是"));
     set(InvoiceField::BuyerName, header.buyerName);
@@ -637,8 +633,61 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
     set(InvoiceField::Remarks, header.remarks);
     set(InvoiceField::Payee, header.buyer.payee);
     set(InvoiceField::Reviewer, header.buyer.reviewer);
+    return values;
+}
 
-    const RowWriter invoiceWriter(layout, InvoiceSheetName);
+// Puts invoice `number`'s basic row, every value checked.
+void putInvoiceRow(SheetRow &row, const InvoiceValues &values, const QString &serial, int number,
+                   const Layout &layout)
+{
+    const RowWriter writer(layout, InvoiceSheetName);
+    const QString where = u'第' + QString::number(number) + QStringLiteral("份发票");
+    for (std::size_t f = 0; f < values.size(); ++f) {
+        const QString &value =
+            f == static_cast<std::size_t>(InvoiceField::Serial) ? serial : values[f];
+        writer.put(row, layout.invoice[f], InvoiceHeaders[f], value, where, -1, -1);
+    }
+}
+
+} // namespace
+
+std::optional<Refusal> invoiceKindRefusal(const InvoiceHeader &header, InvoiceKind kind)
+{
+    if (kind == InvoiceKind::Special && header.buyer.taxNumber.isEmpty())
+        return Refusal(
+            QStringLiteral("增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出"));
+    return std::nullopt;
+}
+
+void checkInvoices(const InvoiceHeader &header, int invoiceCount, InvoiceKind kind,
+                   const Layout &layout)
+{
+    // Without a template (a preview before one is chosen) there are no columns to look for.
+    const bool hasTemplate = !layout.templateName.isEmpty();
+    for (const InvoiceField f : RequiredInvoiceFields)
+        if (hasTemplate && !layout.invoice[static_cast<std::size_t>(f)])
+            throw Error(missingHeaderMessage(layout, InvoiceSheetName, headerOf(f)));
+    for (const LineField f : RequiredLineFields)
+        if (hasTemplate && !layout.line[static_cast<std::size_t>(f)])
+            throw Error(missingHeaderMessage(layout, LineSheetName, headerOf(f)));
+    if (invoiceCount > MaxInvoicesPerExport)
+        throw Refusal(
+            QStringLiteral("本次导出共%1份发票，一次最多导出%2份，请提高发票限额或把销货"
+                           "清单分成几次导出")
+                .arg(QString::number(invoiceCount), QString::number(MaxInvoicesPerExport)));
+    if (invoiceCount < 1)
+        return;
+    SheetRow scratch;
+    putInvoiceRow(scratch, invoiceValues(header, kind), placeholderSerial(), 1, layout);
+}
+
+EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
+                       const InvoiceSplit &split, InvoiceKind kind, const QDateTime &exportTime,
+                       const Layout &layout)
+{
+    checkInvoices(header, split.invoiceCount, kind, layout);
+    const InvoiceValues buyer = invoiceValues(header, kind);
+
     const LineMaker lines(list, layout);
     const LargeVector<SalesRow> &records = list.itemRows();
     // A split past the list's end reads empty cells there, which the checks below refuse.
@@ -653,14 +702,7 @@ EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,
     for (std::size_t i = 0; i < invoiceCount; ++i) {
         const int number = static_cast<int>(i) + 1;
         const QString serial = invoiceSerial(exportTime, number);
-        const QString where = u'第' + QString::number(number) + QStringLiteral("份发票");
-        SheetRow &invoiceRow = rows.invoices.emplace_back();
-        for (std::size_t f = 0; f < buyer.size(); ++f) {
-            const QString &value =
-                f == static_cast<std::size_t>(InvoiceField::Serial) ? serial : buyer[f];
-            invoiceWriter.put(invoiceRow, layout.invoice[f], InvoiceHeaders[f], value, where, -1,
-                              -1);
-        }
+        putInvoiceRow(rows.invoices.emplace_back(), buyer, serial, number, layout);
 
         for (int k = 0; k < split.rowsPerInvoice[i]; ++k, ++listRow) {
             pastTheEnd.row = listRow;

@@ -133,6 +133,17 @@ QString invoiceSerial(const QDateTime &exportTime, int number);
 std::optional<Refusal> lineRefusal(const SalesList &list, const SalesRow &values,
                                    const Layout &layout);
 
+// The export's refusal of a special invoice for a buyer without a tax number; nothing otherwise.
+std::optional<Refusal> invoiceKindRefusal(const InvoiceHeader &header, InvoiceKind kind);
+
+// What every invoice of an export shares, checked before any of its lines: the template has the
+// columns no row goes without, the serials can number `invoiceCount` invoices, and the template
+// takes the header's values (the buyer, 备注, 收款人, 复核人: the same on every invoice, so
+// refused as invoice 1's). Throws Refusal (row -1) or kpxml::Error for a header the template
+// lacks when a value needs its column. buildRows starts with it; the preview asks it too.
+void checkInvoices(const InvoiceHeader &header, int invoiceCount, InvoiceKind kind,
+                   const Layout &layout);
+
 // Builds and checks every row. Throws Refusal for a value the template or the platform does not
 // take, and kpxml::Error for a header the template lacks when a value needs its column.
 EinvoiceRows buildRows(const SalesList &list, const InvoiceHeader &header,

@@ -183,12 +183,17 @@ std::vector<int> wrongCaptionColumns(const SalesList &list)
     return wrong;
 }
 
+const QString &buyerNameMissingText()
+{
+    static const QString text = QStringLiteral("购方名称不能为空");
+    return text;
+}
+
 ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, TaxMode mode)
 {
     ExportReview review;
     if (header.buyerName.isEmpty())
-        review.findings.push_back(messageBox(Kind::BuyerNameMissing,
-                                             QStringLiteral("购方名称不能为空"),
+        review.findings.push_back(messageBox(Kind::BuyerNameMissing, buyerNameMissingText(),
                                              QStringLiteral("提示"), MessageIcon::Warning));
     if (!list.isPresent()) {
         review.findings.push_back(

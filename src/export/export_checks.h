@@ -79,6 +79,9 @@ struct ExportReview
 // The columns whose captions the export tests and finds different, in column order.
 std::vector<int> wrongCaptionColumns(const SalesList &list);
 
+// "购方名称不能为空": the review's first finding when the header has no buyer name.
+const QString &buyerNameMissingText();
+
 // The checks that follow the confirmation. Under per-line rates each row's rate (column 6) must
 // be an accepted rate and a commodity code (column 7) at most 19 digits, and the amounts
 // compared with the limit are the amounts without tax at the row's rate.

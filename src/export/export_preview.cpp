@@ -106,10 +106,21 @@ const ExportFinding *ExportPreview::findingAt(int col, int row) const
     return &*it;
 }
 
+void ExportPreview::refuse(QString message)
+{
+    if (!m_listPresent)
+        return;
+    m_refusal = std::move(message);
+    m_invoices.clear();
+    m_firstRows.clear();
+}
+
 QString ExportPreview::summaryLine() const
 {
     if (!m_listPresent)
         return QString();
+    if (m_marks.empty() && !m_refusal.isEmpty())
+        return m_refusal;
     if (m_marks.empty())
         return QStringLiteral("预计生成") + QString::number(m_invoices.size())
             + QStringLiteral("张发票");

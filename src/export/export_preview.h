@@ -54,8 +54,18 @@ public:
     // Rows with a mark; the header counts as one row.
     int faultyRowCount() const { return m_faultyRows; }
 
+    // Says that the export refuses these invoices for a reason no cell shows (the buyer, the
+    // invoice kind, the template, the number or size of the invoices), with the export's own
+    // message: no row is given an invoice, and the summary gives the message where it would
+    // promise invoices. Nothing happens when there is no list.
+    void refuse(QString message);
+    // That message; empty when the export refuses nothing but marked cells.
+    const QString &refusal() const { return m_refusal; }
+    // Whether the export would stop: a marked cell or a refusal.
+    bool blocksExport() const { return hasFaults() || !m_refusal.isEmpty(); }
+
     // The summary of the preview: "预计生成N张发票", or "有M行需要修改，第一处：第r行" ("…：表头" when
-    // the header is the first); empty when there is no list.
+    // the header is the first), or else the refusal; empty when there is no list.
     QString summaryLine() const;
 
 private:
@@ -64,6 +74,7 @@ private:
     std::vector<ExportFinding> m_marks; // ordered by row, then column
     int m_faultyRows = 0;
     bool m_listPresent = false;
+    QString m_refusal;
 };
 
 // The review of the export on this list and limit, turned into what the window shows. Shows

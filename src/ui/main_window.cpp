@@ -185,6 +185,14 @@ void MainWindow::connectHandlers()
             [this] { runHandler([this] { previewLineClicked(); }); });
     connect(m_outputRootButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { outputRootClicked(); }); });
+    // The e-invoice export checks the buyer's fields and 备注 against the template: the preview
+    // follows the clerk's typing.
+    for (QLineEdit *edit : {m_taxNumberEdit, m_bankAccountEdit, m_addressPhoneEdit, m_remarksEdit,
+                            m_reviewerEdit, m_payeeEdit})
+        connect(edit, &QLineEdit::textChanged, this,
+                [this] { runHandler([this] { updateEinvoiceRefusal(); }); });
+    connect(m_buyerNameCombo, &QComboBox::editTextChanged, this,
+            [this] { runHandler([this] { updateEinvoiceRefusal(); }); });
     // The edits take dropped text themselves: a dropped file goes to the window instead.
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         edit->installEventFilter(this);
@@ -311,8 +319,10 @@ void MainWindow::importDropped(const QString &path)
 void MainWindow::importWorkbook(const QString &path, const QString &notice)
 {
     // The old preview would point at rows the import is replacing.
+    m_einvoiceLines.reset();
     m_salesGrid->setPreview(nullptr);
     m_previewLine->clear();
+    m_previewLine->setToolTip(QString());
 
     // The summary box comes after the teardown: the cursor and the controls are back by then.
     DeferredMessages summary(*m_messenger);
@@ -474,19 +484,55 @@ void MainWindow::updatePreview()
 {
     // The e-invoice workbook's preview checks every line as its export will, against the chosen
     // template when there is one that can be used.
+    if (outputFormat() != OutputFormat::EinvoiceWorkbook) {
+        m_einvoiceLines.reset();
+        showPreview(std::make_shared<const ExportPreview>(
+            previewExport(m_salesList, invoiceHeader(), taxMode())));
+        return;
+    }
     static const einvoice::Layout NoTemplate;
-    auto preview = std::make_shared<const ExportPreview>(
-        outputFormat() == OutputFormat::EinvoiceWorkbook
-            ? einvoice::previewEinvoiceExport(m_salesList, invoiceHeader(),
-                                              m_chosenTemplate ? m_chosenTemplate->layout
-                                                               : NoTemplate)
-            : previewExport(m_salesList, invoiceHeader(), taxMode()));
+    m_einvoiceLines = std::make_unique<ExportPreview>(einvoice::previewEinvoiceLines(
+        m_salesList, invoiceHeader(), m_chosenTemplate ? m_chosenTemplate->layout : NoTemplate));
+    updateEinvoiceRefusal();
+}
+
+void MainWindow::updateEinvoiceRefusal()
+{
+    if (!m_einvoiceLines || outputFormat() != OutputFormat::EinvoiceWorkbook)
+        return;
+    static const einvoice::Layout NoTemplate;
+    showPreview(std::make_shared<const ExportPreview>(einvoice::withInvoiceRefusal(
+        *m_einvoiceLines, invoiceHeader(), m_outputChoice->invoiceKind(),
+        m_chosenTemplate ? m_chosenTemplate->layout : NoTemplate, templateRefusal())));
+}
+
+QString MainWindow::templateRefusal() const
+{
+    // The export reads the template again and refuses it with the message it gave at the start;
+    // a template that is gone makes the export ask for another one instead (main_window_output).
+    const QString path = m_outputChoice->templatePath();
+    if (m_templateProblem.isEmpty() || path.isEmpty() || !QFileInfo(path).isFile())
+        return QString();
+    return m_templateProblem;
+}
+
+void MainWindow::showPreview(std::shared_ptr<const ExportPreview> preview)
+{
     const bool faults = preview->hasFaults();
-    m_previewLine->setText(preview->summaryLine());
+    // A refusal that no cell shows is said in the line itself, in full in its tooltip when the
+    // line is too narrow for it.
+    const QString summary = preview->summaryLine();
+    const QString shown =
+        m_previewLine->fontMetrics().elidedText(summary, Qt::ElideRight, m_previewLine->width());
+    m_previewLine->setText(shown);
+    m_previewLine->setToolTip(!preview->refusal().isEmpty() ? preview->refusal()
+                                  : shown != summary        ? summary
+                                                            : QString());
     QPalette palette = m_previewLine->palette();
     palette.setColor(QPalette::WindowText,
-                     faults ? QColor(Qt::red)
-                            : m_headerPanel->palette().color(QPalette::WindowText));
+                     preview->blocksExport()
+                         ? QColor(Qt::red)
+                         : m_headerPanel->palette().color(QPalette::WindowText));
     m_previewLine->setPalette(palette);
     QFont font = m_previewLine->font();
     font.setUnderline(faults);

@@ -30,6 +30,7 @@ class BuyerEditor;
 struct ChosenTemplate;
 class ClickableLabel;
 class Clock;
+class ExportPreview;
 class FileDialog;
 class Messenger;
 class OutputChoice;
@@ -146,7 +147,15 @@ private:
     void buyerNameTyped(const QString &text);
     // Places m_progressBar in panel 3 each time the status bar lays its panels out.
     void placeProgressBar(StatusBar *bar, int panel, const QRect &rect);
+    // Checks every row again; for a change of the list, the limit, the output or the template.
     void updatePreview();
+    // Checks the header and the invoice kind again against the rows last checked: for the
+    // clerk's typing in the buyer's fields, which changes no row.
+    void updateEinvoiceRefusal();
+    // The export's message about the chosen template when the export would refuse it; empty when
+    // it can be used, or when the export asks for one instead (none chosen, the file gone).
+    QString templateRefusal() const;
+    void showPreview(std::shared_ptr<const ExportPreview> preview);
     void previewLineClicked();
     void outputRootClicked();
     void showOutputRoot();
@@ -188,6 +197,8 @@ private:
     OutputChoice *m_outputChoice = nullptr; // the output format, invoice kind and template
     std::unique_ptr<ChosenTemplate> m_chosenTemplate; // that template read, when it can be used
     QString m_templateProblem;                        // or why it cannot
+    // The e-invoice preview's rows, as updatePreview last checked them; null in the XML mode.
+    std::unique_ptr<ExportPreview> m_einvoiceLines;
     QLineEdit *m_taxNumberEdit = nullptr;
     QLineEdit *m_bankAccountEdit = nullptr;
     QLineEdit *m_addressPhoneEdit = nullptr;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "einvoice/einvoice_export.h"
 
+#include "einvoice/einvoice_preview.h"
 #include "einvoice/einvoice_rows.h"
 #include "einvoice/einvoice_template.h"
 #include "import/cell_text.h"
@@ -120,6 +121,8 @@ private slots:
     void testFilesBreakAtTwoThousandLines();
     void testRefusalsWriteNothing_data();
     void testRefusalsWriteNothing();
+    void testPreviewSaysWhatTheExportRefuses_data();
+    void testPreviewSaysWhatTheExportRefuses();
     void testDamagedTemplatesWriteNothing();
     void testCompanyWithoutTaxNumber_data();
     void testCompanyWithoutTaxNumber();
@@ -289,6 +292,105 @@ void EinvoiceExportTest::testRefusalsWriteNothing()
     QCOMPARE(r.messenger.described().constLast(), message);
     QCOMPARE(r.view.cell.second, markedRow);
     QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+}
+
+void EinvoiceExportTest::testPreviewSaysWhatTheExportRefuses_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("field"); // of the header, changed to `value`
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+
+    const int special = int(InvoiceKind::Special);
+    const int ordinary = int(InvoiceKind::Ordinary);
+    const QString tooLong = QStringLiteral(
+        "第1份发票的“%1”有%2个字符，超过数电发票模板允许的%3个字符（不会截断），请修改后再导出");
+    QTest::newRow("no buyer name") << 1 << QStringLiteral("10000") << ordinary << "buyerName"
+                                   << QString() << QStringLiteral("购方名称不能为空");
+    QTest::newRow("special invoice without the buyer's tax number")
+        << 1 << QStringLiteral("10000") << special << "taxNumber" << QString()
+        << QStringLiteral("增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出");
+    QTest::newRow("a buyer name of 101 characters")
+        << 1 << QStringLiteral("10000") << ordinary << "buyerName" << QString(101, u'甲')
+        << tooLong.arg(QStringLiteral("购买方名称"), QStringLiteral("101"), QStringLiteral("100"));
+    QTest::newRow("a tax number of 21 characters")
+        << 1 << QStringLiteral("10000") << special << "taxNumber" << QString(21, u'9')
+        << tooLong.arg(QStringLiteral("购买方纳税人识别号"), QStringLiteral("21"),
+                       QStringLiteral("20"));
+    QTest::newRow("remarks of 231 characters")
+        << 1 << QStringLiteral("10000") << ordinary << "remarks" << QString(231, u'备')
+        << tooLong.arg(QStringLiteral("备注"), QStringLiteral("231"), QStringLiteral("230"));
+    QTest::newRow("a payee of 17 characters")
+        << 1 << QStringLiteral("10000") << ordinary << "payee" << QString(17, u'王')
+        << tooLong.arg(QStringLiteral("收款人"), QStringLiteral("17"), QStringLiteral("16"));
+    QTest::newRow("a reviewer with a tab")
+        << 1 << QStringLiteral("10000") << ordinary << "reviewer" << QStringLiteral("李\t四")
+        << QStringLiteral("第1份发票的“复核人”含有换行符或其他控制字符，数电发票模板不接受，"
+                          "请修改后再导出");
+    QTest::newRow("an address of 101 characters")
+        << 1 << QStringLiteral("10000") << ordinary << "addressPhone"
+        << QString(101, u'路') + QStringLiteral(" 010-62345678")
+        << tooLong.arg(QStringLiteral("购买方地址"), QStringLiteral("101"), QStringLiteral("100"));
+    QTest::newRow("an invoice of more than 2,000 lines")
+        << 2001 << QStringLiteral("100000") << ordinary << QString() << QString()
+        << QStringLiteral("第1份发票有2001条明细，数电发票的批量开具文件每份最多2000条明细，请选择"
+                          "较低的发票限额后重新导出");
+    // Every line of 11.30 (10.00 without tax) is an invoice of its own below a limit of 15.
+    QTest::newRow("more invoices than the serials number")
+        << MaxInvoicesPerExport + 1 << QStringLiteral("15") << ordinary << QString() << QString()
+        << QStringLiteral("本次导出共100000份发票，一次最多导出99999份，请提高发票限额或把销货"
+                          "清单分成几次导出");
+}
+
+// What the export refuses for a reason that is not a cell of the list, the preview says before
+// it: no invoice promised, the export's own message in its place. Both ask the same checks.
+void EinvoiceExportTest::testPreviewSaysWhatTheExportRefuses()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, limit);
+    QFETCH(int, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    const SalesList list = listOf(rows);
+    InvoiceHeader h = header();
+    h.limitText = limit;
+    if (field == QLatin1StringView("buyerName"))
+        h.buyerName = value;
+    else if (field == QLatin1StringView("taxNumber"))
+        h.buyer.taxNumber = value;
+    else if (field == QLatin1StringView("remarks"))
+        h.remarks = value;
+    else if (field == QLatin1StringView("payee"))
+        h.buyer.payee = value;
+    else if (field == QLatin1StringView("reviewer"))
+        h.buyer.reviewer = value;
+    else if (field == QLatin1StringView("addressPhone"))
+        h.buyer.addressPhone = value;
+
+    Run r;
+    run(r, list, h, platform(static_cast<InvoiceKind>(kind)));
+    QVERIFY(!r.result.completed);
+    QCOMPARE(r.messenger.shown.constLast().text, message);
+    QCOMPARE(test::filesUnder(m_root->path()), QStringList());
+
+    const Template t = loadCheckedTemplate(test::templateFile("platform.xlsx"));
+    const ExportPreview preview =
+        previewEinvoiceExport(list, h, static_cast<InvoiceKind>(kind), checkedLayout(t));
+    QVERIFY(!preview.hasFaults());
+    QVERIFY(preview.invoices().empty());
+    QCOMPARE(preview.invoiceOfRow(1), -1);
+    QCOMPARE(preview.refusal(), message);
+    QCOMPARE(preview.summaryLine(), message);
+
+    // Mended, the same list goes out as the preview then says.
+    if (rows <= 2001 && !field.isEmpty()) {
+        const ExportPreview mended =
+            previewEinvoiceExport(list, header(), InvoiceKind::Ordinary, checkedLayout(t));
+        QCOMPARE(mended.summaryLine(), QStringLiteral("预计生成1张发票"));
+    }
 }
 
 // Every damaged or foreign template the fixture script makes: the export refuses it with the

@@ -272,7 +272,8 @@ void EinvoiceRowsTest::testLineRefusals()
     // nothing else marked.
     InvoiceHeader header = fullHeader();
     header.limitText = QStringLiteral("100000");
-    const ExportPreview preview = previewEinvoiceExport(list, header, columns.layout());
+    const ExportPreview preview =
+        previewEinvoiceExport(list, header, InvoiceKind::Ordinary, columns.layout());
     if (markedCol == -2) { // taken as it is
         const EinvoiceRows rows =
             buildRows(list, fullHeader(), split, InvoiceKind::Ordinary, At, columns.layout());

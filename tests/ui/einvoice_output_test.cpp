@@ -56,12 +56,18 @@ private slots:
     void testTemplateRefusedWhenPicked();
     void testPreviewFollowsTheOutput();
     void testPreviewMarksWhatTheWorkbookRefuses();
+    void testPreviewFollowsTheKindAndTheBuyer();
 
 private:
     QComboBox *formatCombo() const { return m_w->widget<QComboBox>("outputFormatCombo"); }
     QComboBox *kindCombo() const { return m_w->widget<QComboBox>("invoiceKindCombo"); }
     QPushButton *templateButton() const { return m_w->widget<QPushButton>("templateButton"); }
     QString previewLine() const { return m_w->widget<QLabel>("previewLine")->text(); }
+    // The export refuses a list without a buyer name: the workbook's preview says so first.
+    void nameBuyer() const
+    {
+        m_w->widget<QComboBox>("buyerNameCombo")->setEditText(QStringLiteral("张三五金店"));
+    }
     // A new start over the same program folder, reading kpxml.ini as the program's start-up does.
     void restart()
     {
@@ -240,6 +246,7 @@ void EinvoiceOutputTest::testPreviewFollowsTheOutput()
     // Limit 10000 without tax. At 1.17 the two rows (11600 with tax) fit under 11700; at 13 %
     // they are 10265.49 without tax, over the limit: two invoices.
     m_w->widget<QComboBox>("limitCombo")->setCurrentIndex(0);
+    nameBuyer();
     fillList(*m_w->form,
              {{QStringLiteral("5800"), QStringLiteral("13%")},
               {QStringLiteral("5800"), QStringLiteral("13%")}});
@@ -255,6 +262,7 @@ void EinvoiceOutputTest::testPreviewFollowsTheOutput()
 void EinvoiceOutputTest::testPreviewMarksWhatTheWorkbookRefuses()
 {
     m_w->widget<QComboBox>("limitCombo")->setCurrentIndex(0);
+    nameBuyer();
     // 17 % is a rate of the invoicing client, not of the platform; a model of 41 characters is
     // one more than the platform's template takes.
     fillList(*m_w->form,
@@ -278,6 +286,51 @@ void EinvoiceOutputTest::testPreviewMarksWhatTheWorkbookRefuses()
                 .data(Qt::ToolTipRole)
                 .toString()
                 .contains(QStringLiteral("第2行的“规格型号”有41个字符")));
+}
+
+// The preview follows the invoice kind and the buyer's fields as the clerk changes them: a
+// special invoice without the buyer's tax number promises nothing and says why, in the export's
+// words, until the number is typed or the kind goes back.
+void EinvoiceOutputTest::testPreviewFollowsTheKindAndTheBuyer()
+{
+    m_w->widget<QComboBox>("limitCombo")->setCurrentIndex(0);
+    fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}});
+    chooseNext(formatCombo());
+    const auto *line = m_w->widget<QLabel>("previewLine");
+    QCOMPARE(line->toolTip(), QStringLiteral("购方名称不能为空"));
+    nameBuyer();
+    QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+    QCOMPARE(line->toolTip(), QString());
+    const QAbstractItemModel *grid = m_w->widget<QTableView>("salesGrid")->model();
+    QVERIFY(grid->index(0, Column::Name)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("第1张发票")));
+
+    const QString refusal =
+        QStringLiteral("增值税专用发票必须填写购买方纳税人识别号，请填写购方税号后再导出");
+    const auto showsRefusal = [&] {
+        // Whole, or cut to the line's width with its whole text in the tooltip.
+        const QString shown = previewLine();
+        return line->toolTip() == refusal
+            && (shown == refusal || (shown.endsWith(u'…') && refusal.startsWith(shown.chopped(1))))
+            && line->palette().color(QPalette::WindowText) == QColor(Qt::red)
+            && grid->index(0, Column::Name).data(Qt::ToolTipRole).toString().isEmpty();
+    };
+    chooseNext(kindCombo());
+    QCOMPARE(kindCombo()->currentText(), QStringLiteral("增值税专用发票"));
+    QVERIFY2(showsRefusal(), qPrintable(previewLine()));
+
+    auto *taxNumber = m_w->widget<QLineEdit>("taxNumberEdit");
+    QTest::keyClicks(taxNumber, QStringLiteral("91110108MA01ABCD2X"));
+    QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+    taxNumber->clear();
+    QVERIFY2(showsRefusal(), qPrintable(previewLine()));
+
+    QTest::keyClick(kindCombo(), Qt::Key_Up);
+    QCOMPARE(kindCombo()->currentText(), QStringLiteral("普通发票"));
+    QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+    QVERIFY(line->palette().color(QPalette::WindowText) != QColor(Qt::red));
 }
 
 KPXML_WIDGET_TEST_MAIN(EinvoiceOutputTest)
