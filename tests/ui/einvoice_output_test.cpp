@@ -57,6 +57,8 @@ private slots:
     void testPreviewFollowsTheOutput();
     void testPreviewMarksWhatTheWorkbookRefuses();
     void testPreviewFollowsTheKindAndTheBuyer();
+    void testKeptTemplateNoLongerUsable_data();
+    void testKeptTemplateNoLongerUsable();
 
 private:
     QComboBox *formatCombo() const { return m_w->widget<QComboBox>("outputFormatCombo"); }
@@ -331,6 +333,59 @@ void EinvoiceOutputTest::testPreviewFollowsTheKindAndTheBuyer()
     QCOMPARE(kindCombo()->currentText(), QStringLiteral("普通发票"));
     QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
     QVERIFY(line->palette().color(QPalette::WindowText) != QColor(Qt::red));
+}
+
+void EinvoiceOutputTest::testKeptTemplateNoLongerUsable_data()
+{
+    QTest::addColumn<QString>("replacement"); // a fixture, or empty: the file is gone
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("previewRefuses");
+    QTest::newRow("gone") << QString() << QStringLiteral("：文件不存在。") << false;
+    QTest::newRow("replaced by a filled file")
+        << QStringLiteral("bad_filled.xlsx") << QStringLiteral("第4行已有数据") << true;
+}
+
+// The start-up line says in Chinese why the kept template cannot be used, in one sentence. A file
+// that is still there is what the export refuses, and the preview says so; a file that is gone
+// makes the export ask for another one, and the preview promises the invoices.
+void EinvoiceOutputTest::testKeptTemplateNoLongerUsable()
+{
+    QFETCH(QString, replacement);
+    QFETCH(QString, reason);
+    QFETCH(bool, previewRefuses);
+    chooseNext(formatCombo());
+    const QString kept = m_w->dir.filePath(QStringLiteral("模板.xlsx"));
+    QVERIFY(QFile::copy(templateFixture("platform.xlsx"), kept));
+    m_w->fileDialog.answer = kept;
+    m_w->click("templateButton");
+    QVERIFY(QFile::remove(kept));
+    if (!replacement.isEmpty())
+        QVERIFY(QFile::copy(templateFixture(qPrintable(replacement)), kept));
+
+    restart();
+    const QString status = m_w->statusText();
+    const QString prefix = QStringLiteral("数电批量开票模板不可用：");
+    QVERIFY2(status.startsWith(prefix + QStringLiteral("无法读取数电发票模板“")
+                               + QDir::toNativeSeparators(kept))
+                 || status.startsWith(prefix + QStringLiteral("数电发票模板“")),
+             qPrintable(status));
+    QVERIFY2(status.contains(reason), qPrintable(status));
+    QVERIFY2(status.endsWith(u'。') && !status.contains(QStringLiteral("。。")),
+             qPrintable(status));
+
+    m_w->widget<QComboBox>("limitCombo")->setCurrentIndex(0);
+    nameBuyer();
+    fillList(*m_w->form, {{QStringLiteral("113"), QStringLiteral("13%")}});
+    const auto *line = m_w->widget<QLabel>("previewLine");
+    if (!previewRefuses) {
+        QCOMPARE(previewLine(), QStringLiteral("预计生成1张发票"));
+        return;
+    }
+    QCOMPARE(line->toolTip(), status.mid(prefix.size()));
+    m_w->messenger.answers = confirmedExport();
+    m_w->click("exportButton");
+    QCOMPARE(m_w->messenger.shown.constLast().text, line->toolTip());
+    QCOMPARE(m_w->messenger.shown.constLast().title, QStringLiteral("数电发票导出失败"));
 }
 
 KPXML_WIDGET_TEST_MAIN(EinvoiceOutputTest)
