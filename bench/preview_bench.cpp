@@ -177,13 +177,27 @@ int main(int argc, char *argv[])
     for (const auto &[what, rows] : {std::pair("every line taken", &std::as_const(taken)),
                                      std::pair("every line refused", &list)}) {
         ExportPreview preview;
-        const Figures f = measure(
-            [&] { preview = einvoice::previewEinvoiceExport(*rows, header("100000"), layout); });
+        const Figures f = measure([&] {
+            preview = einvoice::previewEinvoiceExport(*rows, header("100000"),
+                                                      einvoice::InvoiceKind::Ordinary, layout);
+        });
         print(what, f,
               QStringLiteral("%1 x the floor; %2")
                   .arg(f.cpuMs / floor.cpuMs, 0, 'f', 2)
                   .arg(preview.summaryLine()));
     }
+    // As the clerk types in a buyer field or changes the invoice kind, the window checks the
+    // header again against the rows it checked last, without reading them again.
+    const ExportPreview lines = einvoice::previewEinvoiceLines(taken, header("100000"), layout);
+    ExportPreview rechecked;
+    const Figures keystroke = measure([&] {
+        rechecked = einvoice::withInvoiceRefusal(lines, header("100000"),
+                                                 einvoice::InvoiceKind::Special, layout, {});
+    });
+    print("header checked again (one keystroke)", keystroke,
+          QStringLiteral("%1 x the floor; %2")
+              .arg(keystroke.cpuMs / floor.cpuMs, 0, 'f', 4)
+              .arg(rechecked.summaryLine()));
 
     std::printf("painting while scrolling (984 x 404 grid)\n");
     paintFigures(list, false);
