@@ -64,8 +64,9 @@ struct MainWindowServices
 
 // The main window: the invoice header fields, the sales list grid, the command buttons, the red
 // error line and the status bar with its progress bar. After every import and every change of the
-// limit or the rate mode it shows in the grid what an export would do (the preview line
-// sums it up), and it imports a workbook dropped onto it. Handlers are named after their control
+// limit or the rate mode (for the e-invoice workbook also of the invoice kind, the template and
+// the buyer's fields) it shows in the grid what an export would do (the preview line sums it up),
+// and it imports a workbook dropped onto it. Handlers are named after their control
 // and event; every one runs inside runHandler, which turns an escaping error into the error box.
 class MainWindow final : public QWidget
 {
