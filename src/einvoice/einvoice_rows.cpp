@@ -199,7 +199,7 @@ public:
     // Quantity and unit price: as the sheet holds them, at most 13 places.
     QString figure(const Figure &figure, int col, int row) const
     {
-        if (figure.empty)
+        if (figure.isEmpty())
             return QString();
         std::optional<QString> text = withAtMostDecimals(number(figure, col, row), 13);
         if (!text)
@@ -243,7 +243,7 @@ public:
     QString discount(const SalesRow &values, std::int64_t amountCents) const
     {
         const int row = values.row;
-        if (values.discount.empty)
+        if (values.discount.isEmpty())
             return QString();
         const DecimalDigits d = number(values.discount, Column::Discount, row);
         QString text = twoPlaces(d, Column::Discount, row);
@@ -441,7 +441,7 @@ public:
         const QString amountText = reader.twoPlaces(amount, Column::Amount, r);
         const std::optional<std::int64_t> amountCents = cents(amount);
         if (!amountCents
-            || !values.amount.hasValue) // beyond any invoice limit; the review lets none through
+            || !values.amount.hasValue()) // beyond any invoice limit; the review lets none through
             throw Refusal(notANumberMessage(Column::Amount, r, reader.cell(Column::Amount, r)), r,
                           Column::Amount);
         const TaxRate rate = reader.rate(values);
@@ -465,7 +465,7 @@ public:
         }
         line.amountCents = *amountCents;
         // Each line's amount without tax rounded to the cent as the invoice shows it.
-        line.netCents = fixedHundredths(withoutTaxAt(values.amount.value, rate));
+        line.netCents = fixedHundredths(withoutTaxAt(values.amount.value(), rate));
         return line;
     }
 

@@ -93,16 +93,16 @@ public:
     std::optional<ExportFinding> check(const SalesRow &row, double &compared) const
     {
         const int r = row.row;
-        if (!row.amount.hasValue)
+        if (!row.amount.hasValue())
             return conversionError(r, Column::Amount,
                                    notANumberMessage(Column::Amount, r, cell(Column::Amount, r)));
         if (m_mode == TaxMode::Factor) {
-            compared = static_cast<double>(row.amount.value);
+            compared = static_cast<double>(row.amount.value());
         } else {
             if (!row.rate.rate)
                 return badRate(r);
             // The amount without tax exactly as the invoice file's Je carries it, rounded to double.
-            compared = static_cast<double>(withoutTaxAt(row.amount.value, *row.rate.rate));
+            compared = static_cast<double>(withoutTaxAt(row.amount.value(), *row.rate.rate));
         }
         if (compared >= m_limit)
             return cellBox(Kind::OverLimit, r, Column::Amount,
@@ -223,7 +223,7 @@ ExportReview reviewExport(const SalesList &list, const InvoiceHeader &header, Ta
     const std::size_t firstRowFinding = review.findings.size();
     review.amounts.reserve(rows.size());
     for (const SalesRow &row : rows) {
-        if (!row.price.hasValue) {
+        if (!row.price.hasValue()) {
             const QStringView price = trimmedView(list.cellView(Column::Price, row.row));
             review.failuresWhileWriting.push_back(conversionError(
                 row.row, Column::Price, notANumberMessage(Column::Price, row.row, price)));

@@ -59,10 +59,10 @@ QByteArray invoiceDocument(const SalesList &list, const InvoiceHeader &header,
     // only the quotient rounded.
     std::optional<TaxRate> rate;
     const auto withoutTaxText = [&](const Figure &figure, int col, int row) {
-        if (!figure.hasValue)
+        if (!figure.hasValue())
             throw ConversionError(notANumberMessage(col, row, cell(col, row)));
-        const double value = static_cast<double>(rate ? withoutTaxAt(figure.value, *rate)
-                                                      : withoutTax(figure.value));
+        const double value = static_cast<double>(rate ? withoutTaxAt(figure.value(), *rate)
+                                                      : withoutTax(figure.value()));
         return formatFixed(value, 15, sep);
     };
     for (int i = 0; i < page.rowCount; ++i) {

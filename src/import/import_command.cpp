@@ -135,9 +135,9 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                     // the export takes it.
                     const Figure &amount = amounts.emplace_back(readAmount(list, r, sep));
                     amountRead = true;
-                    if (!amount.hasValue)
+                    if (!amount.hasValue())
                         throwBadAmount(sheet, r, list.cellView(c, r));
-                    sum = static_cast<double>(static_cast<Extended>(sum) + amount.value);
+                    sum = static_cast<double>(static_cast<Extended>(sum) + amount.value());
                     // A total beyond the range of a double would show as "INF" in the summary.
                     if (!std::isfinite(sum))
                         throw Error(QStringLiteral("工作表“%1”第%2行：%3的合计超出了可计算的范围。")
@@ -152,7 +152,7 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                         const RateCell &rate = rates.emplace_back(readRate(list, r, sep));
                         if (rate.rate)
                             totals.withoutTaxAtRates += static_cast<double>(withoutTaxAt(
-                                amountRead ? amounts.back().value : Extended(0), *rate.rate));
+                                amountRead ? amounts.back().value() : Extended(0), *rate.rate));
                         else
                             ++totals.unreadableRates;
                     }

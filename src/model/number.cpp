@@ -7,12 +7,14 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #if !defined(KPXML_EXTENDED_IS_SOFT) && !defined(_WIN32)
 #include <locale.h>
@@ -347,36 +349,82 @@ std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSe
 Figure readFigure(QStringView text, QStringView decimalSep)
 {
     Figure f;
-    f.empty = text.isEmpty();
+    f.m_empty = text.isEmpty();
     ScannedNumber s;
     if (!scanNumber(text, decimalSep, s))
         return f;
     if (const std::optional<Extended> value = extendedOf(s)) {
-        f.value = *value;
-        f.hasValue = true;
+        f.setValue(*value);
+        f.m_hasValue = true;
     }
-    f.negative = s.negative;
-    f.integerAt = static_cast<std::uint8_t>(s.integerAt);
-    f.integerLength = static_cast<std::uint32_t>(s.integerLength);
-    f.fractionAt = static_cast<std::uint32_t>(s.fractionAt);
-    f.fractionLength = static_cast<std::uint32_t>(s.decimals);
+    f.m_negative = s.negative;
+    f.m_integerAt = s.integerAt != 0;
+    f.m_integerLength =
+        static_cast<std::uint16_t>(std::min<qsizetype>(s.integerLength, Figure::LongRun));
+    f.m_fractionLength =
+        static_cast<std::uint16_t>(std::min<qsizetype>(s.decimals, Figure::LongRun));
     if (s.exponent <= MaxDigitsExponent) {
-        f.hasDigits = true;
-        f.exponent = static_cast<std::int16_t>(s.exponentNegative ? -s.exponent : s.exponent);
+        f.m_hasDigits = true;
+        f.m_exponentMagnitude = static_cast<std::uint16_t>(s.exponent);
+        f.m_exponentNegative = s.exponentNegative;
     }
     return f;
 }
 
+#ifndef KPXML_EXTENDED_IS_X87
+Extended Figure::value() const noexcept
+{
+    return m_value;
+}
+
+void Figure::setValue(const Extended &value) noexcept
+{
+    m_value = value;
+}
+#else
+static_assert(sizeof(Extended) >= 10, "the x87 format takes ten bytes");
+
+Extended Figure::value() const noexcept
+{
+    Extended value = 0;
+    std::memcpy(&value, m_value, sizeof m_value);
+    return value;
+}
+
+void Figure::setValue(const Extended &value) noexcept
+{
+    std::memcpy(m_value, &value, sizeof m_value);
+}
+#endif
+
 std::optional<DecimalDigits> Figure::digits(QStringView text) const
 {
-    if (!hasDigits)
+    if (!m_hasDigits)
         return std::nullopt;
+    const auto runAt = [&](qsizetype at) {
+        qsizetype end = at;
+        while (end < text.size() && isDigit(text[end].unicode()))
+            ++end;
+        return end - at;
+    };
+    const qsizetype integerAt = m_integerAt;
+    const qsizetype integerLength = m_integerLength == LongRun ? runAt(integerAt) : m_integerLength;
+    // The fraction's digits start at the first digit after the integer's: the decimal separator
+    // between them holds none (a locale's decimal point is never a digit).
+    qsizetype fractionAt = integerAt + integerLength;
+    qsizetype fractionLength = 0;
+    if (m_fractionLength != 0) {
+        while (fractionAt < text.size() && !isDigit(text[fractionAt].unicode()))
+            ++fractionAt;
+        fractionLength = m_fractionLength == LongRun ? runAt(fractionAt) : m_fractionLength;
+    }
     QString all;
-    all.reserve(static_cast<qsizetype>(integerLength + fractionLength));
+    all.reserve(integerLength + fractionLength);
     all += text.sliced(integerAt, integerLength);
     all += text.sliced(fractionAt, fractionLength);
     // Move the point over the digits, adding zeros where it leaves them.
-    qsizetype pointAt = static_cast<qsizetype>(integerLength) + exponent;
+    const int exponent = m_exponentNegative ? -int(m_exponentMagnitude) : int(m_exponentMagnitude);
+    qsizetype pointAt = integerLength + exponent;
     if (pointAt < 0) {
         all.prepend(QString(-pointAt, u'0'));
         pointAt = 0;
@@ -384,7 +432,7 @@ std::optional<DecimalDigits> Figure::digits(QStringView text) const
         all.append(QString(pointAt - all.size(), u'0'));
     }
     DecimalDigits d;
-    d.negative = negative;
+    d.negative = m_negative;
     d.integer = all.first(pointAt);
     d.fraction = all.sliced(pointAt);
     qsizetype lead = 0;

@@ -35,6 +35,12 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "the extended type has a 64-bit mantissa");
 
+// The hardware's extended type in the x87 format (x86 and x86-64, Linux and Windows alike): ten
+// bytes of value in sixteen of storage, which a Figure packs.
+#if !defined(KPXML_EXTENDED_IS_SOFT) && (defined(__x86_64__) || defined(__i386__))
+#define KPXML_EXTENDED_IS_X87 1
+#endif
+
 // The tax-included amount is the amount without tax times 1.17, with 1.17 held as the extended
 // value nearest to it.
 const Extended &taxFactor();
@@ -50,32 +56,56 @@ const Extended &taxFactor();
 // tryParseExtended; the two results differ only at the edges: a value beyond the range of a
 // double has no extended value, an exponent beyond ±400 no digits.
 //
-// A list keeps four figures for each of its item rows, so a figure is kept small: 32 bytes, the
-// extended value's own 16 and the rest packed behind it.
-struct Figure
+// A list keeps four figures for each of its item rows, and the import one for each amount, so a
+// figure is kept small: 16 bytes, the extended value's own ten (long double pads them to
+// sixteen), the lengths of the digits' two runs and the rest in bits.
+class Figure
 {
-    Extended value = 0; // when hasValue
-    std::uint32_t integerLength = 0;
-    std::uint32_t fractionAt = 0;
-    std::uint32_t fractionLength = 0;
-    std::int16_t exponent = 0;
-    std::uint8_t integerAt = 0; // 1 after a sign, else 0
-    bool empty : 1 = true;      // the text was empty
-    bool hasValue : 1 = false;
-    bool hasDigits : 1 = false;
-    bool negative : 1 = false;
-
+public:
+    // The text was empty.
+    bool isEmpty() const noexcept { return m_empty; }
+    bool hasValue() const noexcept { return m_hasValue; }
+    // The value when hasValue, else 0.
+    Extended value() const noexcept;
     // The value as tryParseExtended gives it.
     std::optional<Extended> extended() const
     {
-        return hasValue ? std::optional<Extended>(value) : std::nullopt;
+        return m_hasValue ? std::optional<Extended>(value()) : std::nullopt;
     }
     // The digits as readDecimal gives them; `text` is the text the figure was read from.
     [[nodiscard]] std::optional<DecimalDigits> digits(QStringView text) const;
+
+private:
+    friend Figure readFigure(QStringView text, QStringView decimalSep);
+    void setValue(const Extended &value) noexcept;
+
+    // A run of this many digits or more is counted again in the text when its digits are asked
+    // for: only a text of over 65,534 digits has one.
+    static constexpr std::uint16_t LongRun = 0xFFFF;
+
+#ifndef KPXML_EXTENDED_IS_X87
+    Extended m_value = 0;
+#else
+    // The x87 format's ten bytes: the 64-bit significand, then sign and exponent.
+    unsigned char m_value[10] = {};
+#endif
+    // How many digits stand before the separator, and how many after it (those start at the
+    // first digit after the integer's); LongRun: count them.
+    std::uint16_t m_integerLength = 0;
+    std::uint16_t m_fractionLength = 0;
+    // The exponent as written, within ±400 when m_hasDigits. All bits of one type, so that they
+    // share one 16-bit unit under both the System V and the Microsoft layout of bit-fields.
+    std::uint16_t m_exponentMagnitude : 9 = 0;
+    std::uint16_t m_exponentNegative : 1 = 0;
+    std::uint16_t m_integerAt : 1 = 0; // 1 after a sign, else 0
+    std::uint16_t m_empty : 1 = 1;
+    std::uint16_t m_hasValue : 1 = 0;
+    std::uint16_t m_hasDigits : 1 = 0;
+    std::uint16_t m_negative : 1 = 0;
 };
 
-#ifndef KPXML_EXTENDED_IS_SOFT
-static_assert(sizeof(Figure) <= 32, "a figure stays small: a list keeps four per item row");
+#ifdef KPXML_EXTENDED_IS_X87
+static_assert(sizeof(Figure) == 16, "a figure stays small: a list keeps four per item row");
 #endif
 
 // Reads a trimmed text once for both results of Figure.

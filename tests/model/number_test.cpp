@@ -171,6 +171,15 @@ private slots:
             << QStringLiteral("1e350") << false << QStringLiteral("1") + QString(350, u'0') + u'.';
         QTest::newRow("exponent beyond 400")
             << QStringLiteral("1e-500") << true << QStringLiteral("-");
+        QTest::newRow("no integer digits")
+            << QStringLiteral("-.5e1") << true << QStringLiteral("5.");
+        // A figure keeps the lengths of its digits' runs in 16 bits; longer runs are counted.
+        QTest::newRow("integer of 70,000 digits")
+            << QString(70000, u'9') + QStringLiteral(".5e-3") << false
+            << QString(69997, u'9') + u'.' + QStringLiteral("9995");
+        QTest::newRow("fraction of 70,000 digits")
+            << QStringLiteral("1.") + QString(70000, u'0') + QStringLiteral("5e2") << true
+            << QStringLiteral("100.") + QString(69998, u'0') + u'5';
         QTest::newRow("not a number") << QStringLiteral("12元") << false << QStringLiteral("-");
         QTest::newRow("empty") << QString() << false << QStringLiteral("-");
     }
@@ -181,8 +190,8 @@ private slots:
         QFETCH(bool, hasValue);
         QFETCH(QString, digits);
         const Figure figure = readFigure(text, u".");
-        QCOMPARE(figure.empty, text.isEmpty());
-        QCOMPARE(figure.hasValue, hasValue);
+        QCOMPARE(figure.isEmpty(), text.isEmpty());
+        QCOMPARE(figure.hasValue(), hasValue);
         QCOMPARE(figure.extended(), tryParseExtended(text, u"."));
         const std::optional<DecimalDigits> d = figure.digits(text);
         QCOMPARE(d.has_value(), digits != u"-");

@@ -32,7 +32,7 @@ private slots:
         QCOMPARE(list.itemRows()[0].row, 1);
         QCOMPARE(list.itemRows()[0].amount.extended(), std::optional<Extended>(113));
         QCOMPARE(list.itemRows()[0].rate.rate, std::optional<TaxRate>(TaxRate{130}));
-        QVERIFY(!list.itemRows()[1].amount.hasValue);
+        QVERIFY(!list.itemRows()[1].amount.hasValue());
         QVERIFY(list.itemRows()[1].rate.empty);
 
         list.setCell(Column::Amount, 2, u"5");
@@ -40,7 +40,7 @@ private slots:
         list.setRowCount(2);
         QCOMPARE(list.itemRows().size(), std::size_t(1));
         list.clear();
-        QVERIFY(!list.itemRows()[0].amount.hasValue);
+        QVERIFY(!list.itemRows()[0].amount.hasValue());
     }
 
     // The import's figures stand in for its cells only until a cell changes: an amount mended
