@@ -79,9 +79,11 @@ struct Totals
 
 // Copies the counted block of the sheet into the list, row by row, and sums the item rows'
 // amounts. Keeps the window alive every few milliseconds rather than after every cell:
-// letting events through per cell would cost more than the copy itself.
+// letting events through per cell would cost more than the copy itself. With `release` (the
+// sheet itself, when nothing reads it afterwards) the cells copied are given back meanwhile, so
+// that the sheet's cells and the list's are not held at once.
 Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, ImportView &view,
-                 int rows, int cols, TaxMode taxMode)
+                 int rows, int cols, TaxMode taxMode, Sheet *release)
 {
     const QString sep = decimalSeparator();
     const QStringView sheetText = sheet.textPool();
@@ -161,6 +163,8 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
                 if (++sinceClockCheck == CellsPerClockCheck) {
                     sinceClockCheck = 0;
                     if (clock.elapsed() >= EventIntervalMs) {
+                        if (release)
+                            release->releaseRowsAbove(r);
                         report();
                         view.processEvents();
                         if (view.cancelled())
@@ -185,7 +189,8 @@ Totals copyCells(const Sheet &sheet, SalesList &list, std::uint32_t sharedBase, 
 
 // Shows the prepared list in place of the earlier one, fills it from the sheet and sums it up.
 ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, SalesList &list,
-                          ImportView &view, Messenger *messenger, TaxMode taxMode)
+                          ImportView &view, Messenger *messenger, TaxMode taxMode,
+                          Sheet *release = nullptr)
 {
     ImportResult result;
     const int rows = result.rowCount = prepared.rows;
@@ -203,7 +208,7 @@ ImportResult showPrepared(const Sheet &sheet, PreparedList prepared, SalesList &
     view.showProgress(rows * cols);
     try {
         const Totals totals =
-            copyCells(sheet, list, prepared.sharedBase, view, rows, cols, taxMode);
+            copyCells(sheet, list, prepared.sharedBase, view, rows, cols, taxMode, release);
         result.total = totals.withTax;
         result.totalWithoutTax = totals.withoutTaxAtRates;
         result.unreadableRates = totals.unreadableRates;
@@ -299,7 +304,9 @@ ImportResult runImport(const QString &path, SalesList &list, ImportView &view, M
         prepared.emplace(prepareList(*sheet));
     });
     try {
-        return showPrepared(*sheet, std::move(*prepared), list, view, messenger, taxMode);
+        // Nothing reads the sheet's cells after the copy: they are given back as it goes.
+        return showPrepared(*sheet, std::move(*prepared), list, view, messenger, taxMode,
+                            sheet.get());
     } catch (const ListFullError &e) {
         view.hideProgress(); // a reading view may show progress before the sheet is counted
         throw Error(

@@ -168,10 +168,26 @@ std::pair<std::size_t, std::size_t> Sheet::rowRange(int row) const
     const auto rowIt = std::lower_bound(
         m_rowStarts.begin(), m_rowStarts.end(), row,
         [](const std::pair<std::int32_t, std::uint32_t> &p, int r) { return p.first < r; });
-    if (rowIt == m_rowStarts.end() || rowIt->first != row)
+    if (rowIt == m_rowStarts.end() || rowIt->first != row || rowIt->second < m_released)
         return {0, 0};
     const std::size_t last = (rowIt + 1 == m_rowStarts.end()) ? m_count : (rowIt + 1)->second;
     return {rowIt->second, last};
+}
+
+void Sheet::releaseRowsAbove(int row) noexcept
+{
+    if (!m_finished)
+        return;
+    // The first entry of the rows from `row` down; every whole block before it can go.
+    const auto rowIt = std::lower_bound(
+        m_rowStarts.begin(), m_rowStarts.end(), row,
+        [](const std::pair<std::int32_t, std::uint32_t> &p, int r) { return p.first < r; });
+    const std::size_t first = rowIt == m_rowStarts.end() ? m_count : rowIt->second;
+    // The block of the last cell stays, for a reader that adds to the sheet again.
+    const std::size_t blocks = (m_count == 0 ? 0 : std::min(first, m_count - 1)) >> BlockShift;
+    for (std::size_t b = m_released >> BlockShift; b < blocks; ++b)
+        m_blocks[b].reset();
+    m_released = std::max(m_released, blocks << BlockShift);
 }
 
 CellValue Sheet::valueOf(const Entry &e) const
@@ -227,7 +243,8 @@ Sheet::RowCursor Sheet::RowWalker::row(int row)
         return RowCursor(m_sheet, {0, 0});
     while (m_next < starts.size() && starts[m_next].first < row)
         ++m_next;
-    if (m_next == starts.size() || starts[m_next].first != row)
+    if (m_next == starts.size() || starts[m_next].first != row
+        || starts[m_next].second < m_sheet.m_released)
         return RowCursor(m_sheet, {0, 0});
     const std::size_t last =
         m_next + 1 == starts.size() ? m_sheet.m_count : starts[m_next + 1].second;

@@ -82,6 +82,12 @@ public:
     // The same store, for the list to hold on to after the sheet is gone.
     std::shared_ptr<const LargeVector<char16_t>> sharedTextPool() const noexcept { return m_text; }
 
+    // Gives back the memory of the cells of every row above `row` (whole blocks of them) once a
+    // reader of the finished sheet is done with them: the import frees the sheet's cells as it
+    // copies them into the list, which they would otherwise double. Those rows read empty
+    // afterwards, and so may a few rows below them.
+    void releaseRowsAbove(int row) noexcept;
+
     // Reads one row of a finished sheet from left to right without a search per cell.
     class RowCursor
     {
@@ -151,7 +157,8 @@ private:
     }
 
     std::vector<std::unique_ptr<Entry[], BlockDeleter>> m_blocks;
-    std::size_t m_count = 0; // cells stored
+    std::size_t m_count = 0;    // cells stored
+    std::size_t m_released = 0; // the entries before this one are given back (releaseRowsAbove)
     std::shared_ptr<LargeVector<char16_t>> m_text = std::make_shared<LargeVector<char16_t>>();
     std::vector<std::pair<std::int32_t, std::uint32_t>> m_rowStarts; // (row, first entry)
     bool m_sorted = true;

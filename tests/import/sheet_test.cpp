@@ -114,6 +114,22 @@ void SheetTest::testCellsAcrossBlocks()
             QCOMPARE(row.next(c).number, r * 100.0 + c);
     }
     QCOMPARE(walker.row(Rows).next(0).kind, CellKind::Empty);
+
+    // The import gives back the rows it has copied while it walks on: the rows from the one it
+    // reads down stay whole, whichever block they start in.
+    Sheet::RowWalker copier(sheet);
+    for (int r = 0; r < Rows; ++r) {
+        if (r % 1000 == 0)
+            sheet.releaseRowsAbove(r);
+        Sheet::RowCursor row = copier.row(r);
+        for (int c = 0; c < Cols; ++c)
+            QCOMPARE(row.next(c).number, r * 100.0 + c);
+    }
+    sheet.releaseRowsAbove(Rows);
+    QCOMPARE(sheet.cell(0, 0).kind, CellKind::Empty); // given back
+    QCOMPARE(Sheet::RowWalker(sheet).row(0).next(0).kind, CellKind::Empty);
+    QCOMPARE(sheet.cell(Rows - 1, Cols - 1).number,
+             (Rows - 1) * 100.0 + Cols - 1); // the last block
 }
 
 void SheetTest::testPlacesOutsideTheSheetAreRefused_data()
