@@ -249,11 +249,14 @@ std::optional<double> parseNumber(std::string_view text) noexcept
         text.remove_prefix(1);
     while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
         text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
+    // One sign at most: from_chars takes a minus but no plus, so a plus is taken off first and
+    // must not leave a minus behind ("+-1").
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
         text.remove_prefix(1);
     // from_chars would take "inf", "nan" and hexadecimal-free forms alike; only digits may start.
     if (text.empty()
-        || !((text.front() >= '0' && text.front() <= '9') || text.front() == '-'
+        || !((text.front() >= '0' && text.front() <= '9') || (text.front() == '-' && !plus)
              || text.front() == '.'))
         return std::nullopt;
     if (const auto quick = parseShortDecimal(text))

@@ -99,6 +99,9 @@ void CellValuesTest::testNumber_data()
     QTest::addColumn<double>("value");
 
     QTest::newRow("plus sign") << QByteArray("+7") << true << 7.0;
+    QTest::newRow("two signs") << QByteArray("+-7") << false << 0.0;
+    QTest::newRow("minus then plus") << QByteArray("-+7") << false << 0.0;
+    QTest::newRow("two pluses") << QByteArray("++7") << false << 0.0;
     QTest::newRow("blanks around") << QByteArray("\n 2.5 \t") << true << 2.5;
     QTest::newRow("exponent") << QByteArray("-3E-05") << true << -3e-05;
     QTest::newRow("infinity") << QByteArray("inf") << false << 0.0;
