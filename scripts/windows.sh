@@ -12,6 +12,7 @@
 # KPXML_WINDOWS_JOBS (parallel compile jobs, default 2).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/windows/wine_env.sh
 
 run_tests=1
 [[ "${1:-}" == --no-tests ]] && run_tests=0

@@ -29,6 +29,7 @@ fi
 
 work=$(mktemp -d /tmp/kpxml-windows-check.XXXXXX)
 source scripts/test_env.sh
+source scripts/windows/wine_env.sh
 kpxml_isolate_home "$work/unix"
 # Only what the programs bring: no toolchain folder on the PATH, no Qt plugin path from outside.
 unset WINEPATH QT_PLUGIN_PATH QT_QPA_PLATFORM

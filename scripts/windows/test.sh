@@ -9,6 +9,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 source scripts/test_env.sh
+source scripts/windows/wine_env.sh
 
 export KPXML_WINDOWS_PREFIX=${KPXML_WINDOWS_PREFIX:-$(bash scripts/windows/toolchain.sh --print-prefix)}
 export WINEPREFIX=$repo/build/windows/wine WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+source "$repo/scripts/windows/wine_env.sh"
 prefix=${KPXML_WINDOWS_PREFIX:-$(bash "$repo/scripts/windows/toolchain.sh" --print-prefix)}
 export WINEPREFIX=${WINEPREFIX:-$repo/build/windows/wine}
 export WINEARCH=win64
