@@ -28,8 +28,11 @@ void adviseLargePages(void *data, std::size_t bytes) noexcept
 
 void *allocateLarge(std::size_t bytes)
 {
-    void *p = ::operator new(bytes, std::align_val_t(LargePageBytes));
-    adviseLargePages(p, bytes);
+    if (bytes > std::size_t(-1) - LargePageBytes)
+        throw std::bad_alloc();
+    const std::size_t whole = (bytes + LargePageBytes - 1) & ~(LargePageBytes - 1);
+    void *p = ::operator new(whole, std::align_val_t(LargePageBytes));
+    adviseLargePages(p, whole);
     return p;
 }
 

@@ -14,15 +14,19 @@ namespace kpxml {
 // on 2 MB boundaries and asks the system for 2 MB pages, one fault where there were 512. Where the
 // system has no such pages (or no way to ask), it is ordinary memory.
 
-// The size of a large page, and the least a buffer must span for one to be worth asking for.
+// The size of a large page.
 inline constexpr std::size_t LargePageBytes = std::size_t(2) * 1024 * 1024;
+// The least a buffer must span to be given large pages: from a quarter of one, the time of the
+// faults saved outweighs the memory of the rest of the page.
+inline constexpr std::size_t LargeBlockBytes = LargePageBytes / 4;
 
 // Asks for large pages for the whole large pages inside [data, data + bytes). Touch the memory
 // only after asking: pages already touched stay small. Does nothing where there are none.
 void adviseLargePages(void *data, std::size_t bytes) noexcept;
 
-// Memory on a large-page boundary with large pages asked for; give it back with freeLarge and the
-// same size. Throws std::bad_alloc.
+// Memory on a large-page boundary with large pages asked for, rounded up to whole large pages (a
+// tail of small pages would cost a fault each); give it back with freeLarge and the same size.
+// Throws std::bad_alloc.
 void *allocateLarge(std::size_t bytes);
 void freeLarge(void *data, std::size_t bytes) noexcept;
 
@@ -45,7 +49,7 @@ public:
         if (n > std::size_t(-1) / sizeof(T))
             throw std::bad_array_new_length();
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= LargePageBytes)
+        if (bytes >= LargeBlockBytes)
             return static_cast<T *>(allocateLarge(bytes));
         return static_cast<T *>(::operator new(bytes, std::align_val_t(alignof(T))));
     }
@@ -53,7 +57,7 @@ public:
     void deallocate(T *p, std::size_t n) noexcept
     {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes >= LargePageBytes)
+        if (bytes >= LargeBlockBytes)
             freeLarge(p, bytes);
         else
             ::operator delete(p, std::align_val_t(alignof(T)));

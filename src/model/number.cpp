@@ -203,17 +203,17 @@ void exactDecimal(Extended a, std::string &digits, int &places)
 
 namespace {
 
-// One pass over a number's text: the plain "C" form for strtold, the digits as an integer while
-// they fit, and where the digits stand (for Figure::digits).
+// One pass over a number's text: the digits as an integer while they fit, and where the digits
+// stand (for Figure::digits). The text itself is copied only when the integer cannot give the
+// value (plainText).
 struct ScannedNumber
 {
-    std::string plain;
     std::uint64_t mantissa = 0;
     int mantissaDigits = 0;
     int decimals = 0;
     qsizetype integerAt = 0;
     qsizetype integerLength = 0;
-    qsizetype fractionAt = 0;
+    qsizetype separatorAt = -1; // where the decimal separator stands, -1: none
     bool hasExponent = false;
     bool exponentNegative = false;
     int exponent = 0; // its magnitude, counted only up to just past MaxDigitsExponent
@@ -225,14 +225,12 @@ constexpr int MaxDigitsExponent = 400;
 
 bool scanNumber(QStringView text, QStringView decimalSep, ScannedNumber &s)
 {
-    s.plain.reserve(static_cast<std::size_t>(text.size()) + 1);
     qsizetype i = 0;
     const qsizetype n = text.size();
     s.negative = i < n && text[i] == u'-';
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        s.plain += static_cast<char>(text[i++].unicode());
+        ++i;
     const auto digit = [&](char16_t c) {
-        s.plain += static_cast<char>(c);
         if (++s.mantissaDigits <= MaxExactDigits)
             s.mantissa = s.mantissa * 10 + (c - u'0');
     };
@@ -240,11 +238,9 @@ bool scanNumber(QStringView text, QStringView decimalSep, ScannedNumber &s)
     while (i < n && isDigit(text[i].unicode()))
         digit(text[i++].unicode());
     s.integerLength = i - s.integerAt;
-    s.fractionAt = i;
     if (!decimalSep.isEmpty() && text.sliced(i).startsWith(decimalSep)) {
+        s.separatorAt = i;
         i += decimalSep.size();
-        s.plain += '.';
-        s.fractionAt = i;
         for (; i < n && isDigit(text[i].unicode()); ++s.decimals)
             digit(text[i++].unicode());
     }
@@ -252,17 +248,14 @@ bool scanNumber(QStringView text, QStringView decimalSep, ScannedNumber &s)
         return false;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
         s.hasExponent = true;
-        s.plain += 'e';
         ++i;
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) {
-            s.exponentNegative = text[i] == u'-';
-            s.plain += static_cast<char>(text[i++].unicode());
-        }
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            s.exponentNegative = text[i++] == u'-';
         int expDigits = 0;
         while (i < n && isDigit(text[i].unicode())) {
             if (s.exponent <= MaxDigitsExponent)
                 s.exponent = s.exponent * 10 + (text[i].unicode() - u'0');
-            s.plain += static_cast<char>(text[i++].unicode());
+            ++i;
             ++expDigits;
         }
         if (expDigits == 0)
@@ -271,7 +264,24 @@ bool scanNumber(QStringView text, QStringView decimalSep, ScannedNumber &s)
     return i == n;
 }
 
-std::optional<Extended> extendedOf(const ScannedNumber &s)
+// The scanned text in the "C" form strtold and Boost read: the separator written as '.'. Every
+// other character of a scanned text is ASCII.
+std::string plainText(QStringView text, QStringView decimalSep, const ScannedNumber &s)
+{
+    std::string plain;
+    plain.reserve(static_cast<std::size_t>(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i == s.separatorAt) {
+            plain += '.';
+            i += decimalSep.size() - 1;
+        } else {
+            plain += static_cast<char>(text[i].unicode());
+        }
+    }
+    return plain;
+}
+
+std::optional<Extended> extendedOf(QStringView text, QStringView decimalSep, const ScannedNumber &s)
 {
 #ifndef KPXML_EXTENDED_IS_SOFT
     // Most amounts have a few digits and no exponent. Then the digits as an integer and the power
@@ -285,13 +295,14 @@ std::optional<Extended> extendedOf(const ScannedNumber &s)
     }
 #endif
 
+    const std::string plain = plainText(text, decimalSep, s);
 #ifdef KPXML_EXTENDED_IS_SOFT
     // Boost reads the decimal text exactly and rounds once, as strtold does.
-    const Extended value(s.plain);
+    const Extended value(plain);
 #else
     char *end = nullptr;
-    const Extended value = strtoldInC(s.plain.c_str(), &end);
-    if (end != s.plain.c_str() + s.plain.size())
+    const Extended value = strtoldInC(plain.c_str(), &end);
+    if (end != plain.c_str() + plain.size())
         return std::nullopt;
 #endif
     // Amounts beyond the range of a double cannot be carried through the invoice arithmetic.
@@ -343,7 +354,7 @@ std::optional<Extended> tryParseExtended(QStringView text, QStringView decimalSe
     ScannedNumber s;
     if (!scanNumber(text, decimalSep, s))
         return std::nullopt;
-    return extendedOf(s);
+    return extendedOf(text, decimalSep, s);
 }
 
 Figure readFigure(QStringView text, QStringView decimalSep)
@@ -353,7 +364,7 @@ Figure readFigure(QStringView text, QStringView decimalSep)
     ScannedNumber s;
     if (!scanNumber(text, decimalSep, s))
         return f;
-    if (const std::optional<Extended> value = extendedOf(s)) {
+    if (const std::optional<Extended> value = extendedOf(text, decimalSep, s)) {
         f.setValue(*value);
         f.m_hasValue = true;
     }
@@ -370,32 +381,6 @@ Figure readFigure(QStringView text, QStringView decimalSep)
     }
     return f;
 }
-
-#ifndef KPXML_EXTENDED_IS_X87
-Extended Figure::value() const noexcept
-{
-    return m_value;
-}
-
-void Figure::setValue(const Extended &value) noexcept
-{
-    m_value = value;
-}
-#else
-static_assert(sizeof(Extended) >= 10, "the x87 format takes ten bytes");
-
-Extended Figure::value() const noexcept
-{
-    Extended value = 0;
-    std::memcpy(&value, m_value, sizeof m_value);
-    return value;
-}
-
-void Figure::setValue(const Extended &value) noexcept
-{
-    std::memcpy(m_value, &value, sizeof m_value);
-}
-#endif
 
 std::optional<DecimalDigits> Figure::digits(QStringView text) const
 {

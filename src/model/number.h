@@ -13,6 +13,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -65,8 +66,17 @@ public:
     // The text was empty.
     bool isEmpty() const noexcept { return m_empty; }
     bool hasValue() const noexcept { return m_hasValue; }
-    // The value when hasValue, else 0.
-    Extended value() const noexcept;
+    // The value when hasValue, else 0. Inline: the import and the export ask it of every row.
+    Extended value() const noexcept
+    {
+#ifndef KPXML_EXTENDED_IS_X87
+        return m_value;
+#else
+        Extended value = 0;
+        std::memcpy(&value, m_value, sizeof m_value);
+        return value;
+#endif
+    }
     // The value as tryParseExtended gives it.
     std::optional<Extended> extended() const
     {
@@ -77,7 +87,15 @@ public:
 
 private:
     friend Figure readFigure(QStringView text, QStringView decimalSep);
-    void setValue(const Extended &value) noexcept;
+    void setValue(const Extended &value) noexcept
+    {
+#ifndef KPXML_EXTENDED_IS_X87
+        m_value = value;
+#else
+        static_assert(sizeof(Extended) >= 10, "the x87 format takes ten bytes");
+        std::memcpy(m_value, &value, sizeof m_value);
+#endif
+    }
 
     // A run of this many digits or more is counted again in the text when its digits are asked
     // for: only a text of over 65,534 digits has one.
