@@ -28,11 +28,14 @@ void adviseLargePages(void *data, std::size_t bytes) noexcept
 
 void *allocateLarge(std::size_t bytes)
 {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // The rest of the last large page would be small pages, each a fault of its own.
     if (bytes > std::size_t(-1) - LargePageBytes)
         throw std::bad_alloc();
-    const std::size_t whole = (bytes + LargePageBytes - 1) & ~(LargePageBytes - 1);
-    void *p = ::operator new(whole, std::align_val_t(LargePageBytes));
-    adviseLargePages(p, whole);
+    bytes = (bytes + LargePageBytes - 1) & ~(LargePageBytes - 1);
+#endif
+    void *p = ::operator new(bytes, std::align_val_t(LargePageBytes));
+    adviseLargePages(p, bytes);
     return p;
 }
 

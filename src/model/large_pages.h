@@ -24,9 +24,8 @@ inline constexpr std::size_t LargeBlockBytes = LargePageBytes / 4;
 // only after asking: pages already touched stay small. Does nothing where there are none.
 void adviseLargePages(void *data, std::size_t bytes) noexcept;
 
-// Memory on a large-page boundary with large pages asked for, rounded up to whole large pages (a
-// tail of small pages would cost a fault each); give it back with freeLarge and the same size.
-// Throws std::bad_alloc.
+// Memory on a large-page boundary with large pages asked for, rounded up to whole large pages
+// where the system has them; give it back with freeLarge and the same size. Throws std::bad_alloc.
 void *allocateLarge(std::size_t bytes);
 void freeLarge(void *data, std::size_t bytes) noexcept;
 
