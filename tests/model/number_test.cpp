@@ -82,7 +82,8 @@ private slots:
         QTest::newRow("dot in comma locale") << QStringLiteral("1.5") << comma << false << 0.0;
         // Read by strtold (an exponent, more digits than a 64-bit integer holds): the separator
         // is handed over as the "C" locale's point.
-        QTest::newRow("comma locale, exponent") << QStringLiteral("-1,5E3") << comma << true << -1500.0;
+        QTest::newRow("comma locale, exponent")
+            << QStringLiteral("-1,5E3") << comma << true << -1500.0;
         QTest::newRow("comma locale, 23 digits")
             << QStringLiteral("0,12345678901234567890123") << comma << true << 0.12345678901234568;
         QTest::newRow("thousands") << QStringLiteral("1,000.5") << dot << false << 0.0;
