@@ -16,7 +16,16 @@ chmod 755 "$root" # the root's "/": the postgres and nobody users of the tests w
 
 bash scripts/debian_root.sh make "$root" git ccache
 git clone -q --no-hardlinks . "$root/root/src"
+# ccache hashes the locale variables (they choose the language of the compiler's messages): the
+# root gets those of this machine that are set, or none of its objects would match.
+locale_vars=()
+for name in LANG LC_ALL LC_CTYPE LC_MESSAGES; do
+    if [[ -v $name ]]; then
+        locale_vars+=("$name=${!name}")
+    fi
+done
 bash scripts/debian_root.sh run "$root" KPXML_FUZZ_SECONDS="${KPXML_FUZZ_SECONDS:-5}" \
+    "${locale_vars[@]}" \
     CCACHE_BASEDIR=/root/src CCACHE_NOHASHDIR=1 CCACHE_COMPILERCHECK=content \
     CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache \
     bash -c 'cd /root/src && bash scripts/test.sh'
