@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the Windows build writes what the Linux build writes: for every sample workbook,
-# the Linux kpxml-cli (build/release, built here when missing) and the Windows kpxml-cli.exe
+# the Linux kpxml-cli (scripts/windows/linux_cli.sh says which) and the Windows kpxml-cli.exe
 # (build/windows, under Wine) export the invoice files in both modes and the e-invoice platform's
 # workbook; scripts/windows/compare_outputs.py then compares them (XML byte for byte).
 # Run by scripts/windows/test.sh after the tests.
@@ -8,12 +8,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
 
-linux_cli=$repo/build/release/bin/kpxml-cli
+linux_cli=$(bash scripts/windows/linux_cli.sh)
 windows_cli=$repo/build/windows/bin/kpxml-cli.exe
-if [[ ! -x "$linux_cli" ]]; then
-    cmake --preset release >/dev/null
-    cmake --build --preset release --target kpxml-cli -j "${KPXML_WINDOWS_JOBS:-2}"
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -6,7 +6,7 @@
 #  2. the installed kpxml.exe, started from its Start-menu entry with a sample workbook, shows its
 #     window (on a private X server, Xvfb) and makes the clerk's register in %LOCALAPPDATA%;
 #  3. the installed kpxml-cli.exe exports into the clerk's Documents folder, the same invoice
-#     bytes as the Linux build's kpxml-cli (build/release, built when missing);
+#     bytes as the Linux build's kpxml-cli (scripts/windows/linux_cli.sh says which);
 #  4. the portable zip, unpacked into a writable folder, keeps its register and output beside
 #     itself, and its window starts the same way;
 #  5. the uninstaller (/S) removes the program and leaves the clerk's data.
@@ -21,11 +21,7 @@ dist=$repo/build/windows/dist
 setup=$dist/kpxml-$version-setup.exe
 zip=$dist/kpxml-$version-windows-x64.zip
 [[ -f $setup && -f $zip ]] || fail "no installer or zip in $dist (bash scripts/windows/dist.sh)"
-linux_cli=$repo/build/release/bin/kpxml-cli
-if [[ ! -x $linux_cli ]]; then
-    cmake --preset release >/dev/null
-    cmake --build --preset release --target kpxml-cli -j "${KPXML_WINDOWS_JOBS:-2}"
-fi
+linux_cli=$(bash scripts/windows/linux_cli.sh)
 
 work=$(mktemp -d /tmp/kpxml-windows-check.XXXXXX)
 source scripts/test_env.sh
@@ -54,6 +50,17 @@ wineserver -p
 timeout 300 wine wineboot --init >/dev/null 2>&1 || fail "Wine could not make its prefix"
 
 windows_path() { winepath -w "$1" 2>/dev/null; }
+# Runs a kpxml-cli.exe; when it fails, its output, Wine's errors and the exit code are shown
+# (Wine is quiet here, and a program that crashes would otherwise fail without a word).
+run_cli() {
+    local what=$1 status=0
+    shift
+    WINEDEBUG=err+all timeout 120 wine "$@" >"$work/cli.log" 2>&1 || status=$?
+    if ((status)); then
+        tail -n 40 "$work/cli.log" >&2
+        fail "$what could not export (exit $status)"
+    fi
+}
 drive_c=$WINEPREFIX/drive_c
 program=$drive_c/Program\ Files/kpxml
 shortcut=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/kpxml.lnk
@@ -107,8 +114,8 @@ appdata_local=$(find "$drive_c/users" -maxdepth 4 -type d -path '*/AppData/Local
 echo "installed window: started from the Start-menu entry with the sample, register in %LOCALAPPDATA%"
 
 # 3. An export with the installed kpxml-cli.exe, compared with the Linux build's.
-timeout 120 wine "C:\\Program Files\\kpxml\\kpxml-cli.exe" export "$(windows_path "$sample")" \
-    "${buyer[@]}" --mode manual >/dev/null || fail "the installed kpxml-cli.exe could not export"
+run_cli "the installed kpxml-cli.exe" "C:\\Program Files\\kpxml\\kpxml-cli.exe" export \
+    "$(windows_path "$sample")" "${buyer[@]}" --mode manual
 documents=$(wine cmd /c echo '%USERPROFILE%' | tr -d '\r')
 installed_xml=$(find "$(winepath -u "$documents" 2>/dev/null)"/Documents/kpxml "$HOME" -name '*.xml' \
     2>/dev/null | head -n 1)
@@ -125,8 +132,8 @@ portable=$work/portable
 mkdir -p "$portable"
 (cd "$portable" && unzip -q "$zip")
 folder=$portable/kpxml-$version-windows-x64
-timeout 120 wine "$folder/kpxml-cli.exe" export "$(windows_path "$sample")" "${buyer[@]}" --mode manual \
-    >/dev/null || fail "the portable kpxml-cli.exe could not export"
+run_cli "the portable kpxml-cli.exe" "$folder/kpxml-cli.exe" export "$(windows_path "$sample")" \
+    "${buyer[@]}" --mode manual
 [[ -f $folder/DBInfo.db ]] || fail "the portable program keeps no register beside itself"
 portable_xml=$(find "$folder" -name '*.xml' | head -n 1)
 [[ -n $portable_xml ]] || fail "the portable program wrote no invoice file beside itself"
